@@ -1,0 +1,63 @@
+// The run log: every line starts with the time since the start of the run and since the
+// previous line, and is flushed at once so that a killed run keeps its log.
+#include "run/log.h"
+
+#include <cstdarg>
+#include <cstring>
+
+#include "run/runstate.h"
+
+FILE* fp_log = nullptr;
+time_t log_t0 = 0;
+time_t log_tprev = 0;
+
+const char* hms_str(unsigned long s) {
+  static char buf[40];
+  const unsigned int v = static_cast<unsigned int>(s);
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02lu", static_cast<int>(v / 3600), static_cast<int>((v % 3600) / 60),
+                static_cast<unsigned long>(v % 60));
+  return buf;
+}
+
+// Whole seconds from `from` to `now`; a clock that stepped back counts as 0.
+static unsigned long elapsed(time_t now, time_t from) {
+  const double d = std::difftime(now, from);
+  return d > 0.0 ? static_cast<unsigned long>(d) : 0UL;
+}
+
+void log_msg(const char* format, ...) {
+  char s1[40];
+  const time_t now1 = std::time(nullptr);
+  std::snprintf(s1, sizeof s1, "%s", hms_str(elapsed(now1, log_t0)));
+  const time_t now2 = std::time(nullptr);
+  const char* s2 = hms_str(elapsed(now2, log_tprev));
+  FILE* f = fp_log;
+  if (f != nullptr) std::fprintf(f, "%s %s ", s1, s2);
+  log_tprev = now2;
+  if (f == nullptr) return;
+  va_list ap;
+  va_start(ap, format);
+  std::vfprintf(f, format, ap);
+  va_end(ap);
+  std::fflush(f);
+}
+
+static void err_vline(bool flush, const char* format, va_list ap) {
+  FILE* f = fp_err != nullptr ? fp_err : stderr;
+  std::vfprintf(f, format, ap);
+  if (flush) std::fflush(f);
+}
+
+void err_line(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  err_vline(true, format, ap);
+  va_end(ap);
+}
+
+void err_line_nf(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  err_vline(false, format, ap);
+  va_end(ap);
+}

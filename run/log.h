@@ -1,0 +1,19 @@
+// The run log "log.txt" with its two clocks, and the writers of error lines to "error.dat".
+#pragma once
+
+#include <cstdio>
+#include <ctime>
+
+extern FILE* fp_log;      // "log.txt", opened for appending by main, never closed
+extern time_t log_t0;     // moment of start
+extern time_t log_tprev;  // moment of the previous log line
+
+// Formats a whole number of seconds as "%02d:%02d:%02lu" into one static buffer.
+const char* hms_str(unsigned long s);
+// Appends one message behind the clocks since the start and since the previous line; flushes.
+void log_msg(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// One error or warning line to "error.dat" (the standard error while it is not open),
+// flushed at once; err_line_nf leaves the flush to the stream.
+void err_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void err_line_nf(const char* format, ...) __attribute__((format(printf, 1, 2)));

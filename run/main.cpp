@@ -1,0 +1,2 @@
+// Entry point of binpop.
+int main() { return 0; }

@@ -1,0 +1,24 @@
+// Helpers of the end-to-end tests: a fresh temporary working directory, running the real
+// program in it, and reading back the files it writes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct run_result {
+  int status;          // exit status (-1 if it did not exit normally)
+  std::string out;     // standard output
+  std::string err;     // standard error
+};
+
+// Makes a fresh empty directory under the system's temporary directory; returns its path.
+std::string make_temp_dir(const std::string& tag);
+// Removes a directory and everything in it.
+void remove_dir(const std::string& dir);
+// Writes text to dir/name.
+void write_file(const std::string& dir, const std::string& name, const std::string& text);
+// Whole content of dir/name; empty when the file is missing.
+std::string read_file(const std::string& dir, const std::string& name);
+bool file_exists(const std::string& dir, const std::string& name);
+// Runs the binpop executable with the given arguments in dir, no standard input.
+run_result run_binpop(const std::string& dir, const std::vector<std::string>& args);
