@@ -1,0 +1,12 @@
+// Age from core mass (inverse of the core growth through giant branch, core helium burning
+// and AGB) and the small-envelope perturbation that bends L and R of a giant with a very thin
+// envelope toward its bare core. agef2 and perturbf read M0 from the module state.
+#pragma once
+
+// Age (Myr) at which a star of initial mass M0 and type K has core mass Mc.
+double agef(double Mc, double M0, int K);
+// agef with M0 of the module state.
+double agef2(double Mc, int K);
+// Bends L and R (read and replaced) of a star of mass M, core Mc, phase age and type K toward
+// those of its bare core; returns 1 when it changed them, 0 when it left them alone.
+int perturbf(double M, double Mc, double& L, double& R, double age, int K);
