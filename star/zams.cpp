@@ -180,9 +180,16 @@ double Lzamsf(double M) {
   const double c0 = quartic(LZ_COEF[2], z), c5 = quartic(LZ_COEF[3], z);
   const double c7 = quartic(LZ_COEF[4], z), c8 = quartic(LZ_COEF[5], z);
   const double c95 = quartic(LZ_COEF[6], z);
-  return (c55 * std::pow(M, 5.5) + c11 * std::pow(M, 11.0)) /
-         (c0 + std::pow(M, 3.0) + c5 * std::pow(M, 5.0) + c7 * std::pow(M, 7.0) +
-          c8 * std::pow(M, 8.0) + c95 * std::pow(M, 9.5));
+  const double num = c55 * std::pow(M, 5.5) + c11 * std::pow(M, 11.0);
+  const double den = c0 + std::pow(M, 3.0) + c5 * std::pow(M, 5.0) + c7 * std::pow(M, 7.0) +
+                     c8 * std::pow(M, 8.0) + c95 * std::pow(M, 9.5);
+  if (den > 0.0) return num / den;
+  // Above Z ~ 0.033 the constant term c0 turns negative and the denominator vanishes at a very
+  // small mass; below that mass the constant term is taken at its floor 0.
+  err_line("error: in Lzamsf() denominator not positive for M=%g Z=%g: constant term c0=%g "
+           "dropped, iidd_old: %lld\n",
+           M, ZZ, c0, iidd_old);
+  return num / (den - c0);
 }
 
 double Rzamsf(double M) {

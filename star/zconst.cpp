@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "run/log.h"
 #include "run/params.h"
 
 double Mhook = 0.0;
@@ -180,6 +181,19 @@ double poly_b(int n, double z) {
   return c[0] + c[1] * z + c[2] * z2 + c[3] * z3 + c[4] * z4 + c[5] * z5;
 }
 
+// base^p for the rules "polynomial to the power p". Inside the fitted range of Z the base is
+// positive; far below it some bases turn negative and the power has no real value: the base is
+// then taken at its floor 0 (where the power also tends), after an error line.
+double pos_pow(const char* set, int n, double base, double p) {
+  if (base < 0.0) {
+    err_line("error: in %s() coefficient %d: negative base %g of the power %g for Z=%g: base "
+             "taken as 0\n",
+             set, n, base, p, ZZ);
+    return 0.0;
+  }
+  return std::pow(base, p);
+}
+
 // max(lo, min(hi, v))
 double clamp_to(double v, double lo, double hi) { return std::max(lo, std::min(hi, v)); }
 
@@ -215,7 +229,7 @@ void set_zcoef_ms() {
                                   std::max(0.097, std::min(0.1461, 0.1461 + 0.1237 * (sigma + 2.0)))));
   a[18] = a[18] * a[20];
   a[19] = a[19] * a[20];
-  a[29] = std::pow(a[29], a[32]);
+  a[29] = pos_pow("set_zcoef_ms", 29, a[29], a[32]);
   a[33] = std::max(0.6355 - 0.4192 * z, std::max(1.25, std::min(1.4, a[33])));
   a[42] = clamp_to(a[42], 1.1, 1.25);
   a[44] = clamp_to(a[44], 0.45, 1.3);
@@ -268,19 +282,19 @@ void set_zcoef_gb() {
   if (Z > 0.004) b[3] = std::max(b[3], 0.7307 + 14265.1 * std::pow(Z, 3.395));
   b[11] = b[11] * b[11];
   b[13] = b[13] * b[13];
-  b[15] = std::pow(b[15], b[14]);
+  b[15] = pos_pow("set_zcoef_gb", 15, b[15], b[14]);
   b[16] = z > -1.0 ? 1.0 - 0.3880523 * std::pow(z + 1.0, 2.862149) : 1.0;
-  b[17] = std::pow(b[17], b[14]);
-  b[26] = std::pow(b[26], b[25]);
+  b[17] = pos_pow("set_zcoef_gb", 17, b[17], b[14]);
+  b[26] = pos_pow("set_zcoef_gb", 26, b[26], b[25]);
   b[27] = 5.0 - 0.09138012 * std::pow(Z, -0.3671407);
-  b[28] = std::pow(b[28], 2.0 * b[25]);
-  b[31] = std::pow(b[31], b[33]);
-  b[34] = std::pow(b[34], b[33]);
+  b[28] = pos_pow("set_zcoef_gb", 28, b[28], 2.0 * b[25]);
+  b[31] = pos_pow("set_zcoef_gb", 31, b[31], b[33]);
+  b[34] = pos_pow("set_zcoef_gb", 34, b[34], b[33]);
   b[36] = std::pow(b[36], 4.0);
   b[37] = 4.0 * b[37];
   b[38] = std::pow(b[38], 4.0);
   b[40] = std::max(1.0, b[40]);
-  b[41] = std::pow(b[41], b[42]);
+  b[41] = pos_pow("set_zcoef_gb", 41, b[41], b[42]);
   b[44] = std::pow(b[44], 5.0);
   const double rho2 = rho * rho, rho3 = rho2 * rho;
   b[45] = rho > 0.0 ? 1.0 - (2.47162 * rho - 5.401682 * rho2 + 3.247361 * rho3) : 1.0;
