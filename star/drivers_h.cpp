@@ -1,0 +1,327 @@
+// Phase drivers of hydrogen-rich stars: main sequence (MSf), Hertzsprung gap (HGf), first
+// giant branch (RGf) and core helium burning (HEf), each in wind- and radius-limited sub-steps
+// of a fixed fraction of its phase. Work on the module state mstate and the frame values that
+// star_evol hands by reference; read the fitting formulae, zconst and the step parameters.
+#include <algorithm>
+#include <cmath>
+
+#include "run/log.h"
+#include "run/params.h"
+#include "run/records.h"
+#include "star/agb.h"
+#include "star/cheb.h"
+#include "star/coreage.h"
+#include "star/drivers.h"
+#include "star/giant.h"
+#include "star/hestar.h"
+#include "star/modstate.h"
+#include "star/substep.h"
+#include "star/zams.h"
+#include "star/zconst.h"
+
+int MSf(double& M, double& t, double& McHe, double& Mco, int& done) {
+  const int Kown = (M < 0.7) ? K_MS0 : K_MS;  // fixed for this call
+  double age = mstate.age;
+  double L = Lmsf(M, age);
+  double R = Rmsf(M, age);
+  double T = tmsf(M);
+  double h = substep_first(T * delms, t);
+  substep_ctl c = substep_start();
+
+  while (age < T || std::fabs(T - age) < 1e-10) {
+    const double dM = substep_loss(M, L, R, 0.0, Kown, h, c);
+    const double Mn = M - dM;
+    mstate.M0 = Mn;  // the effective initial mass follows the mass on the main sequence
+    const double Tn = tmsf(Mn);
+    // A losing star keeps its clock fraction; an accreting one outside 0.35..1.25 Msun is
+    // rejuvenated by the mass ratio.
+    double f;
+    if (dM > 1e-10)
+      f = 1.0;
+    else if (0.35 < Mn && Mn < 1.25)
+      f = 1.0;
+    else
+      f = M / Mn;
+    const double agen = (Tn / T) * f * (age + h);
+    const double Ln = Lmsf(Mn, agen);
+    const double Rn = Rmsf(Mn, agen);
+    if (substep_reject(Rn, R, h, c)) {
+      mstate.M0 = M;
+      continue;
+    }
+    t = t + h;
+    M = Mn;
+    age = agen;
+    T = Tn;
+    L = Ln;
+    R = Rn;
+    substep_accepted(c);
+    h = std::min(delms * T, std::max(T - age, 1e-11));
+    if (substep_finished(t, h, c)) {
+      substep_finish(L, R, 0.0, age, h, done);
+      McHe = 0.0;
+      Mco = 0.0;
+      break;
+    }
+    if (std::fabs(T - age) < 1e-10) break;
+  }
+
+  if (done == 1 && std::fabs(age - T) >= 1e-10) return Kown;
+  mstate.age = 0.0;
+  mstate.dt = delhg * thgf(M);
+  return K_HG;
+}
+
+int HGf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kprev, int& done) {
+  double age = mstate.age;
+  double core, L, R, h;
+  if (std::fabs(age) < 1e-10) {
+    age = tmsf(M);
+    core = Mchgf(M, age);
+    L = Lhgf(M, age);
+    R = Rhgf(M, mstate.M0, age);
+    perturbf(M, core, L, R, age, K_HG);
+    mstate.flaghg = 0;
+  } else {
+    core = mstate.Mc;
+    L = (mstate.flaghg == 1) ? Lhgf(mstate.M0, age) : Lhgf(M, age);
+    R = Rhgf(M, mstate.M0, age);
+    perturbf(M, core, L, R, age, K_HG);
+  }
+  if (mstate.flaghg == 1)
+    h = std::min(delhg * thgf(mstate.M0), mstate.tstar - t);  // also in a probe
+  else
+    h = substep_first(delhg * thgf(M), t);
+
+  substep_ctl c = substep_start();
+  int envlost = 0;
+  double E = (mstate.flaghg == 1) ? tmsf(mstate.M0) + thgf(mstate.M0) : tmsf(M) + thgf(M);
+
+  while (age < E || std::fabs(E - age) < 1e-10) {
+    const double dM = substep_loss(M, L, R, core, K_HG, h, c);
+    double Mn, agen, coren, Ln, Rn, hnext, En;
+    if (mstate.flaghg == 0) {
+      // M0 follows M: the clock keeps the fraction of the gap already crossed.
+      Mn = M - dM;
+      mstate.M0 = Mn;
+      const double Tn = thgf(Mn);
+      agen = (age + h - tmsf(M)) * Tn / thgf(M) + tmsf(Mn);
+      coren = std::max(Mchgf(Mn, agen), core);
+      if (coren > Mn) {
+        mstate.M0 = M;
+        core = M;
+        envlost = 1;
+        break;
+      }
+      if (coren > Mcbgbf(Mn)) {
+        // The core passed the base-of-giant-branch core: freeze M0 and retake the sub-step.
+        mstate.flaghg = 1;
+        mstate.M0 = M;
+        E = tmsf(mstate.M0) + thgf(mstate.M0);
+        continue;
+      }
+      Ln = Lhgf(Mn, agen);
+      Rn = Rhgf(Mn, Mn, agen);
+      perturbf(Mn, coren, Ln, Rn, agen, K_HG);
+      if (substep_reject(Rn, R, h, c)) {
+        mstate.M0 = M;
+        continue;
+      }
+      En = tmsf(Mn) + Tn;
+      hnext = std::min(delhg * Tn, std::max(En - agen, 1e-11));
+    } else {
+      agen = age + h;
+      Mn = M - dM;
+      coren = std::max(Mchgf(mstate.M0, agen), core);
+      if (coren > Mn) {
+        core = M;
+        envlost = 1;
+        break;
+      }
+      Ln = Lhgf(mstate.M0, agen);
+      Rn = Rhgf(Mn, mstate.M0, agen);
+      perturbf(Mn, coren, Ln, Rn, agen, K_HG);
+      if (substep_reject(Rn, R, h, c)) continue;
+      En = E;
+      hnext = std::min(delhg * thgf(Mn), std::max(En - agen, 1e-11));
+    }
+    t = t + h;
+    M = Mn;
+    age = agen;
+    core = coren;
+    L = Ln;
+    R = Rn;
+    E = En;
+    substep_accepted(c);
+    h = hnext;
+    if (substep_finished(t, h, c)) {
+      substep_finish(L, R, core, age, h, done);
+      McHe = core;
+      Mco = 0.0;
+      break;
+    }
+    if (std::fabs(E - age) < 1e-10) break;
+  }
+  age0 = 0.0;
+
+  if (done == 1 && std::fabs(age - E) >= 1e-10) return K_HG;
+  const double M0 = mstate.M0;
+  if (envlost) {
+    mstate.age = 0.0;
+    if (M0 > MHeF) return K_HEMS;
+    McHe = core;
+    Mco = 0.0;
+    Kprev = K_HG;
+    return K_REMNANT;
+  }
+  mstate.age = 0.0;
+  if (M0 <= MFGB) {
+    const double tB = tbgbf(M0);
+    const double tinf = (txgbf(M0) >= tB) ? tinf1gbf(M0) : tinf2gbf(M0);
+    mstate.dt = std::min(delrg * (tinf - tB), theif(M0) - tB);
+    return K_RGB;
+  }
+  mstate.dt = delhe * thef(M0);
+  return K_CHEB;
+}
+
+int RGf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kprev, int& done) {
+  const double M0 = mstate.M0;  // fixed on the giant branch
+  const double tB = tbgbf(M0);
+  const double tI = theif(M0);
+  if (tI - tB < 1e-10) {
+    // No giant branch: helium burning takes over in the same call, clock unchanged.
+    err_line("error: I should not be in RGf()\n");
+    return K_CHEB;
+  }
+  double age = mstate.age;
+  if (std::fabs(age) < 1e-10) age = tB;
+
+  double tinf = (txgbf(M0) >= age) ? tinf1gbf(M0) : tinf2gbf(M0);
+  double h = substep_first(delrg * (tinf - age), t);
+  h = std::min(h, std::max(tI - age, 1e-11));
+  double L = LMcgbf(M0, Mcgbf(M0, age));
+  double R = Rgbf(M, L);
+  double core = Mcrgbf(M0, age);
+  perturbf(M, core, L, R, age, K_RGB);
+
+  substep_ctl c = substep_start();
+  int envlost = 0;
+  while (age < tI || std::fabs(tI - age) < 1e-10) {
+    const double dM = substep_loss(M, L, R, core, K_RGB, h, c);
+    const double agen = age + h;
+    const double Mn = M - dM;
+    double Ln = LMcgbf(M0, Mcgbf(M0, agen));
+    double Rn = Rgbf(Mn, Ln);
+    const double coren = Mcrgbf(M0, agen);
+    if (coren > Mn) {
+      core = M;
+      envlost = 1;
+      break;
+    }
+    perturbf(Mn, coren, Ln, Rn, agen, K_RGB);
+    if (substep_reject(Rn, R, h, c)) continue;
+    t = t + h;
+    M = Mn;
+    age = agen;
+    core = coren;
+    L = Ln;
+    R = Rn;
+    substep_accepted(c);
+    tinf = (txgbf(M0) >= age) ? tinf1gbf(M0) : tinf2gbf(M0);
+    h = std::min(std::max(delrg * (tinf - age), 1e-11), std::max(tI - age, 1e-11));
+    if (substep_finished(t, h, c)) {
+      substep_finish(L, R, core, age, h, done);
+      McHe = core;
+      Mco = 0.0;
+      break;
+    }
+    if (std::fabs(tI - age) < 1e-10) break;
+  }
+  age0 = 0.0;
+
+  if (done == 1 && std::fabs(age - tI) >= 1e-10) return K_RGB;
+  mstate.age = 0.0;
+  if (envlost) {
+    if (M0 > MHeF) return K_HEMS;
+    McHe = core;
+    Mco = 0.0;
+    Kprev = K_RGB;
+    return K_REMNANT;
+  }
+  // Tip reached: helium ignites.
+  const double x = (M0 > MHeF) ? M0 : M;
+  mstate.dt = delhe * thef(x);
+  return K_CHEB;
+}
+
+int HEf(double& M, double& t, double& age0, double& McHe, double& Mco, int& done) {
+  double age = mstate.age;
+  const int first = (std::fabs(age) < 1e-10) ? 1 : 0;
+  // A degenerate core ignited in a flash: the fits restart from the mass left.
+  if (first && mstate.M0 <= MHeF) mstate.M0 = M;
+  const double M0 = mstate.M0;
+  const double tI = theif(M0);
+  const double T = thef(M0);
+  const double E = tI + T;
+  if (T < 1e-10) {
+    err_line("error: I should not be in HEf()\n");
+    return K_ERR;
+  }
+  if (first) age = tI;
+
+  double L = mstate.L, R = mstate.R, core = mstate.Mc;
+  int gone = LRchebf(M, age, R, L, core);
+  if (gone == 0) perturbf(M, core, L, R, age, K_CHEB);
+  double h;
+  if (mstate.probe)
+    h = mstate.tstar - t;
+  else
+    h = std::min(std::min(delhe * T, mstate.tstar - t), std::max(E - age, 1e-11));
+
+  substep_ctl c = substep_start();
+  while ((age < E || std::fabs(E - age) < 1e-10) && gone == 0) {
+    const double dM = substep_loss(M, L, R, core, K_CHEB, h, c);
+    const double agen = age + h;
+    const double Mn = M - dM;
+    double Ln = L, Rn = R, coren = core;
+    gone = LRchebf(Mn, agen, Rn, Ln, coren);
+    if (coren > Mn || gone == 1) {
+      gone = 1;  // stripped to the core: the trial is discarded
+      break;
+    }
+    perturbf(Mn, coren, Ln, Rn, agen, K_CHEB);
+    if (substep_reject(Rn, R, h, c)) continue;
+    t = t + h;
+    M = Mn;
+    age = agen;
+    core = coren;
+    L = Ln;
+    R = Rn;
+    substep_accepted(c);
+    h = std::min(delhe * T, std::max(E - age, 1e-11));
+    if (substep_finished(t, h, c)) {
+      substep_finish(L, R, core, age, h, done);
+      McHe = core;
+      Mco = 0.0;
+      break;
+    }
+    if (std::fabs(E - age) < 1e-10) break;
+  }
+
+  if (gone == 0 && done == 1 && std::fabs(age - E) >= 1e-10) return K_CHEB;
+  if (gone == 0) {
+    age0 = 0.0;
+    mstate.age = 0.0;
+    const double tA = tbagbf(M0);
+    if (txagbf(M0) >= tA)
+      mstate.dt = delag * (tinf1agbf(M0) - tA);
+    else
+      mstate.dt = delag * (tinf2agbf(M0) - tA);
+    return K_EAGB;
+  }
+  // Envelope gone: a helium main-sequence star at the burnt fraction of its life.
+  age0 = themsf(M) * (age - tI) / T;
+  mstate.age = 0.0;
+  return K_HEMS;
+}

@@ -1,0 +1,288 @@
+// Phase drivers of late and naked helium stars: the early and thermally pulsing asymptotic
+// giant branch (AGBf), the naked helium main sequence (HeMSf) and the helium gap and giant
+// branch (HeGf), ending in envelope loss, the next phase or the remnant. Work on the module
+// state mstate and the frame values that star_evol hands over; read the fitting formulae.
+#include <algorithm>
+#include <cmath>
+
+#include "run/params.h"
+#include "run/records.h"
+#include "star/agb.h"
+#include "star/cheb.h"
+#include "star/coreage.h"
+#include "star/drivers.h"
+#include "star/giant.h"
+#include "star/hestar.h"
+#include "star/modstate.h"
+#include "star/substep.h"
+
+// Early-branch (type 5) clock end of the step fraction: t_inf of the law branch in force.
+static double tinf_eagb(double M0, double age) {
+  return (txagbf(M0) >= age) ? tinf1agbf(M0) : tinf2agbf(M0);
+}
+static double tinf_tpagb(double M0, double age) {
+  return (txtpf(M0) >= age) ? tinf1tpf(M0) : tinf2tpf(M0);
+}
+static double tinf_hegb(double M0, double age) {
+  return (txhegbf(M0) >= age) ? tinf1hegbf(M0) : tinf2hegbf(M0);
+}
+
+// Electron-capture window of the base-of-branch helium core or helium-star mass.
+static int in_ec_window(double x) { return (1.83 <= x && x <= 2.25) ? 1 : 0; }
+
+int AGBf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kprev, int& done, int K) {
+  const double M0 = mstate.M0;
+  const double tA = tbagbf(M0);
+  const double McB = Mcbagbf(M0);
+  const double McSN = Mcsnf(McB, Mcagbf(M0, tA));
+  double age = mstate.age;
+  double L, R, h;
+  substep_ctl c = substep_start();
+
+  if (K == K_EAGB) {
+    if (std::fabs(age) < 1e-10) age = tA;
+    h = substep_first(delag * (tinf_eagb(M0, age) - age), t);
+    double C = Mcagbf(M0, age);
+    L = LMcgbf2(M0, C);
+    R = Ragbf(M, L);
+    perturbf(M, McB, L, R, age, K_EAGB);
+    // Between 0.8 and 2.25 Msun the branch ends at the second dredge-up; otherwise when the
+    // carbon-oxygen core reaches the helium core.
+    const int du = (0.8 < McB && McB < 2.25) ? 1 : 0;
+    const double tdu = du ? tduf(M0) : 0.0;
+    if (du) h = std::min(h, std::max(tdu - age, 1e-11));
+    double x = du ? Mcduf(M0) : McB;  // core handed on unless the envelope goes
+    int envgone = 0, snmark = 0;
+
+    while (du ? (age < tdu || std::fabs(tdu - age) < 1e-10) : (C < McB)) {
+      if (C >= McSN) break;
+      if (in_ec_window(McB) && C > 1.38) {
+        snmark = 1;
+        break;
+      }
+      const double dM = substep_loss(M, L, R, McB, K_EAGB, h, c);
+      const double agen = age + h;
+      const double Mn = M - dM;
+      if (McB > Mn) {
+        envgone = 1;
+        x = M;
+        break;
+      }
+      const double Cn = Mcagbf(M0, agen);
+      double Ln = LMcgbf2(M0, Cn);
+      double Rn = Ragbf(Mn, Ln);
+      perturbf(Mn, McB, Ln, Rn, agen, K_EAGB);
+      if (substep_reject(Rn, R, h, c)) continue;
+      t = t + h;
+      M = Mn;
+      age = agen;
+      C = Cn;
+      L = Ln;
+      R = Rn;
+      substep_accepted(c);
+      h = std::max(delag * (tinf_eagb(M0, age) - age), 1e-11);
+      if (du) h = std::min(h, std::max(tdu - age, 1e-11));
+      if (substep_finished(t, h, c)) {
+        substep_finish(L, R, McB, age, h, done);
+        McHe = McB;
+        Mco = C;
+        return K_EAGB;
+      }
+      if (du && std::fabs(tdu - age) < 1e-10) break;
+    }
+
+    if (C > M) envgone = 1;
+    if (C >= McSN) snmark = 1;
+    if (envgone) {
+      // A helium giant of the mass left, as old as one whose core equals the CO core.
+      age0 = thegbf(x, C);
+      mstate.age = 0.0;
+      return K_HEHG;
+    }
+    if (snmark) {
+      McHe = x;
+      Mco = C;
+      Kprev = K_EAGB;
+      mstate.age = 0.0;
+      return K_REMNANT;
+    }
+    // The thermally pulsing branch follows at once, the clock running on.
+  }
+
+  h = substep_first(delag * (tinf_tpagb(M0, age) - age), t);
+  double C3 = Mctp3duf(M0, age);
+  L = LMcgbf3(M0, Mctpf(M0, age));
+  R = Ragbf(M, L);
+  perturbf(M, C3, L, R, age, K_TPAGB);
+  c = substep_start();
+
+  if (C3 < McSN) {
+    while (C3 < McSN) {
+      if (mstate.Mzams > 30.0 && t > 8.0) {
+        done = 2;  // collapse; the remnant forms in the next call
+        break;
+      }
+      if (in_ec_window(McB) && C3 > 1.38) break;
+      const double dM = substep_loss(M, L, R, C3, K_TPAGB, h, c);
+      const double agen = age + h;
+      const double Mn = M - dM;
+      const double C3n = Mctp3duf(M0, agen);
+      if (C3n > Mn) {
+        C3 = M;
+        break;
+      }
+      double Ln = LMcgbf3(M0, Mctpf(M0, agen));
+      double Rn = Ragbf(Mn, Ln);
+      perturbf(Mn, C3n, Ln, Rn, agen, K_TPAGB);
+      if (substep_reject(Rn, R, h, c)) continue;
+      t = t + h;
+      M = Mn;
+      age = agen;
+      C3 = C3n;
+      L = Ln;
+      R = Rn;
+      substep_accepted(c);
+      h = std::max(delag * (tinf_tpagb(M0, age) - age), 1e-11);
+      if (substep_finished(t, h, c)) {
+        substep_finish(L, R, C3, age, h, done);
+        McHe = C3;
+        Mco = C3;
+        return K_TPAGB;
+      }
+    }
+  }
+
+  age0 = 0.0;
+  McHe = C3;
+  Mco = C3;
+  Kprev = K_TPAGB;
+  mstate.age = 0.0;
+  return K_REMNANT;
+}
+
+int HeMSf(double& M, double& t, double& age0, double& McHe, double& Mco, int& done) {
+  double age = mstate.age;
+  if (std::fabs(age) < 1e-10) {
+    age = age0;
+    mstate.M0 = M;
+  }
+  double L = Lhemsf(M, age);
+  double R = Rhemsf(M, age);
+  double T = themsf(M);
+  double h = substep_first(delms * T, t);
+  substep_ctl c = substep_start();
+
+  while (age < T || std::fabs(T - age) < 1e-10) {
+    const double dM = substep_loss(M, L, R, 0.0, K_HEMS, h, c);
+    const double Mn = M - dM;
+    mstate.M0 = Mn;
+    const double Tn = themsf(Mn);
+    const double f = (dM > 1e-10) ? 1.0 : M / Mn;  // an accreting helium star is rejuvenated
+    const double agen = (Tn / T) * f * (age + h);
+    const double Ln = Lhemsf(Mn, agen);
+    const double Rn = Rhemsf(Mn, agen);
+    if (substep_reject(Rn, R, h, c)) {
+      mstate.M0 = M;
+      continue;
+    }
+    t = t + h;
+    M = Mn;
+    age = agen;
+    T = Tn;
+    L = Ln;
+    R = Rn;
+    substep_accepted(c);
+    h = std::min(delms * T, std::max(T - age, 1e-11));
+    if (substep_finished(t, h, c)) {
+      substep_finish(L, R, 0.0, age, h, done);
+      McHe = 0.0;
+      Mco = 0.0;
+      break;
+    }
+    if (std::fabs(T - age) < 1e-10) break;
+  }
+
+  if (done == 1 && std::fabs(age - T) >= 1e-10) return K_HEMS;
+  const double M0 = mstate.M0;
+  const double tHeMS = themsf(M0);
+  age0 = tHeMS;
+  mstate.age = 0.0;
+  const double tinf = (txhegbf(M0) >= tHeMS) ? tinf1hegbf(M0) : tinf2hegbf(M0);
+  mstate.dt = delrg * (tinf - tHeMS);
+  return K_HEHG;
+}
+
+int HeGf(double& M, double& t, double age0, double& McHe, double& Mco, int& Kprev, int& done) {
+  double age = mstate.age;
+  if (std::fabs(age) < 1e-10) {
+    mstate.M0 = M;
+    age = age0;
+  }
+  const double M0 = mstate.M0;
+  double h = substep_first(delrg * (tinf_hegb(M0, age) - age), t);
+  if (h < 0.0) {
+    // The clock has passed t_inf: the core is the whole star.
+    McHe = M;
+    Mco = M;
+    Kprev = K_HEHG;
+    mstate.age = 0.0;
+    return K_REMNANT;
+  }
+  double core = Mchegbf(M0, age);
+  double L = Lhegbf(M0, core);
+  const double LT = Lthef(M0);
+  int Kt = K_HEHG;
+  double R = Rhegf(M, L, LT, Rzhef(M), Kt);
+  if (core + 1e-10 >= Mcmaxhef(M)) {
+    McHe = M;
+    Mco = M;
+    Kprev = Kt;
+    mstate.age = 0.0;
+    return K_REMNANT;
+  }
+  perturbf(M, core, L, R, age, Kt);
+  substep_ctl c = substep_start();
+
+  for (;;) {
+    const double dM = substep_loss(M, L, R, core, Kt, h, c);
+    const double agen = age + h;
+    const double Mn = M - dM;
+    const double coren = Mchegbf(M0, agen);
+    double Ln = Lhegbf(M0, coren);
+    int Kn = Kt;
+    double Rn = Rhegf(Mn, Ln, LT, Rzhef(Mn), Kn);
+    if (in_ec_window(M0) && coren > 1.38) {
+      // Electron capture: the trial masses go to the remnant.
+      McHe = Mn;
+      Mco = coren;
+      Kprev = Kn;
+      mstate.age = 0.0;
+      return K_REMNANT;
+    }
+    if (coren > Mn || coren > Mcmaxhef(Mn) || coren > Mcsnf(M0, 0.0)) {
+      McHe = M;
+      Mco = (coren > M || coren > Mcmaxhef(Mn)) ? M : core;
+      Kprev = Kt;
+      mstate.age = 0.0;
+      return K_REMNANT;
+    }
+    perturbf(Mn, coren, Ln, Rn, agen, Kn);
+    if (substep_reject(Rn, R, h, c)) continue;
+    t = t + h;
+    M = Mn;
+    age = agen;
+    core = coren;
+    L = Ln;
+    R = Rn;
+    Kt = Kn;
+    substep_accepted(c);
+    h = std::max(delrg * (tinf_hegb(M0, age) - age), 1e-11);
+    if (substep_finished(t, h, c)) {
+      substep_finish(L, R, core, age, h, done);
+      McHe = M;
+      Mco = core;
+      Kprev = Kt;
+      return Kt;
+    }
+  }
+}

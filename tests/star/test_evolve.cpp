@@ -1,0 +1,330 @@
+// star_evol's stages and write-back, the remnant updates under an imposed rate, and the small
+// helpers Tefff, linint, the convective-envelope limits, teff_floor, ZAMSf and ns2qsf.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "run/params.h"
+#include "run/records.h"
+#include "star/evolve.h"
+#include "star/giant.h"
+#include "star/hestar.h"
+#include "star/modstate.h"
+#include "star/remnant.h"
+#include "star/zams.h"
+#include "star/zconst.h"
+
+namespace {
+
+void set_metallicity(double Z) {
+  set_defaults();
+  ZZ = Z;
+  Mhook = Mhookf();
+  MHeF = Mheff();
+  MFGB = Mfgbf();
+  set_zcoef_ms();
+  set_zcoef_gb();
+}
+
+// A remnant of type K and mass M with an imposed rate dMimp (Msun/Myr, positive = loss).
+star_rec remnant_star(int K, double M, double dMimp) {
+  star_rec s = init_star(M, 0.01, 0.0);
+  s.K = K;
+  s.M0 = M;
+  s.L = 1e-10;
+  s.R = 0.01;
+  s.age = 0.0;
+  s.dt = 1e50;
+  s.dMimp = dMimp;
+  return s;
+}
+
+star_rec evolve_to(star_rec s, double t_from, double t_to) {
+  s.tstar = t_to;
+  return star_evol(s, t_from, 1, 0);
+}
+
+}  // namespace
+
+TEST(Helpers, TefffOfTheSun) {
+  // One solar luminosity over one solar radius: about the solar effective temperature.
+  EXPECT_NEAR(Tefff(1.0, 1.0), 5769.5317, 1e-4);
+  EXPECT_DOUBLE_EQ(Tefff(16.0, 1.0), 2.0 * Tefff(1.0, 1.0));
+  EXPECT_DOUBLE_EQ(Tefff(1.0, 4.0), 0.5 * Tefff(1.0, 1.0));
+}
+
+TEST(Helpers, Linint) {
+  struct Case { double x1, y1, x2, y2, x, want; };
+  const Case cases[] = {{1, 10, 1.1, 20, 1.05, 15}, {2, 6, 2.5, 5, 2, 6}, {2, 6, 2.5, 5, 2.5, 5}, {0, 0, 1, 2, 3, 6}};
+  for (const auto& c : cases) EXPECT_NEAR(linint(c.x1, c.y1, c.x2, c.y2, c.x), c.want, 1e-12);
+}
+
+TEST(Helpers, ConvectiveLimits) {
+  set_defaults();
+  EXPECT_EQ(mconv_low(), 0.35);
+  ZZ = 0.02;
+  EXPECT_NEAR(mconv_high(), 0.747883 + 55.73061 * 0.02 - 1532.116926 * 0.0004, 1e-12);
+  ZZ = 0.0;
+  EXPECT_EQ(mconv_high(), 0.747883);
+}
+
+TEST(Helpers, QuarkStarMassSolvesBaryonBalance) {
+  for (double M : {1.5, 2.0, 2.4}) {
+    double x = M;
+    const double r = ns2qsf(x);
+    EXPECT_EQ(r, x);
+    EXPECT_LT(x, M);
+    EXPECT_GT(x, 0.0);
+    EXPECT_NEAR(0.104 * x * x + 1.052 * x + 0.08827, 0.11 * M * M + 0.9724 * M + 0.0113, 1e-12);
+  }
+}
+
+TEST(Helpers, TeffFloor) {
+  set_defaults();
+  star_rec s = init_star(20.0, 5.0, 0.0);
+  s.L = 1e5;
+  s.R = 5.0;  // hot: log T about 4.6 above the 4.3 limit of 13.5..40 Msun
+  // Never stored before: the present values are stored and nothing else changes.
+  star_rec a = teff_floor(s);
+  EXPECT_EQ(a.Rhot, 5.0);
+  EXPECT_EQ(a.Lhot, 1e5);
+  EXPECT_EQ(a.R, 5.0);
+  EXPECT_EQ(a.L, 1e5);
+  // A cool star that was never hot keeps its values too (no NaN, no zero radius).
+  star_rec cool = s;
+  cool.R = 1000.0;
+  star_rec b = teff_floor(cool);
+  EXPECT_EQ(b.R, 1000.0);
+  EXPECT_EQ(b.Rhot, 1000.0);
+  // Once stored: a hot star updates the stored pair, a cool one takes it back.
+  a.R = 6.0;
+  a.L = 1.2e5;
+  a = teff_floor(a);
+  EXPECT_EQ(a.Rhot, 6.0);
+  a.R = 800.0;
+  a.L = 2e5;
+  a = teff_floor(a);
+  EXPECT_EQ(a.R, 6.0);
+  EXPECT_EQ(a.L, 1.2e5);
+  // The limit follows the mass: log T = 4.1 is above the 4.0 of 11 Msun, below the 4.2 of 12.
+  struct Case { double M; int keeps; };
+  const Case cases[] = {{10.0, 1}, {12.0, 0}, {30.0, 0}, {50.0, 1}, {70.0, 1}};
+  for (const auto& c : cases) {
+    star_rec x = init_star(c.M, 1.0, 0.0);
+    x.Rhot = 2.0;
+    x.Lhot = 3.0;
+    x.L = 1e4;
+    x.R = std::sqrt(x.L / (12.5663706144 * 7.181710295763826e-17)) / std::pow(10.0, 2 * 4.1);
+    ASSERT_NEAR(std::log10(Tefff(x.L, x.R)), 4.1, 1e-9);
+    const star_rec y = teff_floor(x);
+    if (c.keeps) {
+      EXPECT_EQ(y.R, x.R) << c.M;
+      EXPECT_EQ(y.Rhot, x.R) << c.M;
+    } else {
+      EXPECT_EQ(y.R, 2.0) << c.M;
+      EXPECT_EQ(y.L, 3.0) << c.M;
+    }
+  }
+}
+
+TEST(StarEvol, ZeroTargetPlacesOnZams) {
+  set_metallicity(0.02);
+  star_rec s = init_star(1.0, 0.5, 0.0);
+  s.age = 123.0;
+  s.Mc = 0.3;
+  const star_rec o = evolve_to(s, 0.0, 0.0);
+  EXPECT_NEAR(o.L, 0.697717, 5e-7);
+  EXPECT_NEAR(o.R, 0.888249, 5e-7);
+  EXPECT_EQ(o.dt, 0.0);
+  EXPECT_EQ(o.age, 0.0);
+  EXPECT_EQ(o.Mc, 0.0);
+  EXPECT_EQ(o.McHe, 0.0);
+  EXPECT_EQ(o.Mco, 0.0);
+  EXPECT_EQ(o.K, 1);
+  EXPECT_EQ(o.M, 1.0);
+  EXPECT_EQ(o.tstar, 0.0);
+}
+
+TEST(StarEvol, TargetAtStartKeepsStateWithFreshStep) {
+  set_metallicity(0.02);
+  star_rec s = evolve_to(init_star(1.0, 0.9, 0.0), 0.0, 0.0);
+  s = evolve_to(s, 0.0, 100.0);
+  const star_rec o = evolve_to(s, s.tstar, s.tstar);
+  EXPECT_EQ(o.M, s.M);
+  EXPECT_EQ(o.age, s.age);
+  EXPECT_EQ(o.tstar, s.tstar);
+  EXPECT_NEAR(o.dt, delms * tmsf(o.M), 1e-9);
+  EXPECT_NEAR(o.L, Lmsf(o.M, o.age), 1e-12 * o.L);
+}
+
+TEST(StarEvol, MainSequenceContinuesIntoGapInOneCall) {
+  set_metallicity(0.02);
+  WIND1 = WIND2 = 0.0;
+  maxdR = 1e9;  // no radius limit: the star reaches its target
+  star_rec s = evolve_to(init_star(10.0, 4.0, 0.0), 0.0, 0.0);
+  const double tms = tmsf(10.0);
+  const star_rec o = evolve_to(s, 0.0, tms + 0.03);
+  EXPECT_EQ(o.K, 2);
+  EXPECT_NEAR(o.tstar, tms + 0.03, 1e-9);
+  EXPECT_NEAR(o.age, tms + 0.03, 1e-8);  // the gap clock runs in main-sequence units
+  EXPECT_EQ(o.M, 10.0);
+}
+
+TEST(StarEvol, TypesWithoutStageComeBackUnchanged) {
+  set_metallicity(0.02);
+  for (int K : {18, -10}) {
+    star_rec s = remnant_star(K, 5.0, 0.3);
+    s.L = 7.0;
+    s.R = 3.0;
+    // Leave other values in the module state first: none of them may leak into this star.
+    star_evol(evolve_to(init_star(2.0, 1.5, 0.0), 0.0, 0.0), 0.0, 1, 0);
+    const star_rec o = evolve_to(s, 10.0, 20.0);
+    EXPECT_EQ(o.K, K);
+    EXPECT_EQ(o.M, 5.0);
+    EXPECT_EQ(o.L, 7.0);
+    EXPECT_EQ(o.R, 3.0);
+    EXPECT_EQ(o.dt, 1e50);
+  }
+}
+
+TEST(RemnantUpdate, HeliumDwarfIgnites) {
+  set_metallicity(0.02);
+  for (int K : {10, 17}) {
+    star_rec s = remnant_star(K, 0.40, -0.1);  // gains 0.1 Msun/Myr
+    s.MHeign = 0.45;
+    s.age0 = 5.0;
+    const star_rec o = evolve_to(s, 1.0, 2.0);
+    EXPECT_EQ(o.K, 7);
+    EXPECT_NEAR(o.M, 0.5, 1e-12);
+    EXPECT_EQ(o.M0, o.M);
+    EXPECT_EQ(o.age, 0.0);
+    EXPECT_EQ(o.age0, 0.0);
+    EXPECT_EQ(o.L, 1e-50);
+    EXPECT_EQ(o.dt, 1e50);
+    EXPECT_NEAR(o.R, Rzhef(o.M), 1e-15);
+    EXPECT_EQ(o.MHeign, 0.45);  // never written by star_evol
+  }
+}
+
+TEST(RemnantUpdate, WhiteDwarfDestroyedAboveLimits) {
+  set_metallicity(0.02);
+  struct Case { int K; double M, dMimp, Mexpl; int want; };
+  const Case cases[] = {
+      {10, 1.40, -0.1, 100, 15},  // helium dwarf beyond MCh
+      {11, 1.40, -0.1, 100, 15},  // carbon-oxygen dwarf beyond MCh
+      {11, 0.90, -0.1, 0.95, 15}, // beyond its destruction mass
+      {12, 1.20, -0.1, 1.25, 15}, // oxygen-neon beyond Mexpl but not 1.38
+      {11, 0.90, 0.1, 100, 11},   // losing mass: stays
+      {16, 1.50, -0.1, 100, 16},  // hydrogen-rich remnant has no destruction
+  };
+  for (const auto& c : cases) {
+    star_rec s = remnant_star(c.K, c.M, c.dMimp);
+    s.Mexpl = c.Mexpl;
+    const star_rec o = evolve_to(s, 0.0, 1.0);
+    EXPECT_EQ(o.K, c.want) << c.K << " " << c.M;
+    EXPECT_NEAR(o.M, c.M - c.dMimp, 1e-12);
+    EXPECT_EQ(o.M0, o.M);
+    if (c.want == 15) {
+      EXPECT_EQ(o.R, 0.0);
+    } else {
+      EXPECT_TRUE(std::isfinite(o.R));
+      EXPECT_GT(o.R, 0.0);
+    }
+    EXPECT_EQ(o.L, 1e-50);
+  }
+}
+
+TEST(RemnantUpdate, OxygenNeonCollapseToExactly126) {
+  for (double mch : {1.44, 1.2}) {
+    set_metallicity(0.02);
+    MCh = mch;
+    star_rec s = remnant_star(12, 1.37, -0.02);
+    const star_rec o = evolve_to(s, 0.0, 1.0);
+    EXPECT_EQ(o.K, 13) << mch;
+    EXPECT_EQ(o.M, 1.26);
+    EXPECT_EQ(o.nsform, 2);
+    EXPECT_EQ(o.fba, 0);
+    EXPECT_EQ(o.fb, 0.0);
+    EXPECT_EQ(o.R, Rnsf());
+    // Below 1.38 it stays an oxygen-neon dwarf even above a lower MCh, with a finite radius.
+    const star_rec w = evolve_to(remnant_star(12, 1.36, -0.01), 0.0, 1.0);
+    EXPECT_EQ(w.K, 12);
+    EXPECT_TRUE(std::isfinite(w.R));
+    EXPECT_GT(w.R, 0.0);
+  }
+}
+
+TEST(RemnantUpdate, QuarkStarConversionHappensOnce) {
+  set_metallicity(0.02);
+  QS_flag = 1;
+  QS_Mmaxns = 2.0;
+  star_rec s = remnant_star(13, 1.99, -0.02);
+  s.Mqs = 0.0;
+  star_rec o = evolve_to(s, 0.0, 1.0);
+  double want = 2.01;
+  ns2qsf(want);
+  EXPECT_EQ(o.K, 13);
+  EXPECT_EQ(o.flagqs, 1);
+  EXPECT_NEAR(o.Mqs, 2.01, 1e-12);
+  EXPECT_NEAR(o.M, want, 1e-12);
+  EXPECT_NEAR(o.M0, 2.01, 1e-12);  // M0 keeps the mass before the conversion
+  // Accreting on above QS_Mmaxns: no second conversion, Mqs untouched.
+  o.M = 2.05;
+  const star_rec p = evolve_to(o, 1.0, 2.0);
+  EXPECT_NEAR(p.M, 2.07, 1e-12);
+  EXPECT_EQ(p.flagqs, 1);
+  EXPECT_NEAR(p.Mqs, 2.01, 1e-12);
+  // Switched off: no conversion at all.
+  QS_flag = 0;
+  const star_rec q = evolve_to(s, 0.0, 1.0);
+  EXPECT_EQ(q.flagqs, 0);
+  EXPECT_NEAR(q.M, 2.01, 1e-12);
+  EXPECT_EQ(q.Mqs, 0.0);
+}
+
+TEST(RemnantUpdate, NeutronStarToBlackHoleAndMassless) {
+  set_metallicity(0.02);
+  star_rec o = evolve_to(remnant_star(13, 2.49, -0.02), 0.0, 1.0);
+  EXPECT_EQ(o.K, 14);
+  EXPECT_NEAR(o.R, 4.24e-6 * 2.51, 1e-15);
+  o = evolve_to(remnant_star(13, 2.0, -0.02), 0.0, 1.0);
+  EXPECT_EQ(o.K, 13);
+  EXPECT_EQ(o.R, Rnsf());
+  o = evolve_to(remnant_star(14, 10.0, -0.5), 0.0, 2.0);
+  EXPECT_EQ(o.K, 14);
+  EXPECT_NEAR(o.M, 11.0, 1e-12);
+  EXPECT_NEAR(o.R, Rbhf(11.0), 1e-15);
+  o = evolve_to(remnant_star(15, 0.0, -0.5), 0.0, 2.0);
+  EXPECT_EQ(o.K, 15);
+  EXPECT_EQ(o.M, 0.0);
+  EXPECT_EQ(o.R, 1e-10);
+  for (int K = 10; K <= 17; K++) {
+    const star_rec r = evolve_to(remnant_star(K, 0.6, 0.0), 0.0, 2.0);
+    EXPECT_EQ(r.dt, 1e50);
+    EXPECT_EQ(r.L, 1e-50);
+    EXPECT_EQ(r.Mc, 0.0);
+    EXPECT_EQ(r.age, 0.0);
+    EXPECT_EQ(r.Mpre, 0.0);
+  }
+}
+
+TEST(StarEvol, NewRemnantNotUpdatedInSameCall) {
+  set_metallicity(0.02);
+  // A star asking for its remnant: a helium white dwarf from a stripped giant.
+  star_rec s = init_star(1.0, 1.0, 0.0);
+  s.K = -1;
+  s.Kprev = 3;
+  s.M = 0.3;
+  s.McHe = 0.3;
+  s.M0 = 1.0;
+  s.dMimp = -0.1;  // would add 0.1 Msun in this call
+  s.MHeign = 0.35;
+  const star_rec o = evolve_to(s, 0.0, 1.0);
+  EXPECT_EQ(o.K, 10);
+  EXPECT_NEAR(o.M, 0.3, 1e-12);
+  EXPECT_EQ(o.tstar, 1.0);
+  // The next call lets the imposed rate act and ignites it.
+  const star_rec p = evolve_to(o, 1.0, 2.0);
+  EXPECT_EQ(p.K, 7);
+  EXPECT_NEAR(p.M, 0.4, 1e-12);
+}
