@@ -211,25 +211,23 @@ double tbgbf(double M) {
          (a[4] * std::pow(M, 2.0) + a[5] * std::pow(M, 7.0));
 }
 
-double thookf(double M) {
-  const double* a = zcoef_ms;
-  const double mu =
-      std::max(0.5, 1.0 - 0.01 * std::max(a[6] / std::pow(M, a[7]), a[8] + a[9] / std::pow(M, a[10])));
-  return mu * tbgbf(M);
+namespace {
+
+// t_hook / t_BGB.
+double hook_mu(const double* a, double M) {
+  return std::max(0.5, 1.0 - 0.01 * std::max(a[6] / std::pow(M, a[7]), a[8] + a[9] / std::pow(M, a[10])));
 }
 
-double tmsf(double M) {
+// t_hook and t_MS from one evaluation of t_BGB (the same values thookf and tmsf return).
+void ms_times(double M, double& th, double& tMS) {
+  const double tb = tbgbf(M);
+  th = hook_mu(zcoef_ms, M) * tb;
   const double x = clamp_to(0.95 - 0.03 * (zeta_of_Z() + 0.30103), 0.95, 0.99);
-  return std::max(thookf(M), x * tbgbf(M));
+  tMS = std::max(th, x * tb);
 }
 
-double Ltmsf(double M) {
-  const double* a = zcoef_ms;
-  return (a[11] * std::pow(M, 3.0) + a[12] * std::pow(M, 4.0) + a[13] * std::pow(M, a[16] + 1.8)) /
-         (a[14] + a[15] * std::pow(M, 5.0) + std::pow(M, a[16]));
-}
-
-double Rtmsf(double M) {
+// R_TMS(M) with R_ZAMS(M) already known (it enters only below 0.5 Msun).
+double Rtms_of(double M, double RZ) {
   const double* a = zcoef_ms;
   double R;
   if (M <= a[17])
@@ -239,16 +237,35 @@ double Rtmsf(double M) {
   else
     R = linint(a[17], Rtms_lo(a, a[17]), a[17] + 0.1, Rtms_hi(a, a[17] + 0.1), M);
   if (M < 0.5) {
-    const double floor = 1.5 * Rzamsf(M);
+    const double floor = 1.5 * RZ;
     if (R < floor) R = floor;
   }
   return R;
 }
 
+}  // namespace
+
+double thookf(double M) { return hook_mu(zcoef_ms, M) * tbgbf(M); }
+
+double tmsf(double M) {
+  double th, tMS;
+  ms_times(M, th, tMS);
+  return tMS;
+}
+
+double Ltmsf(double M) {
+  const double* a = zcoef_ms;
+  return (a[11] * std::pow(M, 3.0) + a[12] * std::pow(M, 4.0) + a[13] * std::pow(M, a[16] + 1.8)) /
+         (a[14] + a[15] * std::pow(M, 5.0) + std::pow(M, a[16]));
+}
+
+double Rtmsf(double M) { return Rtms_of(M, M < 0.5 ? Rzamsf(M) : 0.0); }
+
 double Lmsf(double M, double t) {
   const double* a = zcoef_ms;
   const double LZ = Lzamsf(M), LT = Ltmsf(M);
-  const double th = thookf(M), tMS = tmsf(M);
+  double th, tMS;
+  ms_times(M, th, tMS);
   const double tau = t / tMS;
   const double tau1 = std::min(1.0, t / th);
   const double tau2 = clamp_to((t - 0.99 * th) / (0.01 * th), 0.0, 1.0);
@@ -262,8 +279,9 @@ double Lmsf(double M, double t) {
 
 double Rmsf(double M, double t) {
   const double* a = zcoef_ms;
-  const double RZ = Rzamsf(M), RT = Rtmsf(M);
-  const double th = thookf(M), tMS = tmsf(M);
+  const double RZ = Rzamsf(M), RT = Rtms_of(M, RZ);
+  double th, tMS;
+  ms_times(M, th, tMS);
   const double tau = t / tMS;
   const double tau1 = std::min(1.0, t / th);
   const double tau2 = clamp_to((t - 0.99 * th) / (0.01 * th), 0.0, 1.0);
