@@ -4,6 +4,8 @@
 // ignition. Pure functions of their arguments, ZZ and zconst.
 #pragma once
 
+#include <cmath>
+
 // Gap duration t_BGB - t_MS, and gap luminosity and radius.
 double thgf(double M);
 double Lbgbf(double M);                      // luminosity at the base of the giant branch
@@ -41,3 +43,40 @@ double theif(double M);                      // time of helium ignition t_HeI
 double Mcbgbf(double M);                     // core mass at the base of the giant branch
 double Mcbgb_lowf(double M);                 // its low-mass form at any mass (no caller)
 double Mcheif(double M);                     // core mass at helium ignition
+
+// Core-growth law shared by the giant branch, the two AGB branches and the helium giants: the
+// core grows as dMc/dt = A L with L = min(B Mc^q, D Mc^p) (p law below Mx, q law above),
+// starting at t0 with luminosity L0. Each use builds its record from its own A, t0, L0 and
+// constants; the steps below evaluate the closed forms.
+struct cgrowth {
+  double A, t0, L0, B, D, p, q, Lx, Mx;
+};
+// t_inf,1 of the p law through (t0, L0).
+inline double cg_tinf1(const cgrowth& g) {
+  return g.t0 + std::pow(g.D / g.L0, (g.p - 1) / g.p) / ((g.p - 1) * g.A * g.D);
+}
+// t_x, where the luminosity reaches Lx.
+inline double cg_tx(const cgrowth& g, double tinf1) {
+  return tinf1 - (tinf1 - g.t0) * std::pow(g.L0 / g.Lx, (g.p - 1) / g.p);
+}
+// t_inf,2 of the q law through (t_x, Lx).
+inline double cg_tinf2(const cgrowth& g, double tx) {
+  return tx + std::pow(g.B / g.Lx, (g.q - 1) / g.q) / ((g.q - 1) * g.A * g.B);
+}
+// Core mass at age t: p law while t is at or below t_x.
+inline double cg_Mc(const cgrowth& g, double tinf1, double tx, double tinf2, double t) {
+  if (t <= tx) return std::pow((g.p - 1) * g.A * g.D * (tinf1 - t), 1 / (1 - g.p));
+  return std::pow((g.q - 1) * g.A * g.B * (tinf2 - t), 1 / (1 - g.q));
+}
+// Age at luminosity L on the relation: p law while L is at or below Lx.
+inline double cg_age_L(const cgrowth& g, double tinf1, double tinf2, double L) {
+  if (g.Lx >= L) return tinf1 - std::pow(g.D / L, (g.p - 1) / g.p) / ((g.p - 1) * g.A * g.D);
+  return tinf2 - std::pow(g.B / L, (g.q - 1) / g.q) / ((g.q - 1) * g.A * g.B);
+}
+// Age at core mass Mc: p law while Mc is at or below Mx.
+inline double cg_age_Mc(const cgrowth& g, double tinf1, double tinf2, double Mc) {
+  if (Mc <= g.Mx) return tinf1 - std::pow(Mc, 1 - g.p) / ((g.p - 1) * g.A * g.D);
+  return tinf2 - std::pow(Mc, 1 - g.q) / ((g.q - 1) * g.A * g.B);
+}
+// The first-giant-branch law of mass M: A_H, t_BGB, L_BGB.
+cgrowth gb_law(double M);

@@ -1,0 +1,167 @@
+// Asymptotic giant branch: core mass and luminosity at its base, its radius, the carbon-oxygen
+// core on the early branch (helium burning, A_He), the core on the thermally pulsing branch
+// (A_H,He) after the second dredge-up and with third dredge-up, and the supernova core mass.
+// Pure functions of the mass, the age, ZZ, zconst (b1..b3, b29..b38, b51..b57) and MCh.
+#include "star/agb.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "run/params.h"
+#include "star/cheb.h"
+#include "star/evolve.h"
+#include "star/giant.h"
+#include "star/zconst.h"
+
+namespace {
+
+inline double b(int n) { return zcoef_gb[n]; }
+
+// Base-of-AGB luminosity of the non-degenerate (high-mass) form.
+double Lbagb_hi(double m) {
+  return (b(31) + b(32) * std::pow(m, b(33) + 1.8)) / (b(34) + std::pow(m, b(33)));
+}
+
+// Core-growth law of mass M with rate A from (t0, L0), with the giant-branch constants of M.
+cgrowth law_of(double M, double A, double t0, double L0) {
+  cgrowth g;
+  g.A = A;
+  g.t0 = t0;
+  g.L0 = L0;
+  g.B = Bgbf(M);
+  g.D = Dgbf(M);
+  g.p = pgbf(M);
+  g.q = qgbf(M);
+  g.Lx = Lxgbf(M);
+  g.Mx = Mxgbf(M);
+  return g;
+}
+
+cgrowth eagb_law(double M) { return law_of(M, AHef(), tbagbf(M), Lbagbf(M)); }
+cgrowth tp_law(double M) { return law_of(M, AHHef(), tduf(M), Lduf(M)); }
+
+// t_inf,2 of the pulsing branch: a star already beyond Lx at the dredge-up starts on the q law
+// at t_DU from L_DU.
+double tp_tinf2(const cgrowth& g, double tx) {
+  double T, Ls;
+  if (g.Lx >= g.L0) {
+    T = tx;
+    Ls = g.Lx;
+  } else {
+    T = g.t0;
+    Ls = g.L0;
+  }
+  return T + std::pow(g.B / Ls, (g.q - 1) / g.q) / ((g.q - 1) * g.A * g.B);
+}
+
+}  // namespace
+
+// ---- base of the branch ------------------------------------------------------------------
+
+double Mcbagbf(double M) { return std::pow(b(36) * std::pow(M, b(37)) + b(38), 1.0 / 4.0); }
+
+double Lbagbf(double M) {
+  if (M >= MHeF) return Lbagb_hi(M);
+  const double Lhi = Lbagb_hi(MHeF);
+  const double alpha3 = (b(29) * std::pow(MHeF, b(30)) - Lhi) / Lhi;
+  return b(29) * std::pow(M, b(30)) / (1 + alpha3 * std::exp(15 * (M - MHeF)));
+}
+
+double Ragbf(double M, double L) {
+  double A, e;
+  if (M <= MHeF - 0.2) {
+    A = b(56) * M + b(57);
+    e = b(3);
+  } else if (M >= MHeF) {
+    A = std::min(b(51) * std::pow(M, -b(52)), b(53) * std::pow(M, -b(54)));
+    e = b(55) * b(3);
+  } else {
+    e = linint(MHeF - 0.2, b(3), MHeF, b(55) * b(3), M);
+    A = linint(MHeF - 0.2, b(56) * (MHeF - 0.2) + b(57), MHeF,
+               std::min(b(51) * std::pow(MHeF, -b(52)), b(53) * std::pow(MHeF, -b(54))), M);
+  }
+  return A * (std::pow(L, b(1)) + b(2) * std::pow(L, e));
+}
+
+double Ragb_bagbf(double M) { return Ragbf(M, Lbagbf(M)); }
+
+double AHef() { return 8e-5; }
+double AHHef() { return 1.27e-5; }
+
+// ---- early branch ------------------------------------------------------------------------
+
+double tinf1agbf(double M) { return cg_tinf1(eagb_law(M)); }
+
+double txagbf(double M) {
+  const cgrowth g = eagb_law(M);
+  return cg_tx(g, cg_tinf1(g));
+}
+
+double tinf2agbf(double M) {
+  const cgrowth g = eagb_law(M);
+  return cg_tinf2(g, cg_tx(g, cg_tinf1(g)));
+}
+
+double Mcagbf(double M, double t) {
+  const cgrowth g = eagb_law(M);
+  const double t1 = cg_tinf1(g);
+  const double tx = cg_tx(g, t1);
+  return cg_Mc(g, t1, tx, cg_tinf2(g, tx), t);
+}
+
+double Leagbf(double M, double t) { return LMcgbf(M, Mcagbf(M, t)); }
+
+// ---- second dredge-up and the pulsing branch ---------------------------------------------
+
+double Mcduf(double M) {
+  const double x = Mcbagbf(M);
+  if (x <= 0.8) return x;
+  return 0.44 * x + 0.448;
+}
+
+double Lduf(double M) {
+  const double Mc = Mcduf(M);
+  return std::min(Bgbf(M) * std::pow(Mc, qgbf(M)), Dgbf(M) * std::pow(Mc, pgbf(M)));
+}
+
+double tduf(double M) {
+  const cgrowth g = eagb_law(M);
+  const double t1 = cg_tinf1(g);
+  return cg_age_L(g, t1, cg_tinf2(g, cg_tx(g, t1)), Lduf(M));
+}
+
+double tinf1tpf(double M) { return cg_tinf1(tp_law(M)); }
+
+double txtpf(double M) {
+  const cgrowth g = tp_law(M);
+  return cg_tx(g, cg_tinf1(g));
+}
+
+double tinf2tpf(double M) {
+  const cgrowth g = tp_law(M);
+  return tp_tinf2(g, cg_tx(g, cg_tinf1(g)));
+}
+
+double Mctpf(double M, double t) {
+  const cgrowth g = tp_law(M);
+  const double t1 = cg_tinf1(g);
+  const double tx = cg_tx(g, t1);
+  return cg_Mc(g, t1, tx, tp_tinf2(g, tx), t);
+}
+
+double Ltpf(double M, double t) { return LMcgbf(M, Mctpf(M, t)); }
+
+double lam3duf(double M) { return std::min(0.9, 0.3 + 0.001 * std::pow(M, 5)); }
+
+double Mctp3duf(double M, double t) {
+  const double McDU = Mcduf(M);
+  return McDU + (1 - lam3duf(M)) * (Mctpf(M, t) - McDU);
+}
+
+// ---- supernova core mass and the two limiting masses -------------------------------------
+
+double Mcsnf(double x, double y) { return std::max(std::max(MCh, 0.773 * x - 0.35), 1.05 * y); }
+
+double Mupf() { return std::pow((std::pow(1.6, 4) - b(38)) / b(36), 1 / b(37)); }
+
+double Mecf() { return std::pow((std::pow(2.25, 4) - b(38)) / b(36), 1 / b(37)); }

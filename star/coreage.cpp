@@ -1,0 +1,188 @@
+// Age from core mass, inverting the core growth through the giant branch, core helium burning
+// and the two AGB branches; and the small-envelope perturbation that bends a thin-envelope
+// giant's L and R toward its bare core. agef2 and perturbf read M0 from the module state.
+#include "star/coreage.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "numerics/random.h"
+#include "run/log.h"
+#include "run/params.h"
+#include "star/agb.h"
+#include "star/cheb.h"
+#include "star/giant.h"
+#include "star/hestar.h"
+#include "star/modstate.h"
+#include "star/remnant.h"
+#include "star/zams.h"
+#include "star/zconst.h"
+
+namespace {
+
+// Age on the pulsing-branch law of M0 at core mass m (step 6 with that branch's t_inf,2).
+double tp_age_Mc(double M0, double m) {
+  cgrowth g;
+  g.A = AHHef();
+  g.t0 = tduf(M0);
+  g.L0 = Lduf(M0);
+  g.B = Bgbf(M0);
+  g.D = Dgbf(M0);
+  g.p = pgbf(M0);
+  g.q = qgbf(M0);
+  g.Lx = Lxgbf(M0);
+  g.Mx = Mxgbf(M0);
+  return cg_age_Mc(g, tinf1tpf(M0), tinf2tpf(M0), m);
+}
+
+// Age on the early-AGB law of M0 at core mass m.
+double eagb_age_Mc(double M0, double m) {
+  cgrowth g;
+  g.A = AHef();
+  g.t0 = tbagbf(M0);
+  g.L0 = Lbagbf(M0);
+  g.B = Bgbf(M0);
+  g.D = Dgbf(M0);
+  g.p = pgbf(M0);
+  g.q = qgbf(M0);
+  g.Lx = Lxgbf(M0);
+  g.Mx = Mxgbf(M0);
+  return cg_age_Mc(g, tinf1agbf(M0), tinf2agbf(M0), m);
+}
+
+// Age on the first-giant-branch law of M0 at core mass m.
+double gb_age_Mc(double M0, double m) {
+  const cgrowth g = gb_law(M0);
+  const double t1 = cg_tinf1(g);
+  return cg_age_Mc(g, t1, cg_tinf2(g, cg_tx(g, t1)), m);
+}
+
+}  // namespace
+
+double agef(double Mc, double M0, int K) {
+  const double x = Mcbagbf(M0);
+  const double lambda = std::min(0.9, 0.3 + 0.001 * std::pow(M0, 5));
+  const double tBGB = tbgbf(M0);
+  const double tHeI = theif(M0);
+  const double tHe = thef(M0);
+  const double tBAGB = tbagbf(M0);
+
+  // Reference core: after the second dredge-up for the AGB types, at ignition otherwise.
+  double u;
+  if (K > 4) {
+    u = (x >= 0.8 && x <= 2.25) ? 0.44 * x + 0.448 : x;
+  } else {
+    u = McLgbf(M0, Lheif(M0));
+  }
+  const double McSN = std::max(std::max(1.05 * Mcagbf(M0, tBAGB), MCh), 0.773 * x - 0.35);
+
+  // The age at which the core reaches the supernova core bounds every answer.
+  double E;
+  if (u >= McSN) {
+    E = eagb_age_Mc(M0, McSN);
+  } else {
+    E = tp_age_Mc(M0, (McSN - lambda * u) / (1 - lambda));
+  }
+  E = std::max(E, tBAGB);
+
+  double G;
+  if (K <= 4 && std::fabs(Mc - x) < 1e-10) {
+    G = tBAGB;
+  } else if (Mc > x || (K > 4 && Mc >= u)) {
+    const double m = K == 6 ? (Mc - lambda * u) / (1 - lambda) : Mc;
+    G = tp_age_Mc(M0, m);
+  } else if (M0 > MFGB) {
+    const double H = Mcheif(M0);
+    G = H >= Mc ? tHeI : tHeI + tHe * (Mc - H) / (x - H);
+  } else if (M0 <= MHeF) {
+    const double J = K > 7 ? McLhegbf(M0, Lbgbf(M0)) : McLgbf(M0, Lbgbf(M0));
+    const double I = K > 7 ? McLhegbf(M0, Lheif(M0)) : McLgbf(M0, Lheif(M0));
+    if (J >= Mc) {
+      G = tBGB;
+    } else if (Mc > I) {
+      G = tHeI + tHe * (Mc - I) / (x - I);
+    } else {
+      G = gb_age_Mc(M0, Mc);
+    }
+  } else {
+    const double H = Mcbgbf(M0);
+    const double I = Mcheif(M0);
+    if (Mc <= H) {
+      G = tBGB;
+    } else if (Mc <= I) {
+      G = tBGB + (tHeI - tBGB) * (Mc - H) / (I - H);
+    } else {
+      G = tHeI + tHe * (Mc - I) / (x - I);
+    }
+  }
+  return std::min(E, G);
+}
+
+double agef2(double Mc, int K) { return agef(Mc, modstate_M0(), K); }
+
+int perturbf(double M, double Mc, double& L, double& R, double age, int K) {
+  double mu;
+  if (K >= 2 && K <= 6) {
+    const double k = std::max(1.2, std::min(5.0, std::pow(L / 70000, -0.5)));
+    mu = ((M - Mc) / M) * k;
+  } else if (K == 8 || K == 9) {
+    const double Mcmax = Mcmaxhef(M);
+    mu = 5 * (Mcmax - Mc) / Mcmax;
+  } else {
+    return 0;
+  }
+  if (mu >= 1) return 0;
+  if (mu < 0) {
+    // A core above the mass (or above the largest helium-giant core): no envelope is left, so
+    // the star takes its bare core's L and R; the forms below have no value there.
+    err_line("error: function perturbf(): envelope measure %g below 0 (M = %g, Mc = %g, K = %d), "
+             "taken as 0: iidd: %lld\n", mu, M, Mc, K, iidd_old);
+    mu = 0;
+  }
+
+  const double M0 = modstate_M0();
+  double Lc, Rc;
+  if (K == 2 || K == 3) {
+    if (M0 > MHeF) {
+      Lc = Lzhef(Mc);
+      Rc = Rzhef(Mc);
+    } else {
+      Lc = Lwdf(Mc, 0, 10);
+      Rc = Rwdf(Mc, 10);
+    }
+  } else if (K == 4) {
+    const double tau = (age - theif(M0)) / thef(M0);
+    const double beta = std::max(0.0, 0.4 - 0.22 * std::log10(Mc));
+    Lc = Lzhef(Mc) * (1 + 0.45 * tau + std::max(0.0, 0.85 - 0.08 * Mc) * std::pow(tau, 2));
+    Rc = Rzhef(Mc) * (1 + beta * tau - beta * std::pow(tau, 6));
+  } else if (K == 5) {
+    const double MHe = Mcbagbf(M0);
+    const double m = McLgbf(M0, L);
+    const double Lthe = Lthef(MHe);
+    Lc = Lhegbf(MHe, m);
+    const double tBAGB = tbagbf(M0);
+    const double tau = 3 * (age - tBAGB) / (agef2(M0, 5) - tBAGB);
+    if (tau < 1) Lc = Lthe * std::pow(Lc / Lthe, tau);
+    int Kdummy = 0;
+    Rc = Rhegf(MHe, Lc, Lthe, Rzhef(MHe), Kdummy);
+  } else {
+    const double Mwd = Mc >= MCh ? 1.0 : Mc;
+    Lc = Lwdf(Mwd, 0, 11);
+    Rc = Rwdf(Mwd, 11);
+  }
+
+  const double f = std::max(1.0, 2.5 / M);
+  const double bb = 0.002 * f;
+  const double c = 0.006 * f;
+  const double s = (1 + std::pow(bb, 3)) * std::pow(mu / bb, 3) / (1 + std::pow(mu / bb, 3));
+  double r;
+  if (R <= Rc + 1e-10) {
+    r = 0;
+  } else {
+    r = (1 + std::pow(c, 3)) * std::pow(mu / c, 3) * std::pow(mu, 0.1 / std::log(R / Rc)) /
+        (1 + std::pow(mu / c, 3));
+  }
+  L = Lc * std::pow(L / Lc, s);
+  R = Rc * std::pow(R / Rc, r);
+  return 1;
+}

@@ -1,0 +1,217 @@
+// Hertzsprung gap and first giant branch of hydrogen-rich stars: gap luminosity, radius and
+// core, the core-mass-luminosity relation and its core-growth law, helium-ignition time and the
+// core masses at the base of the giant branch and at ignition. Pure functions of the mass, the
+// age, ZZ and zconst (coefficients a27..a32 and b1..b7); nothing is cached.
+#include "star/giant.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "numerics/random.h"
+#include "run/log.h"
+#include "run/params.h"
+#include "star/agb.h"
+#include "star/cheb.h"
+#include "star/evolve.h"
+#include "star/zams.h"
+#include "star/zconst.h"
+
+namespace {
+
+inline double a(int n) { return zcoef_ms[n]; }
+inline double b(int n) { return zcoef_gb[n]; }
+
+// Fraction of the gap crossed at age t for the timescales of M.
+double gap_tau(double M, double t) {
+  const double tms = tmsf(M);
+  return (t - tms) / (tbgbf(M) - tms);
+}
+
+// High-mass form of the core at the base of the giant branch and at ignition: the core grows
+// as (C + 9.20925e-5 M^5.402216)^(1/4), C fixed by the core of the helium-flash mass at Lref,
+// but stays below 0.95 of the core at the base of the AGB.
+double Mc_high(double M, double Lref) {
+  const double C = std::pow(McLgbf(MHeF, Lref), 4) - 9.20925e-5 * std::pow(MHeF, 5.402216);
+  return std::min(0.95 * Mcbagbf(M), std::pow(C + 9.20925e-5 * std::pow(M, 5.402216), 1.0 / 4.0));
+}
+
+// Giant-branch core mass at age t (step 4 of the law).
+double gb_Mc_at(double M, double t) {
+  const cgrowth g = gb_law(M);
+  const double t1 = cg_tinf1(g);
+  const double tx = cg_tx(g, t1);
+  return cg_Mc(g, t1, tx, cg_tinf2(g, tx), t);
+}
+
+}  // namespace
+
+// ---- core-mass-luminosity relation -------------------------------------------------------
+
+double AHf(double M) {
+  return std::pow(10.0, std::max(-4.8, std::min(-5.7 + 0.8 * M, -4.1 + 0.14 * M)));
+}
+
+double Bgbf(double M) { return std::max(3e4, 500 + 1.75e4 * std::pow(M, 0.6)); }
+
+double Dgbf(double M) {
+  const double D0 = 5.37 + 0.135 * std::log10(ZZ / 0.02);
+  double d;
+  if (M <= 2) {
+    d = D0;
+  } else if (M >= 2.5) {
+    d = std::max(-1.0, std::max(0.975 * D0 - 0.18 * M, 0.5 * D0 - 0.06 * M));
+  } else {
+    d = linint(2, D0, 2.5, std::max(-1.0, std::max(0.975 * D0 - 0.18 * 2.5, 0.5 * D0 - 0.06 * 2.5)),
+               M);
+  }
+  return std::pow(10.0, d);
+}
+
+double pgbf(double M) {
+  if (M <= 2) return 6;
+  if (M >= 2.5) return 5;
+  return linint(2, 6, 2.5, 5, M);
+}
+
+double qgbf(double M) {
+  if (M <= 2) return 3;
+  if (M >= 2.5) return 2;
+  return linint(2, 3, 2.5, 2, M);
+}
+
+double Mxgbf(double M) { return std::pow(Bgbf(M) / Dgbf(M), 1 / (pgbf(M) - qgbf(M))); }
+
+double Lxgbf(double M) { return Dgbf(M) * std::pow(Mxgbf(M), pgbf(M)); }
+
+double LMcgbf(double M, double Mc) {
+  return std::min(Bgbf(M) * std::pow(Mc, qgbf(M)), Dgbf(M) * std::pow(Mc, pgbf(M)));
+}
+double LMcgbf2(double M, double Mc) { return LMcgbf(M, Mc); }
+double LMcgbf3(double M, double Mc) { return LMcgbf(M, Mc); }
+
+double McLgbf(double M, double L) {
+  if (Lxgbf(M) >= L) return std::pow(L / Dgbf(M), 1 / pgbf(M));
+  return std::pow(L / Bgbf(M), 1 / qgbf(M));
+}
+double McLgbf2(double M, double L) { return McLgbf(M, L); }
+double McLgbf3(double M, double L) { return McLgbf(M, L); }
+
+cgrowth gb_law(double M) {
+  cgrowth g;
+  g.A = AHf(M);
+  g.t0 = tbgbf(M);
+  g.L0 = Lbgbf(M);
+  g.B = Bgbf(M);
+  g.D = Dgbf(M);
+  g.p = pgbf(M);
+  g.q = qgbf(M);
+  g.Lx = Lxgbf(M);
+  g.Mx = Mxgbf(M);
+  return g;
+}
+
+// ---- giant branch ------------------------------------------------------------------------
+
+double Lbgbf(double M) {
+  return (a(27) * std::pow(M, a(31)) + a(28) * std::pow(M, 9.301992)) /
+         (a(29) + a(30) * std::pow(M, 4.637345) + std::pow(M, a(32)));
+}
+
+double Rgbf(double M, double L) {
+  return std::min(b(4) * std::pow(M, -b(5)), b(6) * std::pow(M, -b(7))) *
+         (std::pow(L, b(1)) + b(2) * std::pow(L, b(3)));
+}
+
+double tinf1gbf(double M) { return cg_tinf1(gb_law(M)); }
+
+double txgbf(double M) {
+  const cgrowth g = gb_law(M);
+  return cg_tx(g, cg_tinf1(g));
+}
+
+double tinf2gbf(double M) {
+  const cgrowth g = gb_law(M);
+  return cg_tinf2(g, cg_tx(g, cg_tinf1(g)));
+}
+
+double Mcgbf(double M, double t) { return gb_Mc_at(M, t); }
+
+double Lgbf(double M, double t) { return LMcgbf(M, Mcgbf(M, t)); }
+
+double Mcrgbf(double M, double t) {
+  if (M < MHeF) return gb_Mc_at(M, t);
+  const double tB = tbgbf(M);
+  const double tI = theif(M);
+  const double McB = Mcbgbf(M);
+  const double McI = Mcheif(M);
+  if (tI - tB == 0) {
+    // Above MFGB helium ignites at the end of the gap (t_HeI = t_BGB): the straight line has
+    // no length; the core is the one at ignition.
+    err_line("error: function Mcrgbf(M,t) called with t_HeI = t_BGB (M = %g): core at helium "
+             "ignition used: iidd: %lld\n", M, iidd_old);
+    return McI;
+  }
+  return McB + (McI - McB) * (t - tB) / (tI - tB);
+}
+
+double theif(double M) {
+  if (M > MFGB) return tbgbf(M);
+  const cgrowth g = gb_law(M);
+  const double t1 = cg_tinf1(g);
+  return cg_age_L(g, t1, cg_tinf2(g, cg_tx(g, t1)), Lheif(M));
+}
+
+double Mcbgbf(double M) {
+  if (M < MHeF) return gb_Mc_at(M, tbgbf(M));
+  return Mc_high(M, Lbgbf(MHeF));
+}
+
+double Mcbgb_lowf(double M) { return gb_Mc_at(M, tbgbf(M)); }
+
+double Mcheif(double M) {
+  if (M < MHeF) return gb_Mc_at(M, theif(M));
+  return Mc_high(M, Lheif(MHeF));
+}
+
+double Mcbgbf2(double M) {
+  if (M <= MHeF) return McLgbf(M, Lbgbf(M));
+  if (M <= MFGB) return Mcbgbf(M);
+  return Mcheif(M);
+}
+
+// ---- Hertzsprung gap ---------------------------------------------------------------------
+
+double thgf(double M) { return tbgbf(M) - tmsf(M); }
+
+double Lehgf(double M) {
+  if (M < MFGB) return Lbgbf(M);
+  return Lheif(M);
+}
+
+double Lhgf(double M, double t) {
+  const double Ltms = Ltmsf(M);
+  return Ltms * std::pow(Lehgf(M) / Ltms, gap_tau(M, t));
+}
+
+double Rehgf(double M, double M0) {
+  if (M0 <= MFGB) return Rgbf(M, Lbgbf(M0));
+  const double LHeI = Lheif(M0);
+  const double RmHe = Rminhef(M0);
+  const double RA = Ragbf(M, LHeI);
+  // No blue loop: the gap ends on the AGB track. Where tau_bl has no value (NaN) the
+  // comparison fails and the blue-loop radius is taken.
+  if (std::fabs(taublf(M0)) < 1e-10) return RA;
+  if (M0 <= 12) return RmHe * std::pow(Rgbf(M, LHeI) / RmHe, std::log(M0 / 12) / std::log(MFGB / 12));
+  return std::min(RA, RmHe);
+}
+
+double Rhgf(double M, double M0, double t) {
+  const double Rtms = Rtmsf(M0);
+  return Rtms * std::pow(Rehgf(M, M0) / Rtms, gap_tau(M0, t));
+}
+
+double Mchgf(double M, double t) {
+  const double tau = gap_tau(M, t);
+  const double M525 = std::pow(M, 5.25);
+  return Mcbgbf2(M) * ((1.586 + M525) / (2.434 + 1.02 * M525) * (1 - tau) + tau);
+}
