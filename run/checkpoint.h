@@ -1,0 +1,47 @@
+// Checkpoint and restart of a population run. The accumulators "data0.tmp", "data1.tmp",
+// "data2.tmp", "error.tmp" hold every record up to the last checkpoint, "checkpoint.dat" names
+// that checkpoint, and "checkpoint.sizes" keeps the accumulator sizes that belong to it, so a
+// run killed at any instant resumes with nothing lost and nothing repeated. Owns the open
+// output streams of runstate while a population run opens, flushes and truncates them.
+#pragma once
+
+// Exit status of a run ended by a failed file operation.
+constexpr int EXIT_IO = 3;
+
+// Reads "checkpoint.dat": istart (last finished system, -1 none), pp (draw count, 0 none),
+// n (1 complete, 0 interrupted after the first mark, -1 missing). Without the file it logs
+// "no checkpoint.dat file found" and runs clean_checkpoints.
+void read_checkpoint(int* istart, long long* pp, int* n);
+
+// The restart of a population run: read_checkpoint, its log lines, removal of the output
+// files of a complete checkpoint, then the accumulators are cut back to the sizes of that
+// checkpoint. On return istart is the last system whose records are safely accumulated (-1:
+// start afresh, stale accumulators removed) and n >= 0 when the generator must be advanced
+// by pp draws. Returns 0, or -1 after a logged file error.
+int resume_checkpoint(int* istart, long long* pp, int* n);
+
+// Opens "error.dat" and, when OUTPUT is not 0, "data0.dat", "data1.dat", "data2.dat" for
+// writing (truncated). Returns 0, or -1 after a logged file error.
+int open_outputs();
+// Closes the open output streams, checking that every byte reached the file. 0 or -1.
+int close_outputs();
+
+// Checkpoint after the finished system j with the draw count iidd: flushes and syncs the
+// open outputs, appends them to their accumulators, records the accumulator sizes, then
+// replaces "checkpoint.dat" atomically by "%d %lld 0  1 ". Returns 0, or -1 after a logged
+// file error (the previous checkpoint then still holds).
+int make_checkpoint(int j, long long iidd);
+
+// Copies the accumulators over the output files ("data*" only when OUTPUT is not 0), then
+// removes "checkpoint.dat", the accumulators and the size record. Returns 0 or -1.
+int clean_checkpoints();
+
+// Copies the file src to dst, dst opened with mode "w" (replace) or "a" (append), and syncs
+// dst to the disk. Returns 0; 1 when src does not exist (logged, dst untouched); -1 after a
+// logged failure to open, write, flush or sync.
+int gw_cpfile(const char* src, const char* dst, const char* mode);
+
+// Test hooks: when set to k > 0, make_checkpoint (steps 1 to 9) or clean_checkpoints (steps 1
+// to 10) stops right after its step k and returns 2, as if the process had been killed there.
+extern int cp_stop_make_after;
+extern int cp_stop_clean_after;

@@ -1,0 +1,8 @@
+// Run control of binpop: start-up, the four command-line modes, the system loop with its
+// critical sections, checkpoints and progress reports, and the end of the run.
+#pragma once
+
+// The whole program (main only calls it). Ends through boinc_finish(0), or exits early with
+// status 10 (bad MERGERS_OUTPUT_num), 1 (bad seed), 2 (bad parameter or command line) or
+// 3 (a file could not be opened, written, flushed or copied).
+int binpop_main(int argc, char** argv);
