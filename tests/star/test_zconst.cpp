@@ -93,6 +93,13 @@ TEST(Zconst, SampleValuesAtSolarMetallicity) {
   EXPECT_EQ(a[79], 2.0);
   EXPECT_EQ(a[80], 0.0585542);
   EXPECT_EQ(b[1], 0.397);
+  // zeta = 0 exactly: coefficients without a rule are their constant terms.
+  struct Raw { double got, want; };
+  const Raw raw[] = {{a[1], 1593.89},    {a[5], 0.3426349},    {a[13], 785.9573},
+                     {a[16], 7.19658},   {a[45], 0.23214},     {a[65], 0.001564231},
+                     {a[73], 0.003969331}, {b[9], 2751.631},   {b[20], 121.1104},
+                     {b[39], 131.4955},  {b[49], 5.13974},     {b[57], 1.110866}};
+  for (const auto& r : raw) EXPECT_EQ(r.got, r.want);
 }
 
 TEST(Zconst, SampleValuesAtLowMetallicity) {
