@@ -365,6 +365,10 @@ int REMNANT(double& M, double t, double& McHe, double& Mco, int Kprev) {
     } else {
       failed = true;
     }
+    if (collapse && (std::isnan(M) || std::isnan(Mco) || std::isnan(McHe))) {
+      collapse = false;  // a prescription would turn these into a number: refuse instead
+      failed = true;
+    }
     if (collapse) {
       double m = collapse_mass(M, Mco, McHe);
       if (m < kMinRem) {

@@ -16,6 +16,12 @@ namespace {
 constexpr double kReimers = 0.5;    // Reimers efficiency
 constexpr double kLbv = 600000.0;   // luminosity above which a star may be a luminous blue variable
 
+// Larger of two rates; a rate that is not a number stays so (std::max would drop it).
+double maxn(double a, double b) {
+  if (std::isnan(a) || std::isnan(b)) return a + b;
+  return (a > b) ? a : b;
+}
+
 // Giant-branch term (Nieuwenhuijzen and de Jager): full for type 1 at any luminosity, for the
 // other types ramped in over 4000 to 4500 Lsun and absent below.
 double termN(double M, double L, double R, int K) {
@@ -40,7 +46,7 @@ double termG(double M, double L, double R, int K) {
     if (dm < 0.0) dm = 0.0;
     double V = std::pow(10.0, -11.4 + 0.0125 * (P0 - 100.0 * dm));
     if (V > 1.36e-9 * L) V = 1.36e-9 * L;
-    if (V > G) G = V;
+    G = maxn(G, V);
   }
   return G;
 }
@@ -65,14 +71,10 @@ double termSmallEnv(double M, double L, double Mc) {
 }
 
 // Cool giants (types 2 to 6): the larger of the giant-branch and Reimers terms, raised to the
-// small-envelope term. Plain comparisons so a NaN term is not turned into a number.
+// small-envelope term.
 double coolGiant(double M, double L, double R, double Mc, int K) {
-  double N = termN(M, L, R, K);
-  double G = termG(M, L, R, K);
-  double rate = (G > N) ? G : N;
-  double s = termSmallEnv(M, L, Mc);
-  if (s > rate) rate = s;
-  return rate;
+  double rate = maxn(termN(M, L, R, K), termG(M, L, R, K));
+  return maxn(rate, termSmallEnv(M, L, Mc));
 }
 
 // Probe: winds off, the imposed rate alone (0 when it is negligible).
@@ -98,9 +100,7 @@ double windf1(double M, double L, double R, double Mc, int K) {
     double x = 1e-5 * R * std::sqrt(L);
     if (L > kLbv && x > 1.0) rate += 0.1 * std::pow(x - 1.0, 3.0) * (L / kLbv - 1.0);
   } else if (K >= 7 && K <= 9) {
-    double G = termG(M, L, R, K);
-    double W = termW(L);
-    rate = (W > G) ? W : G;
+    rate = maxn(termG(M, L, R, K), termW(L));
   }
   return total(rate, K);
 }
