@@ -215,7 +215,8 @@ namespace {
 
 // t_hook / t_BGB.
 double hook_mu(const double* a, double M) {
-  return std::max(0.5, 1.0 - 0.01 * std::max(a[6] / std::pow(M, a[7]), a[8] + a[9] / std::pow(M, a[10])));
+  return std::max(0.5, 1.0 - 0.01 * std::max(a[6] / std::pow(M, a[7]),
+                                             a[8] + a[9] / std::pow(M, a[10])));
 }
 
 // t_hook and t_MS from one evaluation of t_BGB (the same values thookf and tmsf return).

@@ -222,11 +222,12 @@ void set_zcoef_ms() {
 
   for (int n = 1; n <= 81; ++n) a[n] = poly_a(n, z);
 
-  // Products: a11 and a12 scale with a14, a18 and a19 with a20.
+  // The rules in the order of the coefficients (a11, a12 scale with a14; a18, a19 with a20).
   a[11] = a[11] * a[14];
   a[12] = a[12] * a[14];
   a[17] = std::pow(10.0, std::max(0.097 - 0.1072 * (sigma + 3.0),
-                                  std::max(0.097, std::min(0.1461, 0.1461 + 0.1237 * (sigma + 2.0)))));
+                                  std::max(0.097, std::min(0.1461,
+                                                           0.1461 + 0.1237 * (sigma + 2.0)))));
   a[18] = a[18] * a[20];
   a[19] = a[19] * a[20];
   a[29] = pos_pow("set_zcoef_ms", 29, a[29], a[32]);
