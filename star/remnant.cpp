@@ -234,7 +234,7 @@ double compactf0(double M, double Mco) {
     fallback = 0.0;
     fba = 0;
   } else if (Mco < 7.647335) {
-    fb = 0.377723 * Mco - 1.888571;
+    fb = clamp_fb(0.377723 * Mco - 1.888571);  // the line reaches 1.0000033 just below 7.647335
     fallback = (M - Mfe) * fb;
     Mb = Mfe + fallback;
     fba = fb_type(fb);
