@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "run/params.h"
 #include "run/runstate.h"
@@ -448,4 +450,38 @@ TEST(Remnant, CoolingLuminosity) {
   EXPECT_DOUBLE_EQ(Lwdf(0.6, 0.9, 17), base / std::pow(4.0, 1.4));
   EXPECT_DOUBLE_EQ(Lwdf(0.6, 0.9, 11), base / std::pow(16.0, 1.4));
   EXPECT_NEAR(Lwdf(0.6, 0.9, 16), 79.6777, 1e-4);
+}
+
+TEST(Remnant, NoCollapseInsideTheWindowAtDefaultMCh) {
+  // Every core from 1.38 on is taken by electron capture; below it the white dwarfs.
+  for (double Mco = 0.5; Mco < 2.3; Mco += 0.01) {
+    reset();
+    mstate.M0 = 2.1;
+    double M = 2.1, McHe = 2.1, mco = Mco;
+    const int K = REMNANT(M, 50, McHe, mco, 9);
+    if (K == 13) {
+      EXPECT_EQ(M, 1.26) << Mco;
+    } else {
+      EXPECT_TRUE(K == 11 || K == 12) << Mco << " " << K;
+    }
+  }
+}
+
+TEST(Remnant, CoreAboveMassIsReportedByName) {
+  FILE* saved = fp_err;
+  fp_err = nullptr;  // error lines go to the standard error while "error.dat" is not open
+  for (int n = 0; n <= 8; n++) {
+    reset();
+    double Mco = 8, McHe = 8;
+    testing::internal::CaptureStderr();
+    prescription(n, 6, Mco, McHe);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "error: Mco>M in compactf" + std::to_string(n) + "()\n");
+  }
+  reset();
+  double Mco = 6 + 5e-11;  // within 1e-10: no line
+  testing::internal::CaptureStderr();
+  compactf1(6, Mco);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  fp_err = saved;
 }
