@@ -38,7 +38,7 @@ double clampw(double v) { return clamp_nan(v, 0.4, 2.5); }
 // guarded roots of the same formulae do, and an error line is written.
 double root3_log(double ratio, double M0, double M) {
   const double lg = std::log(ratio);
-  if (lg < 0) {
+  if (!(lg >= 0)) {
     err_line("error: function LRchebf(): logarithm of a radius ratio below 0 under a cube root, "
              "taken as 0: M0 = %g, M = %g: iidd: %lld\n", M0, M, iidd_old);
     return 0;

@@ -1,0 +1,212 @@
+// Tests of the core-helium-burning formulae: the printed sample values, the join of the two
+// ignition-luminosity forms, the blue-loop fraction (1 below MHeF, the value at MFGB, NaN where
+// it has no value and what LRchebf then does), the ends of the phase in LRchebf, the lost
+// envelope, the guarded lifetime, and the fallbacks: Lzahbf above MFGB and the blue loop of
+// zero length.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "late_support.h"
+#include "star/agb.h"
+#include "star/cheb.h"
+#include "star/giant.h"
+#include "star/hestar.h"
+#include "star/modstate.h"
+#include "star/zams.h"
+
+using late_test::ErrCapture;
+using late_test::half_unit;
+using late_test::set_metallicity;
+
+TEST(Cheb, SampleValuesAtSolarMetallicity) {
+  set_metallicity(0.02);
+  struct Case { const char* what; double got; double want; };
+  const Case cases[] = {
+      {"L_HeI(1)", Lheif(1), 2751.62}, {"t_He(1)", thef(1), 131.514},
+      {"L_HeI(5)", Lheif(5), 3130.83}, {"t_He(5)", thef(5), 15.4291},
+  };
+  for (const auto& c : cases) EXPECT_NEAR(c.got, c.want, half_unit(c.want, 6)) << c.what;
+}
+
+// alpha1 is chosen so that the degenerate and non-degenerate forms meet at MHeF.
+TEST(Cheb, IgnitionLuminosityFormsMeetAtMHeF) {
+  for (double Z : {0.0001, 0.001, 0.004, 0.02, 0.03}) {
+    set_metallicity(Z);
+    const double below = Lheif(std::nextafter(MHeF, 0.0));
+    EXPECT_NEAR(below, Lheif(MHeF), 1e-12 * Lheif(MHeF)) << Z;
+  }
+}
+
+TEST(Cheb, BlueLoopFraction) {
+  set_metallicity(0.02);
+  for (double M : {0.8, 1.5, std::nextafter(MHeF, 0.0)}) EXPECT_EQ(taublf(M), 1) << M;
+  // At MFGB the middle form is b45 + (1 - b45 r^0.4805428) (1e-12)^b46.
+  const double b45 = zcoef_gb[45], b46 = zcoef_gb[46], r = MHeF / MFGB;
+  const double want = b45 + (1 - b45 * std::pow(r, 0.4805428)) * std::pow(1e-12, b46);
+  EXPECT_NEAR(taublf(MFGB), want, 1e-15);
+  EXPECT_NEAR(taublf(MFGB), b45, 1e-20 + 1e-10);
+  for (double M : {2.5, 5.0, 10.0, 20.0, 26.0}) {
+    EXPECT_GE(taublf(M), 0) << M;
+    EXPECT_LE(taublf(M), 1) << M;
+  }
+}
+
+// f_bl has no real value where R_mHe is not below R_AGB at ignition: at Z = 0.02 from about
+// 27 Msun, at Z = 0.001 from about 88 Msun. The clamp keeps the NaN.
+TEST(Cheb, BlueLoopUndefinedForMassiveStarsStaysNaN) {
+  struct Case { double Z, defined, undefined; };
+  const Case cases[] = {{0.02, 26.0, 27.0}, {0.02, 26.0, 150.0}, {0.001, 86.0, 88.0}};
+  for (const auto& c : cases) {
+    set_metallicity(c.Z);
+    EXPECT_TRUE(std::isfinite(taublf(c.defined))) << c.Z << " " << c.defined;
+    EXPECT_TRUE(std::isnan(fblf(c.undefined))) << c.Z << " " << c.undefined;
+    EXPECT_TRUE(std::isnan(taublf(c.undefined))) << c.Z << " " << c.undefined;
+  }
+}
+
+// With tau_bl NaN the test t < t_end fails: R = R_AGB(M, L) through the whole phase, finite.
+TEST(Cheb, LRchebfWhereBlueLoopIsUndefinedStaysOnTheAGBTrack) {
+  set_metallicity(0.02);
+  ErrCapture err;
+  for (double M0 : {30.0, 80.0}) {
+    set_modstate_M0(M0);
+    const double tI = theif(M0), tHe = thef(M0);
+    for (double f : {0.0, 0.3, 1.0}) {
+      double R = -1, L = -1, Mc = -1;
+      ASSERT_EQ(LRchebf(M0, tI + f * tHe, R, L, Mc), 0);
+      EXPECT_TRUE(std::isfinite(L) && std::isfinite(R)) << M0 << " " << f;
+      EXPECT_EQ(R, Ragbf(M0, L)) << M0 << " " << f;
+    }
+  }
+  EXPECT_EQ(err.text(), "");
+}
+
+// Low-mass stars: at ignition L = L_ZA and R = R_ZA (whichever of R_ZA and R_m is smaller),
+// at the end L = L_BAGB and R = R_AGB(M, L_BAGB).
+TEST(Cheb, LRchebfLowMassEnds) {
+  for (double Z : {0.001, 0.02}) {
+    set_metallicity(Z);
+    for (double M0 : {0.9, 1.0, 1.5, 1.9}) {
+      if (M0 > MHeF) continue;
+      set_modstate_M0(M0);
+      const double tI = theif(M0), tHe = thef(M0);
+      double R, L, Mc;
+      for (double M : {M0, 0.9 * M0}) {
+        ASSERT_EQ(LRchebf(M, tI, R, L, Mc), 0) << Z << " " << M0;
+        const double McI = Mcheif(M0);
+        EXPECT_NEAR(Mc, McI, 1e-12);
+        EXPECT_NEAR(L, Lzahbf(M0, McLgbf(M0, Lheif(M0))), 1e-12 * L) << Z << " " << M0;
+        EXPECT_NEAR(R, Rzahbf(M, Mc), 1e-12 * R) << Z << " " << M0;
+        ASSERT_EQ(LRchebf(M, tI + tHe, R, L, Mc), 0);
+        EXPECT_NEAR(L, Lbagbf(M0), 1e-12 * L) << Z << " " << M0;
+        EXPECT_NEAR(R, Ragbf(M, Lbagbf(M0)), 1e-12 * R) << Z << " " << M0;
+        EXPECT_NEAR(Mc, Mcbagbf(M0), 1e-12);
+      }
+    }
+  }
+}
+
+// A star whose current mass has fallen to its core returns 1 with only Mc written.
+TEST(Cheb, LRchebfLostEnvelopeWritesOnlyTheCore) {
+  set_metallicity(0.02);
+  const double M0 = 5.0;
+  set_modstate_M0(M0);
+  const double t = theif(M0) + 0.5 * thef(M0);
+  double R = -7, L = -8, Mc = -9;
+  EXPECT_EQ(LRchebf(0.5 * Mchebf(M0, t), t, R, L, Mc), 1);
+  EXPECT_EQ(R, -7);
+  EXPECT_EQ(L, -8);
+  EXPECT_EQ(Mc, Mchebf(M0, t));
+  // A core at ignition above the effective initial mass: also 1.
+  set_modstate_M0(0.3);
+  EXPECT_EQ(LRchebf(0.3, theif(0.3), R, L, Mc), 1);
+  EXPECT_EQ(L, -8);
+}
+
+// Middle masses (MHeF < M0 <= MFGB): ignition at L_HeI on R_GB, the loop from t_s to the base
+// of the AGB.
+TEST(Cheb, LRchebfIntermediateMassEnds) {
+  set_metallicity(0.02);
+  for (double M0 : {3.0, 5.0, 10.0}) {
+    set_modstate_M0(M0);
+    const double tI = theif(M0), tHe = thef(M0);
+    double R, L, Mc;
+    ASSERT_EQ(LRchebf(M0, tI, R, L, Mc), 0);
+    EXPECT_NEAR(L, Lheif(M0), 1e-12 * L) << M0;
+    EXPECT_EQ(R, Rgbf(M0, L)) << M0;
+    ASSERT_EQ(LRchebf(M0, tI + tHe, R, L, Mc), 0);
+    EXPECT_NEAR(L, Lbagbf(M0), 1e-12 * L) << M0;
+    EXPECT_NEAR(R, Ragbf(M0, Lbagbf(M0)), 1e-12 * R) << M0;
+  }
+}
+
+// The lifetime below MHeF guards mu with 1e-12: a core equal to the mass is still finite.
+TEST(Cheb, LifetimeGuard) {
+  set_metallicity(0.02);
+  for (double M : {0.5, 0.7, 1.0, 1.99}) {
+    EXPECT_TRUE(std::isfinite(thef(M))) << M;
+    EXPECT_GT(thef(M), 0) << M;
+  }
+  EXPECT_NEAR(thef(std::nextafter(MHeF, 0.0)), thef(MHeF), 1e-9 * thef(MHeF));
+  EXPECT_DOUBLE_EQ(tbagbf(5), theif(5) + thef(5));
+}
+
+// The zero-age horizontal branch above MHeF is L_minHe; above MFGB it writes its error line
+// (not flushed) and falls back to L_minHe(M).
+TEST(Cheb, LzahbfRangesAndFallback) {
+  set_metallicity(0.02);
+  EXPECT_EQ(Lzahbf(5.0, 0.8), Lminhef(5.0));
+  EXPECT_EQ(Lzahbf(MFGB + 5e-11, 1.0), Lminhef(MFGB + 5e-11));
+  ErrCapture err;
+  EXPECT_EQ(Lzahbf(5.0, 0.8), Lminhef(5.0));
+  EXPECT_EQ(err.text(), "");
+  const double L = Lzahbf(20.0, 2.0);
+  EXPECT_EQ(L, Lminhef(20.0));
+  EXPECT_TRUE(std::isfinite(L));
+  EXPECT_EQ(err.text(), "error: function Lzahbf(M,Mc) should not be called for HM stars\n");
+}
+
+// The minimum radius of a low-mass burning star scales with M0 / MHeF; Rminhef2 picks the
+// smallest radius per range.
+TEST(Cheb, MinimumRadiiReadM0) {
+  set_metallicity(0.02);
+  const double M = 1.0, L = 50.0;
+  set_modstate_M0(1.0);
+  const double r1 = Rminhe_lowf(M, L);
+  set_modstate_M0(MHeF);
+  const double r2 = Rminhe_lowf(M, L);
+  const double Mcp = McLgbf(MHeF, Lbgbf(MHeF));
+  const double ratio = Rminhef(MHeF) / Rgbf(MHeF, Lzahbf(MHeF, Mcp));
+  EXPECT_DOUBLE_EQ(r2, Rgbf(M, L) * ratio);
+  EXPECT_DOUBLE_EQ(r1, Rgbf(M, L) * std::pow(ratio, 1.0 / MHeF));
+  set_modstate_M0(5.0);
+  EXPECT_EQ(Rminhef2(5.0), std::min(Rgbf(5.0, Lzahbf(5.0, Mcheif(5.0))), Rminhef(5.0)));
+  set_modstate_M0(20.0);
+  EXPECT_EQ(Rminhef2(20.0), Rehgf(20.0, 20.0));
+  set_modstate_M0(1.0);
+  EXPECT_EQ(Rminhef2(1.0), std::min(Rzahbf(1.0, Mcheif(1.0)), Rminhe_lowf(1.0, Lzahbf(1.0, Mcheif(1.0)))));
+}
+
+// Above Z of about 0.0357 b45 is negative and tau_bl is clamped to 0 near MFGB: the loop has
+// no length and s = (t - t_s) / (tau_bl t_He) would be 0/0 at the end of the phase. The loop
+// is taken as finished (s = 1, the base of the AGB) after an error line; no NaN.
+TEST(Cheb, ZeroLengthBlueLoopFallsBackToTheBaseOfTheAGB) {
+  set_metallicity(0.04);
+  const double M0 = MFGB;
+  ASSERT_LT(zcoef_gb[45], 0);
+  ASSERT_EQ(taublf(M0), 0);
+  set_modstate_M0(M0);
+  const double tI = theif(M0), tHe = thef(M0);
+  ErrCapture err;
+  double R, L, Mc;
+  ASSERT_EQ(LRchebf(M0, tI + 0.5 * tHe, R, L, Mc), 0);
+  EXPECT_EQ(err.text(), "");
+  ASSERT_EQ(LRchebf(M0, tI + tHe, R, L, Mc), 0);
+  EXPECT_TRUE(std::isfinite(L));
+  EXPECT_TRUE(std::isfinite(R));
+  EXPECT_NEAR(L, Lbagbf(M0), 1e-12 * L);
+  EXPECT_NE(err.text().find("error: function LRchebf(): stretch of core helium burning of zero length"),
+            std::string::npos);
+}
