@@ -2,6 +2,7 @@
 // previous line, and is flushed at once so that a killed run keeps its log.
 #include "run/log.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 
@@ -60,4 +61,11 @@ void err_line_nf(const char* format, ...) {
   va_start(ap, format);
   err_vline(false, format, ap);
   va_end(ap);
+}
+
+void log_file_error(const char* what, const char* name) {
+  char why[160];
+  std::snprintf(why, sizeof why, "%s", std::strerror(errno));
+  log_msg("file error: cannot %s \"%s\": %s\n", what, name, why);
+  std::fprintf(stderr, "file error: cannot %s \"%s\": %s\n", what, name, why);
 }

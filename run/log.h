@@ -17,3 +17,7 @@ void log_msg(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // flushed at once; err_line_nf leaves the flush to the stream.
 void err_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void err_line_nf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A failed file operation: "file error: cannot <what> \"<name>\": <reason of errno>\n" to the
+// log and to the standard error.
+void log_file_error(const char* what, const char* name);

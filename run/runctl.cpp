@@ -1,0 +1,298 @@
+// Run control: start-up in a fixed order, the four command-line modes, the system loop (one
+// critical section of the volunteer-computing library per system, checkpoints every 1000
+// systems and after the last, fraction done), the single-system summary and the end of run.
+// Owns the run-control state of runstate and the random-stream seed set-up.
+#include "run/runctl.h"
+
+#include <time.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "binary/binary.h"
+#include "binary/roche.h"
+#include "boinc_api.h"
+#include "numerics/random.h"
+#include "run/checkpoint.h"
+#include "run/draw.h"
+#include "run/log.h"
+#include "run/output.h"
+#include "run/params.h"
+#include "run/records.h"
+#include "run/runstate.h"
+#include "run/sncount.h"
+#include "run/validate.h"
+#include "star/evolve.h"
+#include "star/zconst.h"
+
+namespace {
+
+constexpr int EXIT_BAD_INPUT = 2;
+constexpr int CALC_PASSES = 2147483647;
+
+[[noreturn]] void end_on_file_error() {
+  log_msg("run ended after a file error\n");
+  std::exit(EXIT_IO);
+}
+
+int bad_arg(const char* name, const char* text, const char* reason) {
+  std::fprintf(stderr, "invalid argument: %s = %s: %s\n", name, text, reason);
+  return 1;
+}
+
+// A number that is the whole text and finite.
+bool parse_double(const char* text, double* v) {
+  char* end = nullptr;
+  errno = 0;
+  *v = std::strtod(text, &end);
+  return end != text && *end == '\0' && std::isfinite(*v);
+}
+
+// A decimal integer that is the whole text; values beyond 64 bits are clamped (ERANGE).
+bool parse_integer(const char* text, long long* v) {
+  char* end = nullptr;
+  errno = 0;
+  *v = std::strtoll(text, &end, 10);
+  return end != text && *end == '\0';
+}
+
+// Command-line numbers of the single-system modes, checked before anything starts.
+int check_args(int argc, char** argv, long long* seed, long long* count) {
+  if (argc == 3) {
+    if (!parse_integer(argv[1], seed)) return bad_arg("idum", argv[1], "not an integer");
+    if (!parse_integer(argv[2], count) || errno == ERANGE)
+      return bad_arg("iidd", argv[2], "not an integer");
+    if (*count < 0) return bad_arg("iidd", argv[2], "a draw count must not be negative");
+    return 0;
+  }
+  const char* name[4] = {"Ma", "Mb", "a", "e"};
+  double v[4];
+  for (int i = 0; i < 4; ++i)
+    if (!parse_double(argv[1 + i], &v[i])) return bad_arg(name[i], argv[1 + i], "not a finite number");
+  for (int i = 0; i < 3; ++i)
+    if (!(v[i] > 0)) return bad_arg(name[i], argv[1 + i], "must be above 0");
+  if (!(v[3] >= 0 && v[3] < 1)) return bad_arg("e", argv[4], "must be at least 0 and below 1");
+  return 0;
+}
+
+// Integer part of part * 100 / whole, in 64 bits; 0 when whole is 0.
+int percent(long long part, long long whole) {
+  return whole == 0 ? 0 : static_cast<int>(part * 100 / whole);
+}
+
+void sleep_ms(long ms) {
+  struct timespec t = {ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+  }
+}
+
+void print_summary(const sys_rec& S) {
+  std::printf("\n t: %.1f, Ma: %.3f, Mb: %.3f, Ra: %f, Rb: %f, a: %g, e: %f, Ka: %d, Kb: %d\n", S.t, S.A.M,
+              S.B.M, S.A.R, S.B.R, S.a, S.e, S.A.K, S.B.K);
+  std::printf(" mtflag1a: %d, mtflag1b: %d, mtflag1ab: %d, flagbra: %d, flagbrb: %d\n", S.mtflag1a,
+              S.mtflag1b, S.mtflag1ab, S.A.flagbr, S.B.flagbr);
+  std::printf(" darwin: %d\n", S.darwin);
+  for (int i = 0; i < SN_BINS; ++i) std::printf("%d ", sn_stripped[i]);
+  std::printf("\n");
+  for (int i = 0; i < SN_BINS; ++i) std::printf("%d ", sn_envelope[i]);
+  for (int i = 0; i < SN_BINS; ++i) std::printf("%d ", sn_direct[i]);
+  std::printf("\n");
+  std::fflush(nullptr);
+}
+
+// The "calculateMass" tally: the user's mass ranges and the running sums (Msun).
+struct mass_tally {
+  double Mmina, Mmaxa, Mminb, Mmaxb;
+  long long count;
+  long long counted;
+  double Mtot, Mtot_bin, Mtot_sin, Mtot_sin22;
+};
+
+// One mass pass on the drawn system S; true when enough systems fell into the user's ranges.
+bool mass_pass(mass_tally& m, const sys_rec& S, int j) {
+  if (j % 1000000 == 0) {
+    std::printf("%d/%d (%d%%)  %d/%d (%d%%)  Mtot: %g\n", static_cast<int>(m.counted), static_cast<int>(m.count),
+                percent(m.counted, m.count), j, CALC_PASSES, percent(j, CALC_PASSES), m.Mtot);
+    std::fflush(stdout);
+  }
+  double Msin;
+  if (BINARY_FRACTION == 1)
+    Msin = S.A.Mzams < 10 ? get_M(0.08, 10) : 0.0;
+  else
+    Msin = get_M(0.08, 150);
+  const double MA = S.A.Mzams, MB = S.B.Mzams;
+  if (m.Mmina <= MA && MA <= m.Mmaxa && m.Mminb <= MB && MB <= m.Mmaxb) m.counted += 1;
+  if (Msin >= 22) m.Mtot_sin22 += Msin;
+  m.Mtot_bin += (MB + MA);
+  m.Mtot_sin += Msin;
+  m.Mtot += (MB + MA) + Msin;
+  if (m.counted >= m.count - 1) {
+    std::printf("Mtot: %.3g\n", m.Mtot);
+    std::printf("Mtot_bin: %.3g; Mtot_sin: %.3g; Mtot_sin22: %.3g\n", m.Mtot_bin, m.Mtot_sin, m.Mtot_sin22);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int binpop_main(int argc, char** argv) {
+  const bool calc = argc == 2 && std::strcmp(argv[1], "calculateMass") == 0;
+  const bool single = argc == 3 || argc == 5;
+  long long seed_arg = 0, count_arg = 0;
+  if (single && check_args(argc, argv, &seed_arg, &count_arg) != 0) return EXIT_BAD_INPUT;
+
+  boinc_init();
+  fp_log = std::fopen("log.txt", "a");
+  if (fp_log == nullptr) {
+    std::fprintf(stderr, "file error: cannot open \"log.txt\": %s\n", std::strerror(errno));
+    std::exit(EXIT_IO);
+  }
+  log_t0 = std::time(nullptr);
+  log_tprev = std::time(nullptr);
+  const char* date = std::ctime(&log_t0);
+  log_msg("PROGRAM START: %s", date != nullptr ? date : "\n");
+
+  // Only a population run resumes from (and writes) checkpoints; the other modes leave a
+  // population run's checkpoint and accumulators alone.
+  int istart = -1, n = -1;
+  long long pp = 0;
+  if (!single && !calc && resume_checkpoint(&istart, &pp, &n) != 0) end_on_file_error();
+
+  idum = -static_cast<int>(std::fmod(static_cast<double>(std::time(nullptr)), 1000000.0));
+  set_defaults();
+  if (read_param() == 1) std::exit(10);
+  if (!(idum >= -1000000 && idum < 0)) {
+    fp_err = std::fopen("error.dat", "w");
+    seed_fatal();
+  }
+  if (validate_params() != 0) std::exit(EXIT_BAD_INPUT);
+  idum_run = idum;
+  log_msg("idum: %d; num_tested: %d\n", idum, num_tested);
+  if (open_outputs() != 0) end_on_file_error();
+
+  if (n >= 0) {
+    iidd = 0;
+    for (long long i = 0; i < pp; ++i) ran_sub(&idum);
+    iidd_old = iidd;
+    log_msg("checkpoint: random number generator initialised: %lld\n", iidd);
+  }
+  int d = num_tested;
+  runmode = 0;
+  if (argc == 3) {
+    if (!seed_is_valid(seed_arg)) seed_fatal();
+    idum = static_cast<int>(seed_arg);
+    iidd_old = count_arg;
+    log_msg("ARGS: idum: %d; iidd: %lld\n", idum, iidd_old);
+    idum_run = idum;
+    for (long long i = 0; i < iidd_old; ++i) ran_sub(&idum);
+    runmode = 1;
+    d = 1;
+  } else if (argc == 5) {
+    runmode = 1;
+    d = 1;
+  }
+
+  Mhook = Mhookf();
+  MHeF = Mheff();
+  MFGB = Mfgbf();
+  set_zcoef_ms();
+  set_zcoef_gb();
+  clear_sn_counters();
+  Mconv_high = mconv_high();
+  Mconv_low = mconv_low();
+
+  mass_tally tally = {};
+  if (calc) {
+    std::printf("Calculating the total Mass\n");
+    tally.Mmina = Mmina;
+    tally.Mmaxa = Mmaxa;
+    tally.Mminb = Mminb;
+    tally.Mmaxb = Mmaxb;
+    Mmina = 0.08;
+    Mmaxa = 150;
+    Mminb = 0.08;
+    Mmaxb = 150;
+    tally.count = num_tested;
+    d = CALC_PASSES;
+  }
+
+  const sys_pair blank = blank_pair();
+  sys_rec S = blank.current, P = blank.previous;
+  bool cleaned = false;
+  for (int j = istart + 1; j < d; ++j) {
+    boinc_begin_critical_section();
+    iidd_old = iidd;
+    tbirth = get_flat(0, 0);
+    tevol = hub_val - tbirth;
+    S = draw_system(argc, argv);
+    P = copy_binary(S);
+    if (OUTPUT == 902) {
+      S.A.K = 7;
+      S.B.K = 7;
+      P.A.K = 7;
+      P.B.K = 7;
+    }
+    if (calc) {
+      const bool done = mass_pass(tally, S, j);
+      boinc_end_critical_section();
+      if (done) break;
+      continue;
+    }
+    if (argc == 5) {
+      S.A.Mzams = std::atof(argv[1]);
+      S.B.Mzams = std::atof(argv[2]);
+      S.a0 = std::atof(argv[3]);
+      S.e0 = std::atof(argv[4]);
+      S = set_rl(S);
+    }
+    snA_post = blank_pair();
+    snB_post = blank_pair();
+    snA_pre = blank_pair();
+    snB_pre = blank_pair();
+    const sys_pair fin = evolve_system(S, P, tevol);
+    S = fin.current;
+    P = fin.previous;
+    if (OUTPUT == 8 && (S.flagcoal == 1 || S.flagmerge == 1) && tevol > S.t && S.A.K != K_MASSLESS &&
+        S.B.K != K_MASSLESS)
+      out_data2_line(fp_data2, S);
+    if (OUTPUT == 8 && S.binary == 0) out_data0_block(fp_data0, S, snA_post, snB_post);
+    if (j != 0 && (j % 1000 == 0 || j == d - 1)) {
+      // The library enters a critical section only when it answers 1, and leaves one at
+      // boinc_checkpoint_completed either way: enter one for the answer 0, so the pass's own
+      // section stays in force to its end.
+      if (boinc_time_to_checkpoint() == 0) boinc_begin_critical_section();
+      log_msg("making checkpoint: j: %d; iidd: %lld\n", j, iidd);
+      if (make_checkpoint(j, iidd) != 0) end_on_file_error();
+      // The records now lie in the accumulators: the outputs start empty again.
+      if (close_outputs() != 0 || open_outputs() != 0) end_on_file_error();
+      boinc_checkpoint_completed();
+    }
+    boinc_fraction_done(static_cast<double>(j) / d);
+    if (j == d - 1 && d != 1) {
+      if (clean_checkpoints() != 0) end_on_file_error();
+      cleaned = true;
+    }
+    boinc_end_critical_section();
+  }
+  // A run stopped after its last checkpoint but before the final cleaning has no pass left:
+  // the cleaning is done now.
+  if (!single && !calc && !cleaned && istart >= 0 && istart + 1 >= d) {
+    boinc_begin_critical_section();
+    if (clean_checkpoints() != 0) end_on_file_error();
+    boinc_end_critical_section();
+  }
+
+  if (runmode == 1) print_summary(S);
+  if (close_outputs() != 0) end_on_file_error();
+  log_tprev = std::time(nullptr);
+  date = std::ctime(&log_tprev);
+  log_msg("PROGRAM END %s", date != nullptr ? date : "\n");
+  sleep_ms(2000);
+  boinc_finish(0);
+  return 0;
+}
