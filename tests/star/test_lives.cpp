@@ -101,6 +101,8 @@ life_end live(double M, wind_mode w) {
     }
     const int K0 = s.K;
     const double M0 = s.M;
+    const double M00 = s.M0;
+    const int flaghg0 = s.flaghg;
     s.tstar = std::min(t + s.dt, kTend);
     s = star_evol(s, t, 1, 0);
     if (!finite_star(s)) {
@@ -115,6 +117,17 @@ life_end live(double M, wind_mode w) {
     }
     if (s.M > M0 + 1e-12) {
       std::snprintf(buf, sizeof buf, "mass grew %.12g -> %.12g at t=%g K=%d", M0, s.M, t, s.K);
+      r.fault = buf;
+      return r;
+    }
+    // M0 follows the mass on the main sequence and stays frozen once the gap core froze it.
+    if ((s.K == 0 || s.K == 1) && s.M0 != s.M) {
+      std::snprintf(buf, sizeof buf, "main-sequence M0 %.12g differs from M %.12g at t=%g", s.M0, s.M, t);
+      r.fault = buf;
+      return r;
+    }
+    if (K0 == 2 && s.K == 2 && flaghg0 == 1 && s.M0 != M00) {
+      std::snprintf(buf, sizeof buf, "frozen gap M0 changed %.12g -> %.12g at t=%g", M00, s.M0, t);
       r.fault = buf;
       return r;
     }
