@@ -10,7 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
+
+#include "run/log.h"
 
 std::string make_temp_dir(const std::string& tag) {
   const char* base = std::getenv("TMPDIR");
@@ -81,4 +84,41 @@ run_result run_binpop(const std::string& dir, const std::vector<std::string>& ar
   std::remove(out_path.c_str());
   std::remove(err_path.c_str());
   return r;
+}
+
+std::vector<std::string> log_messages(const std::string& log) {
+  static const std::regex clocks("[0-9]{2,}:[0-9]{2}:[0-9]{2} [0-9]{2,}:[0-9]{2}:[0-9]{2} ");
+  std::vector<std::string> msgs;
+  auto it = std::sregex_iterator(log.begin(), log.end(), clocks);
+  const auto end = std::sregex_iterator();
+  for (; it != end; ++it) {
+    const size_t from = static_cast<size_t>(it->position() + it->length());
+    auto next = it;
+    ++next;
+    const size_t to = next == end ? log.size() : static_cast<size_t>(next->position());
+    std::string m = log.substr(from, to - from);
+    if (!m.empty() && m.back() == '\n') m.pop_back();
+    msgs.push_back(m);
+  }
+  return msgs;
+}
+
+scoped_workdir::scoped_workdir(const std::string& tag) {
+  char buf[4096];
+  old = getcwd(buf, sizeof buf) != nullptr ? buf : ".";
+  dir = make_temp_dir(tag);
+  if (chdir(dir.c_str()) != 0) dir.clear();
+  fp_log = std::fopen("log.txt", "w");
+}
+
+scoped_workdir::~scoped_workdir() {
+  if (fp_log != nullptr) std::fclose(fp_log);
+  fp_log = nullptr;
+  if (chdir(old.c_str()) != 0) return;
+  if (!dir.empty()) remove_dir(dir);
+}
+
+std::string scoped_workdir::log() const {
+  if (fp_log != nullptr) std::fflush(fp_log);
+  return read_file(dir, "log.txt");
 }

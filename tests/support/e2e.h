@@ -22,3 +22,20 @@ std::string read_file(const std::string& dir, const std::string& name);
 bool file_exists(const std::string& dir, const std::string& name);
 // Runs the binpop executable with the given arguments in dir, no standard input.
 run_result run_binpop(const std::string& dir, const std::vector<std::string>& args);
+
+// The messages of a "log.txt" text, each without its two clocks and its final newline; a
+// message written without a newline ends where the next line's clocks begin.
+std::vector<std::string> log_messages(const std::string& log);
+
+// Makes a fresh temporary directory the working directory for its lifetime, with "log.txt"
+// open in it as the run log; restores the previous directory and log and removes it after.
+struct scoped_workdir {
+  std::string dir;
+  std::string old;
+  explicit scoped_workdir(const std::string& tag);
+  ~scoped_workdir();
+  scoped_workdir(const scoped_workdir&) = delete;
+  scoped_workdir& operator=(const scoped_workdir&) = delete;
+  // The log text so far (flushed).
+  std::string log() const;
+};

@@ -1,0 +1,327 @@
+// Checkpoint and restart: the reader on crafted files, the copy helper, the text of a complete
+// checkpoint, and a population run killed after every step of the checkpoint protocol and of
+// the final cleaning, then restarted: its files end byte-identical to an uninterrupted run.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "run/checkpoint.h"
+#include "run/log.h"
+#include "run/params.h"
+#include "run/runstate.h"
+#include "support/e2e.h"
+
+namespace {
+
+const char* const outs[4] = {"data0.dat", "data1.dat", "data2.dat", "error.dat"};
+const char* const accs[4] = {"data0.tmp", "data1.tmp", "data2.tmp", "error.tmp"};
+
+// The records system j writes to output file f (error.dat is f = 3).
+std::string record(int f, int j) {
+  std::string r = "file " + std::to_string(f) + " system " + std::to_string(j) + "\n";
+  if (f == 1 && j % 2 == 1) r.clear();  // some systems write nothing to a file
+  return r;
+}
+
+std::string expected(int f, int d) {
+  std::string s;
+  for (int j = 0; j < d; ++j) s += record(f, j);
+  return s;
+}
+
+long long draws_after(int j) { return 7LL * (j + 1); }
+
+// A kill: the streams vanish without their buffers reaching the files.
+void kill_streams() {
+  for (FILE** s : {&fp_data0, &fp_data1, &fp_data2, &fp_err}) {
+    if (*s == nullptr) continue;
+    ::close(fileno(*s));
+    std::fclose(*s);
+    *s = nullptr;
+  }
+}
+
+// Where a run is killed: after system kill_j's records (make_k 0: before its checkpoint),
+// or after step make_k of its checkpoint, or after step clean_k of the final cleaning.
+struct kill_point {
+  int kill_j;
+  int make_k;
+  int clean_k;
+};
+
+constexpr int EVERY = 3;  // checkpoint interval of the emulated run
+
+// The system loop of a population run of d systems from system `from`, with main's checkpoint
+// and cleaning calls; false when it was killed.
+bool run_passes(int d, int from, const kill_point& k, bool* cleaned) {
+  for (int j = from; j < d; ++j) {
+    FILE* s[4] = {fp_data0, fp_data1, fp_data2, fp_err};
+    for (int f = 0; f < 4; ++f)
+      if (s[f] != nullptr) std::fputs(record(f, j).c_str(), s[f]);
+    if (j == k.kill_j && k.make_k == 0 && k.clean_k == 0) return false;
+    if (j != 0 && (j % EVERY == 0 || j == d - 1)) {
+      cp_stop_make_after = j == k.kill_j ? k.make_k : 0;
+      const int r = make_checkpoint(j, draws_after(j));
+      cp_stop_make_after = 0;
+      if (r == 2) return false;
+      EXPECT_EQ(r, 0);
+      EXPECT_EQ(close_outputs(), 0);
+      EXPECT_EQ(open_outputs(), 0);
+    }
+    if (j == d - 1 && d != 1) {
+      cp_stop_clean_after = j == k.kill_j ? k.clean_k : 0;
+      const int r = clean_checkpoints();
+      cp_stop_clean_after = 0;
+      if (r == 2) return false;
+      EXPECT_EQ(r, 0);
+      *cleaned = true;
+    }
+  }
+  return true;
+}
+
+// Start-up and loop as main runs them; false when killed.
+bool run_once(int d, const kill_point& k) {
+  int istart = -1, n = -1;
+  long long pp = 0;
+  EXPECT_EQ(resume_checkpoint(&istart, &pp, &n), 0);
+  if (n >= 0) {
+    EXPECT_EQ(pp, draws_after(istart));
+  }
+  EXPECT_EQ(open_outputs(), 0);
+  bool cleaned = false;
+  if (!run_passes(d, istart + 1, k, &cleaned)) {
+    kill_streams();
+    return false;
+  }
+  if (!cleaned && istart >= 0 && istart + 1 >= d) {
+    EXPECT_EQ(clean_checkpoints(), 0);
+  }
+  EXPECT_EQ(close_outputs(), 0);
+  return true;
+}
+
+void expect_finished_run(const scoped_workdir& w, int d) {
+  for (int f = 0; f < 4; ++f) EXPECT_EQ(read_file(w.dir, outs[f]), expected(f, d)) << outs[f];
+  for (const char* name : {"data0.tmp", "data1.tmp", "data2.tmp", "error.tmp", "checkpoint.dat",
+                           "checkpoint.sizes", "checkpoint.dat.new", "checkpoint.sizes.new"})
+    EXPECT_FALSE(file_exists(w.dir, name)) << name;
+}
+
+}  // namespace
+
+TEST(Checkpoint, ReadCraftedFiles) {
+  struct Case {
+    const char* text;
+    int istart;
+    long long pp;
+    int n;
+  };
+  const Case cases[] = {
+      {"", -1, 0, -1},
+      {"2000 77", 2000, 77, -1},
+      {"2000 77 0 ", 2000, 77, 0},
+      {"2000 77 0  1 ", 2000, 77, 1},
+      {"2000 77 0 x 1", 2000, 77, 0},
+      {"2000", 2000, 0, -1},
+      {"12abc 5", 12, 0, -1},
+      {"5 9999999999 0  1 ", 5, 9999999999LL, 1},
+      {"3000000000 5 0  1 ", -1, 0, -1},
+      {"7 8 0 1 0 1 1", 7, 8, 1},
+      {"\n 2000\t77\n0\n 1 \n", 2000, 77, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    scoped_workdir w("cp");
+    write_file(w.dir, "checkpoint.dat", c.text);
+    write_file(w.dir, "data0.tmp", "kept\n");
+    int istart = 99, n = 99;
+    long long pp = 99;
+    read_checkpoint(&istart, &pp, &n);
+    EXPECT_EQ(istart, c.istart);
+    EXPECT_EQ(pp, c.pp);
+    EXPECT_EQ(n, c.n);
+    EXPECT_EQ(read_file(w.dir, "data0.tmp"), "kept\n");  // no cleaning while the file exists
+    EXPECT_TRUE(w.log().empty());
+  }
+}
+
+TEST(Checkpoint, MissingFileCleansUp) {
+  scoped_workdir w("cp");
+  OUTPUT = 3;
+  write_file(w.dir, "data1.tmp", "left from a run\n");
+  int istart = 5, n = 5;
+  long long pp = 5;
+  read_checkpoint(&istart, &pp, &n);
+  EXPECT_EQ(istart, -1);
+  EXPECT_EQ(pp, 0);
+  EXPECT_EQ(n, -1);
+  EXPECT_EQ(read_file(w.dir, "data1.dat"), "left from a run\n");
+  EXPECT_FALSE(file_exists(w.dir, "data1.tmp"));
+  const std::vector<std::string> want = {"no checkpoint.dat file found",
+                                         "cleaning checkpoints",
+                                         "gw_cpfile: source file \"data0.tmp\" not present",
+                                         "gw_cpfile: data1.tmp copied to data1.dat",
+                                         "gw_cpfile: source file \"data2.tmp\" not present",
+                                         "gw_cpfile: source file \"error.tmp\" not present"};
+  EXPECT_EQ(log_messages(w.log()), want);
+}
+
+TEST(Checkpoint, CopyHelper) {
+  scoped_workdir w("cp");
+  EXPECT_EQ(gw_cpfile("none.txt", "dst.txt", "w"), 1);
+  EXPECT_FALSE(file_exists(w.dir, "dst.txt"));
+  write_file(w.dir, "src.txt", std::string("a\0b\n", 4));
+  EXPECT_EQ(gw_cpfile("src.txt", "dst.txt", "w"), 0);
+  EXPECT_EQ(gw_cpfile("src.txt", "dst.txt", "a"), 0);
+  EXPECT_EQ(read_file(w.dir, "dst.txt"), std::string("a\0b\na\0b\n", 8));
+  EXPECT_EQ(gw_cpfile("src.txt", "no/such/dir/dst.txt", "w"), -1);
+  const std::vector<std::string> msgs = log_messages(w.log());
+  ASSERT_EQ(msgs.size(), 4u);
+  EXPECT_EQ(msgs[0], "gw_cpfile: source file \"none.txt\" not present");
+  EXPECT_EQ(msgs[1], "gw_cpfile: src.txt copied to dst.txt");
+  EXPECT_EQ(msgs[2], "gw_cpfile: src.txt appended to dst.txt");
+  EXPECT_EQ(msgs[3].rfind("file error: cannot open \"no/such/dir/dst.txt\": ", 0), 0u) << msgs[3];
+}
+
+TEST(Checkpoint, CompleteCheckpointText) {
+  scoped_workdir w("cp");
+  OUTPUT = 3;
+  ASSERT_EQ(open_outputs(), 0);
+  std::fputs("rec\n", fp_data2);
+  ASSERT_EQ(make_checkpoint(1000, 4004), 0);
+  EXPECT_EQ(read_file(w.dir, "checkpoint.dat"), "1000 4004 0  1 ");
+  EXPECT_EQ(read_file(w.dir, "data2.tmp"), "rec\n");
+  EXPECT_EQ(read_file(w.dir, "data0.tmp"), "");
+  EXPECT_FALSE(file_exists(w.dir, "checkpoint.dat.new"));
+  ASSERT_EQ(close_outputs(), 0);
+}
+
+TEST(Checkpoint, OutputZeroHandlesOnlyErrorDat) {
+  scoped_workdir w("cp");
+  OUTPUT = 0;
+  write_file(w.dir, "data0.dat", "not this run's\n");
+  ASSERT_EQ(open_outputs(), 0);
+  EXPECT_EQ(fp_data0, nullptr);
+  std::fputs("error: x\n", fp_err);
+  ASSERT_EQ(make_checkpoint(1, 2), 0);
+  EXPECT_FALSE(file_exists(w.dir, "data0.tmp"));
+  ASSERT_EQ(close_outputs(), 0);
+  ASSERT_EQ(open_outputs(), 0);
+  ASSERT_EQ(clean_checkpoints(), 0);
+  ASSERT_EQ(close_outputs(), 0);
+  EXPECT_EQ(read_file(w.dir, "error.dat"), "error: x\n");
+  EXPECT_EQ(read_file(w.dir, "data0.dat"), "not this run's\n");
+  for (const std::string& m : log_messages(w.log())) EXPECT_EQ(m.find("data0"), std::string::npos) << m;
+  OUTPUT = 3;
+}
+
+TEST(Checkpoint, RestartStates) {
+  OUTPUT = 3;
+  {  // A complete checkpoint without a size record: resumed as it stands, outputs removed.
+    scoped_workdir w("cp");
+    write_file(w.dir, "checkpoint.dat", "2000 123456 0  1 ");
+    write_file(w.dir, "data0.tmp", "acc\n");
+    write_file(w.dir, "data0.dat", "after the checkpoint\n");
+    int istart, n;
+    long long pp;
+    ASSERT_EQ(resume_checkpoint(&istart, &pp, &n), 0);
+    EXPECT_EQ(istart, 2000);
+    EXPECT_EQ(pp, 123456);
+    EXPECT_EQ(n, 1);
+    EXPECT_FALSE(file_exists(w.dir, "data0.dat"));
+    EXPECT_EQ(read_file(w.dir, "data0.tmp"), "acc\n");
+    const std::vector<std::string> want = {"reading checkpoint.dat", "checkpoint read",
+                                           "checkpoint: istart: 2000; pp: 123456; n: 1"};
+    EXPECT_EQ(log_messages(w.log()), want);
+  }
+  {  // Only the first mark: the interruption line, outputs kept, draws replayed.
+    scoped_workdir w("cp");
+    write_file(w.dir, "checkpoint.dat", "2000 77 0 ");
+    write_file(w.dir, "data0.dat", "x\n");
+    int istart, n;
+    long long pp;
+    ASSERT_EQ(resume_checkpoint(&istart, &pp, &n), 0);
+    EXPECT_EQ(istart, 2000);
+    EXPECT_EQ(n, 0);
+    EXPECT_TRUE(file_exists(w.dir, "data0.dat"));
+    const std::vector<std::string> msgs = log_messages(w.log());
+    ASSERT_EQ(msgs.size(), 3u);
+    EXPECT_EQ(msgs[1], "ERROR: interruption during checkpoint process!!!");
+  }
+  {  // No mark at all: not a checkpoint; the run starts afresh without stale accumulators.
+    scoped_workdir w("cp");
+    write_file(w.dir, "checkpoint.dat", "2000 77");
+    write_file(w.dir, "error.tmp", "stale\n");
+    int istart, n;
+    long long pp;
+    ASSERT_EQ(resume_checkpoint(&istart, &pp, &n), 0);
+    EXPECT_EQ(istart, -1);
+    EXPECT_EQ(pp, 0);
+    EXPECT_EQ(n, -1);
+    EXPECT_FALSE(file_exists(w.dir, "error.tmp"));
+    const std::vector<std::string> msgs = log_messages(w.log());
+    ASSERT_EQ(msgs.size(), 4u);
+    EXPECT_EQ(msgs[1], "checkpoint.dat not present -> starting simulation");
+    EXPECT_EQ(msgs[2], "checkpoint: istart: 2000; pp: 77; n: -1");
+  }
+  {  // An accumulator shorter than its checkpoint says: records are lost, the restart fails.
+    scoped_workdir w("cp");
+    write_file(w.dir, "checkpoint.dat", "3 21 0  1 ");
+    write_file(w.dir, "checkpoint.sizes", "3 21 10 0 0 0\n-1 0 0 0 0 0\n");
+    write_file(w.dir, "data0.tmp", "short\n");
+    int istart, n;
+    long long pp;
+    EXPECT_EQ(resume_checkpoint(&istart, &pp, &n), -1);
+  }
+}
+
+TEST(Checkpoint, UninterruptedRun) {
+  OUTPUT = 3;
+  for (int d : {1, 2, 3, 8}) {
+    SCOPED_TRACE(d);
+    scoped_workdir w("cp");
+    ASSERT_TRUE(run_once(d, {-1, 0, 0}));
+    expect_finished_run(w, d);
+  }
+}
+
+TEST(Checkpoint, KilledAtEveryStepThenRestarted) {
+  OUTPUT = 3;
+  const int d = 8;  // checkpoints after systems 3, 6 and 7, then the cleaning
+  std::vector<kill_point> kills;
+  for (int j = 0; j < d; ++j) kills.push_back({j, 0, 0});
+  for (int j : {3, 6, 7})
+    for (int k = 1; k <= 9; ++k) kills.push_back({j, k, 0});
+  for (int k = 1; k <= 10; ++k) kills.push_back({d - 1, 0, k});
+  for (const kill_point& k : kills) {
+    for (bool torn : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "killed at j " << k.kill_j << " checkpoint step " << k.make_k
+                                      << " cleaning step " << k.clean_k << (torn ? " with a torn append" : ""));
+      scoped_workdir w("cp");
+      ASSERT_FALSE(run_once(d, k));
+      if (torn) {
+        // The kill cut an append in the middle: part of a record sits in an accumulator.
+        std::FILE* f = std::fopen("data2.tmp", "a");
+        std::fputs("file 2 sys", f);
+        std::fclose(f);
+      }
+      ASSERT_TRUE(run_once(d, {-1, 0, 0}));
+      expect_finished_run(w, d);
+    }
+  }
+}
+
+TEST(Checkpoint, KilledTwice) {
+  OUTPUT = 3;
+  const int d = 11;
+  scoped_workdir w("cp");
+  ASSERT_FALSE(run_once(d, {6, 4, 0}));
+  ASSERT_FALSE(run_once(d, {9, 8, 0}));
+  ASSERT_FALSE(run_once(d, {10, 0, 2}));
+  ASSERT_TRUE(run_once(d, {-1, 0, 0}));
+  expect_finished_run(w, d);
+}

@@ -1,0 +1,67 @@
+// The run log: the clock format, the two clocks of every line, a clock that steps back, and
+// the error-line writers with and without an open "error.dat".
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "run/log.h"
+#include "run/runstate.h"
+#include "support/e2e.h"
+
+TEST(Log, HmsStrTable) {
+  struct Case {
+    unsigned long s;
+    const char* want;
+  };
+  const Case cases[] = {{0, "00:00:00"},       {59, "00:00:59"},     {61, "00:01:01"},
+                        {3661, "01:01:01"},    {86399, "23:59:59"},  {360000, "100:00:00"},
+                        {4294967295UL, "1193046:28:15"}};
+  for (const Case& c : cases) EXPECT_STREQ(hms_str(c.s), c.want) << c.s;
+}
+
+TEST(Log, LineHasBothClocksAndIsFlushed) {
+  scoped_workdir w("log");
+  const time_t now = std::time(nullptr);
+  log_t0 = now - 3661;   // 1 h 1 min 1 s since the start
+  log_tprev = now - 5;   // 5 s since the previous line
+  log_msg("value %d\n", 42);
+  const std::string text = w.log();
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(text, m, std::regex("01:01:0([12]) 00:00:0([56]) value 42\n"))) << text;
+  // The second line counts from the first one.
+  log_msg("no newline");
+  log_msg("next\n");
+  const std::vector<std::string> msgs = log_messages(w.log());
+  ASSERT_EQ(msgs.size(), 3u);
+  EXPECT_EQ(msgs[1], "no newline");
+  EXPECT_EQ(msgs[2], "next");
+  EXPECT_TRUE(std::regex_search(w.log(), std::regex("\n01:01:0[1-3] 00:00:0[01] no newline01:01:0[1-3] 00:00:0[01] next\n$")))
+      << w.log();
+}
+
+TEST(Log, ClockSteppingBackPrintsZero) {
+  scoped_workdir w("log");
+  const time_t now = std::time(nullptr);
+  log_t0 = now + 1000;
+  log_tprev = now + 1000;
+  log_msg("back\n");
+  EXPECT_EQ(w.log(), "00:00:00 00:00:00 back\n");
+}
+
+TEST(Log, ErrorLinesGoToErrorDatOrStandardError) {
+  scoped_workdir w("log");
+  fp_err = nullptr;
+  testing::internal::CaptureStderr();
+  err_line("error: one %d\n", 1);
+  err_line_nf("warning: two\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: one 1\nwarning: two\n");
+  fp_err = std::fopen("error.dat", "w");
+  ASSERT_NE(fp_err, nullptr);
+  err_line("error: three\n");
+  EXPECT_EQ(read_file(w.dir, "error.dat"), "error: three\n");  // flushed at once
+  err_line_nf("warning: four\n");
+  std::fclose(fp_err);
+  fp_err = nullptr;
+  EXPECT_EQ(read_file(w.dir, "error.dat"), "error: three\nwarning: four\n");
+}

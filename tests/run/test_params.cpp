@@ -1,0 +1,171 @@
+// Parameters: the defaults and the reader of "param.in" on a table of files, each checked by
+// the globals it leaves and the log lines it writes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "numerics/random.h"
+#include "run/params.h"
+#include "support/e2e.h"
+
+namespace {
+
+struct Case {
+  const char* name;
+  const char* file;  // nullptr: no "param.in"
+  int result;
+  std::vector<std::string> log;          // messages after "default values set"
+  std::function<void()> check;           // assertions on the globals
+};
+
+const std::string long_key(300, 'k');
+const std::string long_value = std::string(200, '1');
+
+}  // namespace
+
+TEST(Params, DefaultsOfEveryKey) {
+  scoped_workdir w("params");
+  OUTPUT = 99;
+  ZZ = 1;
+  WindRLOF = 1;
+  set_defaults();
+  EXPECT_EQ(num_tested, 1000);
+  EXPECT_EQ(BINARY, 1);
+  EXPECT_EQ(OUTPUT, 3);
+  EXPECT_EQ(OUTPUT_WIND, 1);
+  EXPECT_EQ(MERGERS, 0);
+  EXPECT_EQ(MERGERS_OUTPUT_num, -1);
+  EXPECT_EQ(SS, 1);
+  EXPECT_EQ(BINARY_FRACTION, 0);
+  EXPECT_EQ(ZZ, 0.02);
+  EXPECT_EQ(remnant_choice, 5);
+  EXPECT_EQ(Sal, -2.3);
+  EXPECT_EQ(Mmina, 5);
+  EXPECT_EQ(Mmaxa, 150);
+  EXPECT_EQ(Mminb, 3);
+  EXPECT_EQ(Mmaxb, 150);
+  EXPECT_EQ(famin, 2);
+  EXPECT_EQ(hub_val, 1000);
+  EXPECT_EQ(WIND, 2);
+  EXPECT_EQ(WindRLOF, 0);
+  EXPECT_EQ(WIND1, 1);
+  EXPECT_EQ(WIND2, 1);
+  EXPECT_EQ(kick, 6);
+  EXPECT_EQ(Divide, 0.4);
+  EXPECT_EQ(Sigma1, 90);
+  EXPECT_EQ(Sigma2, 500);
+  EXPECT_EQ(Sigma3, 265);
+  EXPECT_EQ(kickback, 0);
+  EXPECT_EQ(kickback0, 0.6);
+  EXPECT_EQ(kickback1, 0.6);
+  EXPECT_EQ(kickback2, 0.6);
+  EXPECT_EQ(MCh, 1.44);
+  EXPECT_EQ(Mmaxns, 2.5);
+  EXPECT_EQ(BHSPIN, 4);
+  EXPECT_EQ(aspin_init, 0);
+  EXPECT_EQ(XEdd, 2);
+  EXPECT_EQ(MB, 3);
+  EXPECT_EQ(CE, 1);
+  EXPECT_EQ(Gamma, 1.5);
+  EXPECT_EQ(Alfa, 1);
+  EXPECT_EQ(Beta, 1);
+  EXPECT_EQ(Fa, 0.5);
+  EXPECT_EQ(Cd, 6);
+  EXPECT_EQ(chlambda, 1);
+  EXPECT_EQ(golambda, 1);
+  EXPECT_EQ(DDIcrit1, 3);
+  EXPECT_EQ(DDIcrit2, 1.7);
+  EXPECT_EQ(DDIcrit3, 3.5);
+  for (double v : {delms, delhg, delrg, delhe, delag, maxdM, maxdR}) EXPECT_EQ(v, 0.01);
+  EXPECT_EQ(QS_flag, 0);
+  EXPECT_EQ(QS_Mmaxns, 1.5);
+  EXPECT_EQ(Lxcrit1, 1e38);
+  EXPECT_EQ(Lxcrit2, 1e38);
+  EXPECT_EQ(f_ill, 1);
+  EXPECT_EQ(log_messages(w.log()), std::vector<std::string>{"default values set"});
+}
+
+TEST(Params, ReaderTable) {
+  const std::vector<Case> cases = {
+      {"missing file", nullptr, 0, {"param.in file not found!"}, [] { EXPECT_EQ(OUTPUT, 3); }},
+      {"OUTPUT and ZZ", "SET OUTPUT 8\nSET ZZ 0.001\n", 0,
+       {"Reading param.in file", "PARAMIN: OUTPUT = 8", "PARAMIN: ZZ = 0.001", "param.in file read"},
+       [] {
+         EXPECT_EQ(OUTPUT, 8);
+         EXPECT_EQ(ZZ, 0.001);
+       }},
+      {"lower-case set", "set OUTPUT 8\n", 0, {"Reading param.in file", "param.in file read"},
+       [] { EXPECT_EQ(OUTPUT, 3); }},
+      {"unknown key", "SET Output 8\n", 0,
+       {"Reading param.in file", "PARAMIN: Output = 8", "PARAMIN unknown parameter: name: Output; value: 8",
+        "param.in file read"},
+       [] { EXPECT_EQ(OUTPUT, 3); }},
+      {"value eight", "SET OUTPUT eight", 0,
+       {"Reading param.in file", "PARAMIN: OUTPUT = eight", "param.in file read"}, [] { EXPECT_EQ(OUTPUT, 0); }},
+      {"unfinished triple", "SET ZZ 0.004 SET OUTPUT", 0,
+       {"Reading param.in file", "PARAMIN: ZZ = 0.004", "param.in file read"},
+       [] {
+         EXPECT_EQ(OUTPUT, 3);
+         EXPECT_EQ(ZZ, 0.004);
+       }},
+      {"SET SET 5", "SET SET 5\n", 0,
+       {"Reading param.in file", "PARAMIN: SET = 5", "PARAMIN unknown parameter: name: SET; value: 5",
+        "param.in file read"},
+       [] {}},
+      {"WindRLOF then AtmoRLOF", "SET WindRLOF 1\nSET AtmoRLOF 0\n", 0,
+       {"Reading param.in file", "PARAMIN: WindRLOF = 1", "PARAMIN: AtmoRLOF = 0", "param.in file read"},
+       [] { EXPECT_EQ(WindRLOF, 0); }},
+      {"AtmoRLOF then WindRLOF", "SET AtmoRLOF 0 SET WindRLOF 1", 0,
+       {"Reading param.in file", "PARAMIN: AtmoRLOF = 0", "PARAMIN: WindRLOF = 1", "param.in file read"},
+       [] { EXPECT_EQ(WindRLOF, 1); }},
+      {"MERGERS_OUTPUT_num 4 stops the reading", "SET MERGERS_OUTPUT_num 4\nSET OUTPUT 8\n", 1,
+       {"Reading param.in file", "PARAMIN: MERGERS_OUTPUT_num = 4"},
+       [] {
+         EXPECT_EQ(MERGERS_OUTPUT_num, -1);
+         EXPECT_EQ(OUTPUT, 3);
+       }},
+      {"MERGERS_OUTPUT_num 2 is kept", "SET MERGERS_OUTPUT_num 2", 0,
+       {"Reading param.in file", "PARAMIN: MERGERS_OUTPUT_num = 2", "param.in file read"},
+       [] { EXPECT_EQ(MERGERS_OUTPUT_num, 2); }},
+      {"last value wins, atoi and atof forms", "SET kick 3 SET kick 7x SET Sal -2.7e0abc SET idum -42.9", 0,
+       {"Reading param.in file", "PARAMIN: kick = 3", "PARAMIN: kick = 7x", "PARAMIN: Sal = -2.7e0abc",
+        "PARAMIN: idum = -42.9", "param.in file read"},
+       [] {
+         EXPECT_EQ(kick, 7);
+         EXPECT_EQ(Sal, -2.7);
+         EXPECT_EQ(idum, -42);
+       }},
+      {"tokens longer than 127 characters stay whole",
+       nullptr, 0, {}, [] {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scoped_workdir w("params");
+    if (c.file != nullptr) write_file(w.dir, "param.in", c.file);
+    std::string file_text;
+    std::vector<std::string> want = c.log;
+    bool long_case = std::string(c.name).rfind("tokens longer", 0) == 0;
+    if (long_case) {
+      file_text = "SET " + long_key + " 1 SET num_tested " + long_value + "0 SET OUTPUT 8";
+      write_file(w.dir, "param.in", file_text);
+      want = {"Reading param.in file", "PARAMIN: " + long_key + " = 1",
+              "PARAMIN unknown parameter: name: " + long_key + "; value: 1",
+              "PARAMIN: num_tested = " + long_value + "0", "PARAMIN: OUTPUT = 8", "param.in file read"};
+    }
+    idum = -5;
+    set_defaults();
+    EXPECT_EQ(read_param(), c.result);
+    std::vector<std::string> got = log_messages(w.log());
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front(), "default values set");
+    got.erase(got.begin());
+    EXPECT_EQ(got, want);
+    c.check();
+    if (long_case) {
+      EXPECT_EQ(OUTPUT, 8);
+    }
+  }
+}
