@@ -1,0 +1,208 @@
+// The program end to end, each run in a fresh directory with a fixed seed: population runs
+// with their checkpoints and final cleaning, the seed check, the start-up checks of
+// parameters and command lines, and the single-system and mass-counting modes.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/e2e.h"
+
+namespace {
+
+const char* const FATAL_SEED =
+    "Not only Numerical Recipes run-time error...\n"
+    "at start: idum must be negative and smaller then -1000000!\n\n"
+    "...now exiting to system...\n";
+
+// Standard error of a run: before the library starts it is the process's own, after that
+// the library's "stderr.txt".
+std::string all_stderr(const std::string& dir, const run_result& r) { return r.err + read_file(dir, "stderr.txt"); }
+
+std::vector<std::string> lines_starting(const std::string& log, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const std::string& m : log_messages(log))
+    if (m.rfind(prefix, 0) == 0) out.push_back(m);
+  return out;
+}
+
+void expect_no_checkpoint_files(const std::string& dir) {
+  for (const char* name : {"data0.tmp", "data1.tmp", "data2.tmp", "error.tmp", "checkpoint.dat",
+                           "checkpoint.sizes", "checkpoint.dat.new", "checkpoint.sizes.new"})
+    EXPECT_FALSE(file_exists(dir, name)) << name;
+}
+
+struct temp_dir {
+  std::string path;
+  explicit temp_dir(const char* tag) : path(make_temp_dir(tag)) {}
+  ~temp_dir() { remove_dir(path); }
+};
+
+}  // namespace
+
+TEST(RunE2E, TwoSystemsCheckpointAndCleanWithTheLowestSeed) {
+  temp_dir d("e2e");
+  write_file(d.path, "param.in", "SET idum -1000000\nSET num_tested 2\n");
+  const run_result r = run_binpop(d.path, {});
+  EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
+  const std::string log = read_file(d.path, "log.txt");
+  EXPECT_EQ(lines_starting(log, "idum: "), std::vector<std::string>{"idum: -1000000; num_tested: 2"});
+  const std::vector<std::string> cps = lines_starting(log, "making checkpoint: ");
+  ASSERT_EQ(cps.size(), 1u);
+  EXPECT_TRUE(std::regex_match(cps[0], std::regex("making checkpoint: j: 1; iidd: [0-9]+"))) << cps[0];
+  EXPECT_EQ(lines_starting(log, "cleaning checkpoints").size(), 2u);  // at start and at the end
+  EXPECT_EQ(lines_starting(log, "PROGRAM END ").size(), 1u);
+  for (const char* f : {"data0.dat", "data1.dat", "data2.dat", "error.dat"}) EXPECT_TRUE(file_exists(d.path, f)) << f;
+  expect_no_checkpoint_files(d.path);
+}
+
+TEST(RunE2E, CheckpointsOf2500Systems) {
+  temp_dir d("e2e");
+  write_file(d.path, "param.in", "SET idum -777\nSET num_tested 2500\n");
+  const run_result r = run_binpop(d.path, {});
+  EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
+  const std::string log = read_file(d.path, "log.txt");
+  std::vector<std::string> js;
+  for (const std::string& m : lines_starting(log, "making checkpoint: ")) {
+    std::smatch mm;
+    ASSERT_TRUE(std::regex_match(m, mm, std::regex("making checkpoint: j: ([0-9]+); iidd: [0-9]+"))) << m;
+    js.push_back(mm[1]);
+  }
+  EXPECT_EQ(js, (std::vector<std::string>{"1000", "2000", "2499"}));
+  expect_no_checkpoint_files(d.path);
+}
+
+TEST(RunE2E, RestartAfterTheLastCheckpointStillCleans) {
+  temp_dir d("e2e");
+  write_file(d.path, "param.in", "SET idum -5\nSET num_tested 2\n");
+  write_file(d.path, "checkpoint.dat", "1 8 0  1 ");
+  write_file(d.path, "checkpoint.sizes", "1 8 6 0 0 6\n-1 0 0 0 0 0\n");
+  write_file(d.path, "data0.tmp", "rec 0\nrec 1 cut");  // an append cut after the checkpoint
+  write_file(d.path, "error.tmp", "err 0\n");
+  write_file(d.path, "data0.dat", "written after the checkpoint\n");
+  const run_result r = run_binpop(d.path, {});
+  EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
+  EXPECT_EQ(read_file(d.path, "data0.dat"), "rec 0\n");
+  EXPECT_EQ(read_file(d.path, "error.dat"), "err 0\n");
+  EXPECT_EQ(read_file(d.path, "data1.dat"), "");
+  expect_no_checkpoint_files(d.path);
+  EXPECT_TRUE(lines_starting(read_file(d.path, "log.txt"), "making checkpoint").empty());
+}
+
+TEST(RunE2E, OutputZeroOpensNoDataFile) {
+  temp_dir d("e2e");
+  write_file(d.path, "param.in", "SET idum -5\nSET num_tested 2\nSET OUTPUT 0\n");
+  const run_result r = run_binpop(d.path, {});
+  EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
+  EXPECT_TRUE(file_exists(d.path, "error.dat"));
+  for (const char* f : {"data0.dat", "data1.dat", "data2.dat"}) EXPECT_FALSE(file_exists(d.path, f)) << f;
+  expect_no_checkpoint_files(d.path);
+  const std::string log = read_file(d.path, "log.txt");
+  const size_t started = log.find("idum: -5; num_tested: 2");
+  ASSERT_NE(started, std::string::npos);
+  EXPECT_EQ(log.find("data0", started), std::string::npos) << log;
+}
+
+TEST(RunE2E, EarlyExits) {
+  struct Case {
+    const char* param;
+    std::vector<std::string> args;
+    int status;
+    const char* stderr_has;   // nullptr: not checked
+    bool fatal_seed;          // error.dat holds the seed-check text
+  };
+  const Case cases[] = {
+      {"SET idum 0\n", {}, 1, nullptr, true},
+      {"SET idum -1000001\n", {}, 1, nullptr, true},
+      {"SET idum 5\n", {}, 1, nullptr, true},
+      {"SET idum -5\n", {"-161803399", "0"}, 1, nullptr, true},
+      {"SET idum -5\n", {"-2147483648", "3"}, 1, nullptr, true},
+      {"SET idum -5\n", {"99999999999999999999", "3"}, 1, nullptr, true},
+      {"SET MERGERS_OUTPUT_num 4\n", {}, 10, "Wrong output file number for MERGERS_OUTPUT_num (4)!!!\n", false},
+      {"SET idum -5\nSET ZZ 0\n", {}, 2, "invalid parameter: ZZ = 0: the metallicity must be above 0\n", false},
+      {"SET idum -5\nSET REMNANT 9\n", {"5", "4", "100", "0"}, 2, "invalid parameter: REMNANT = 9", false},
+      {"", {"abc", "5"}, 2, "invalid argument: idum = abc: not an integer\n", false},
+      {"", {"-5", "7x"}, 2, "invalid argument: iidd = 7x: not an integer\n", false},
+      {"", {"-5", "-1"}, 2, "invalid argument: iidd = -1: a draw count must not be negative\n", false},
+      {"", {"x", "4", "100", "0"}, 2, "invalid argument: Ma = x: not a finite number\n", false},
+      {"", {"5", "0", "100", "0"}, 2, "invalid argument: Mb = 0: must be above 0\n", false},
+      {"", {"5", "4", "-100", "0"}, 2, "invalid argument: a = -100: must be above 0\n", false},
+      {"", {"5", "4", "100", "1"}, 2, "invalid argument: e = 1: must be at least 0 and below 1\n", false},
+      {"", {"5", "4", "100", "-0.1"}, 2, "invalid argument: e = -0.1: must be at least 0 and below 1\n", false},
+      {"", {"5", "4", "100", "nan"}, 2, "invalid argument: e = nan: not a finite number\n", false},
+      {"", {"5", "4", "1e400", "0"}, 2, "invalid argument: a = 1e400: not a finite number\n", false},
+      {"", {"5", "4", "", "0"}, 2, "invalid argument: a = : not a finite number\n", false},
+  };
+  for (const Case& c : cases) {
+    std::string trace = c.param;
+    for (const std::string& a : c.args) trace += " [" + a + "]";
+    SCOPED_TRACE(trace);
+    temp_dir d("e2e");
+    write_file(d.path, "param.in", c.param);
+    const run_result r = run_binpop(d.path, c.args);
+    EXPECT_EQ(r.status, c.status);
+    if (c.stderr_has != nullptr) {
+      EXPECT_NE(all_stderr(d.path, r).find(c.stderr_has), std::string::npos) << all_stderr(d.path, r);
+    }
+    if (c.fatal_seed) {
+      EXPECT_EQ(read_file(d.path, "error.dat"), FATAL_SEED);
+    } else {
+      EXPECT_FALSE(file_exists(d.path, "error.dat"));
+    }
+    // The re-run seed is checked once the files are open; every other case ends before.
+    const bool files_open = c.fatal_seed && c.args.size() == 2;
+    for (const char* f : {"data0.dat", "data1.dat", "data2.dat"}) EXPECT_EQ(file_exists(d.path, f), files_open) << f;
+    EXPECT_FALSE(file_exists(d.path, "boinc_finish_called"));
+    expect_no_checkpoint_files(d.path);
+    if (c.status == 2 && c.args.size() != 0 && std::string(c.param).empty()) {
+      EXPECT_FALSE(file_exists(d.path, "log.txt"));  // refused before anything started
+    }
+    if (std::string(c.stderr_has ? c.stderr_has : "").rfind("invalid parameter", 0) == 0) {
+      EXPECT_NE(read_file(d.path, "log.txt").find(c.stderr_has), std::string::npos);
+    }
+  }
+}
+
+TEST(RunE2E, FourArgumentsLeaveAPopulationRunAlone) {
+  temp_dir d("e2e");
+  write_file(d.path, "param.in", "SET idum -5\n");
+  write_file(d.path, "checkpoint.dat", "1000 4004 0  1 ");
+  write_file(d.path, "checkpoint.sizes", "1000 4004 4 0 0 0\n-1 0 0 0 0 0\n");
+  write_file(d.path, "data0.tmp", "acc\n");
+  const run_result r = run_binpop(d.path, {"5", "4", "100", "0"});
+  EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
+  EXPECT_EQ(read_file(d.path, "checkpoint.dat"), "1000 4004 0  1 ");
+  EXPECT_EQ(read_file(d.path, "checkpoint.sizes"), "1000 4004 4 0 0 0\n-1 0 0 0 0 0\n");
+  EXPECT_EQ(read_file(d.path, "data0.tmp"), "acc\n");
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("^\n t: [0-9.]+, Ma: [0-9.]+, Mb: [0-9.]+, Ra: ")))
+      << r.out;
+  EXPECT_NE(r.out.find(" darwin: 0\n"), std::string::npos) << r.out;
+  // The three supernova counter rows: 20 stripped, then 20 + 20 on one line.
+  std::string zeros20;
+  for (int i = 0; i < 20; ++i) zeros20 += "0 ";
+  EXPECT_NE(r.out.find("\n" + zeros20 + "\n" + zeros20 + zeros20 + "\n"), std::string::npos) << r.out;
+  const std::string log = read_file(d.path, "log.txt");
+  EXPECT_EQ(log.find("checkpoint"), std::string::npos) << log;
+}
+
+TEST(RunE2E, TwoArgumentsReplayTheDrawCount) {
+  temp_dir d("e2e");
+  write_file(d.path, "param.in", "SET idum -5\n");
+  const run_result r = run_binpop(d.path, {"-4242", "12345"});
+  EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
+  const std::string log = read_file(d.path, "log.txt");
+  EXPECT_EQ(lines_starting(log, "ARGS: "), std::vector<std::string>{"ARGS: idum: -4242; iidd: 12345"});
+  EXPECT_NE(r.out.find(" t: "), std::string::npos) << r.out;
+  EXPECT_FALSE(file_exists(d.path, "checkpoint.dat"));
+}
+
+TEST(RunE2E, CalculateMassWithNoSystemsPrintsZeroPercent) {
+  temp_dir d("e2e");
+  write_file(d.path, "param.in", "SET idum -5\nSET num_tested 0\n");
+  const run_result r = run_binpop(d.path, {"calculateMass"});
+  EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
+  EXPECT_EQ(r.out.rfind("Calculating the total Mass\n0/0 (0%)  0/2147483647 (0%)  Mtot: 0\nMtot: ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\nMtot_bin: "), std::string::npos) << r.out;
+  expect_no_checkpoint_files(d.path);
+}
