@@ -22,23 +22,19 @@ double Lbagb_hi(double m) {
   return (b(31) + b(32) * std::pow(m, b(33) + 1.8)) / (b(34) + std::pow(m, b(33)));
 }
 
-// Core-growth law of mass M with rate A from (t0, L0), with the giant-branch constants of M.
-cgrowth law_of(double M, double A, double t0, double L0) {
-  cgrowth g;
-  g.A = A;
-  g.t0 = t0;
-  g.L0 = L0;
-  g.B = Bgbf(M);
-  g.D = Dgbf(M);
-  g.p = pgbf(M);
-  g.q = qgbf(M);
-  g.Lx = Lxgbf(M);
-  g.Mx = Mxgbf(M);
-  return g;
-}
+}  // namespace
 
-cgrowth eagb_law(double M) { return law_of(M, AHef(), tbagbf(M), Lbagbf(M)); }
-cgrowth tp_law(double M) { return law_of(M, AHHef(), tduf(M), Lduf(M)); }
+cgrowth eagb_law(double M) { return growth_law(M, AHef(), tbagbf(M), Lbagbf(M)); }
+
+cgrowth tp_law(double M) {
+  // t_DU on the early law (tduf) with L_DU (Lduf), the early law built once.
+  const cgrowth ge = eagb_law(M);
+  const double McDU = Mcduf(M);
+  const double LDU = std::min(ge.B * std::pow(McDU, ge.q), ge.D * std::pow(McDU, ge.p));
+  const double t1 = cg_tinf1(ge);
+  const double tDU = cg_age_L(ge, t1, cg_tinf2(ge, cg_tx(ge, t1)), LDU);
+  return growth_law(M, AHHef(), tDU, LDU);
+}
 
 // t_inf,2 of the pulsing branch: a star already beyond Lx at the dredge-up starts on the q law
 // at t_DU from L_DU.
@@ -53,8 +49,6 @@ double tp_tinf2(const cgrowth& g, double tx) {
   }
   return T + std::pow(g.B / Ls, (g.q - 1) / g.q) / ((g.q - 1) * g.A * g.B);
 }
-
-}  // namespace
 
 // ---- base of the branch ------------------------------------------------------------------
 

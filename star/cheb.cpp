@@ -124,11 +124,11 @@ double Rminhef2(double M) {
 
 // ---- lifetime and core mass --------------------------------------------------------------
 
-double thef(double M) {
+// t_He of M; below MHeF it needs the core at ignition Mc (Mcheif), unused above.
+static double thef_given(double M, double Mc) {
   if (M >= MHeF) {
     return tbgbf(M) * (b(41) * std::pow(M, b(42)) + b(43) * std::pow(M, 5)) / (b(44) + std::pow(M, 5));
   }
-  const double Mc = Mcheif(M);
   const double mu = std::max(1e-12, (M - Mc) / (MHeF - Mc));
   const double tF = tbgbf(MHeF) * (b(41) * std::pow(MHeF, b(42)) + b(43) * std::pow(MHeF, 5)) /
                     (b(44) + std::pow(MHeF, 5));
@@ -137,11 +137,19 @@ double thef(double M) {
          (1 + alpha4 * std::exp(15 * (M - MHeF)));
 }
 
-double tbagbf(double M) { return theif(M) + thef(M); }
+double thef(double M) { return thef_given(M, M >= MHeF ? 0 : Mcheif(M)); }
+
+double tbagbf(double M) {
+  double tHeI, McHeI;
+  heignition(M, tHeI, McHeI);
+  return tHeI + thef_given(M, McHeI);
+}
 
 double Mchebf(double M, double t) {
-  const double tau = (t - theif(M)) / thef(M);
-  return (1 - tau) * Mcheif(M) + tau * Mcbagbf(M);
+  double tHeI, McHeI;
+  heignition(M, tHeI, McHeI);
+  const double tau = (t - tHeI) / thef_given(M, McHeI);
+  return (1 - tau) * McHeI + tau * Mcbagbf(M);
 }
 
 // ---- blue loop ---------------------------------------------------------------------------
@@ -170,11 +178,11 @@ double taublf(double M) {
 
 int LRchebf(double M, double t, double& R, double& L, double& Mc) {
   const double M0 = modstate_M0();
-  const double tHeI = theif(M0);
-  const double tHe = thef(M0);
+  double tHeI, McHeI;
+  heignition(M0, tHeI, McHeI);
+  const double tHe = thef_given(M0, McHeI);
   const double tau = (t - tHeI) / tHe;
-  Mc = Mchebf(M0, t);
-  const double McHeI = Mcheif(M0);
+  Mc = (1 - tau) * McHeI + tau * Mcbagbf(M0);  // Mchebf(M0, t)
   if (McHeI > M0 || M < McHeI || Mc > M0 || M < Mc) return 1;
 
   if (M0 <= MHeF) {

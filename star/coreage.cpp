@@ -20,42 +20,23 @@
 
 namespace {
 
-// Age on the pulsing-branch law of M0 at core mass m (step 6 with that branch's t_inf,2).
-double tp_age_Mc(double M0, double m) {
+// A core-growth law with its three times; t_inf,2 given by the caller's rule.
+struct law_times {
   cgrowth g;
-  g.A = AHHef();
-  g.t0 = tduf(M0);
-  g.L0 = Lduf(M0);
-  g.B = Bgbf(M0);
-  g.D = Dgbf(M0);
-  g.p = pgbf(M0);
-  g.q = qgbf(M0);
-  g.Lx = Lxgbf(M0);
-  g.Mx = Mxgbf(M0);
-  return cg_age_Mc(g, tinf1tpf(M0), tinf2tpf(M0), m);
+  double t1, tx, t2;
+};
+
+law_times with_times(const cgrowth& g, bool pulsing) {
+  law_times l;
+  l.g = g;
+  l.t1 = cg_tinf1(g);
+  l.tx = cg_tx(g, l.t1);
+  l.t2 = pulsing ? tp_tinf2(g, l.tx) : cg_tinf2(g, l.tx);
+  return l;
 }
 
-// Age on the early-AGB law of M0 at core mass m.
-double eagb_age_Mc(double M0, double m) {
-  cgrowth g;
-  g.A = AHef();
-  g.t0 = tbagbf(M0);
-  g.L0 = Lbagbf(M0);
-  g.B = Bgbf(M0);
-  g.D = Dgbf(M0);
-  g.p = pgbf(M0);
-  g.q = qgbf(M0);
-  g.Lx = Lxgbf(M0);
-  g.Mx = Mxgbf(M0);
-  return cg_age_Mc(g, tinf1agbf(M0), tinf2agbf(M0), m);
-}
-
-// Age on the first-giant-branch law of M0 at core mass m.
-double gb_age_Mc(double M0, double m) {
-  const cgrowth g = gb_law(M0);
-  const double t1 = cg_tinf1(g);
-  return cg_age_Mc(g, t1, cg_tinf2(g, cg_tx(g, t1)), m);
-}
+// Age on a law at core mass m (step 6).
+double age_at(const law_times& l, double m) { return cg_age_Mc(l.g, l.t1, l.t2, m); }
 
 }  // namespace
 
@@ -63,9 +44,12 @@ double agef(double Mc, double M0, int K) {
   const double x = Mcbagbf(M0);
   const double lambda = std::min(0.9, 0.3 + 0.001 * std::pow(M0, 5));
   const double tBGB = tbgbf(M0);
-  const double tHeI = theif(M0);
+  double tHeI, McHeI;
+  heignition(M0, tHeI, McHeI);
   const double tHe = thef(M0);
-  const double tBAGB = tbagbf(M0);
+  const double tBAGB = tHeI + tHe;  // tbagbf
+  const law_times early = with_times(eagb_law(M0), false);
+  const law_times pulse = with_times(tp_law(M0), true);
 
   // Reference core: after the second dredge-up for the AGB types, at ignition otherwise.
   double u;
@@ -74,14 +58,15 @@ double agef(double Mc, double M0, int K) {
   } else {
     u = McLgbf(M0, Lheif(M0));
   }
-  const double McSN = std::max(std::max(1.05 * Mcagbf(M0, tBAGB), MCh), 0.773 * x - 0.35);
+  const double Mc_bagb = cg_Mc(early.g, early.t1, early.tx, early.t2, tBAGB);  // Mcagbf(M0, t_BAGB)
+  const double McSN = std::max(std::max(1.05 * Mc_bagb, MCh), 0.773 * x - 0.35);
 
   // The age at which the core reaches the supernova core bounds every answer.
   double E;
   if (u >= McSN) {
-    E = eagb_age_Mc(M0, McSN);
+    E = age_at(early, McSN);
   } else {
-    E = tp_age_Mc(M0, (McSN - lambda * u) / (1 - lambda));
+    E = age_at(pulse, (McSN - lambda * u) / (1 - lambda));
   }
   E = std::max(E, tBAGB);
 
@@ -90,9 +75,9 @@ double agef(double Mc, double M0, int K) {
     G = tBAGB;
   } else if (Mc > x || (K > 4 && Mc >= u)) {
     const double m = K == 6 ? (Mc - lambda * u) / (1 - lambda) : Mc;
-    G = tp_age_Mc(M0, m);
+    G = age_at(pulse, m);
   } else if (M0 > MFGB) {
-    const double H = Mcheif(M0);
+    const double H = McHeI;
     G = H >= Mc ? tHeI : tHeI + tHe * (Mc - H) / (x - H);
   } else if (M0 <= MHeF) {
     const double J = K > 7 ? McLhegbf(M0, Lbgbf(M0)) : McLgbf(M0, Lbgbf(M0));
@@ -102,11 +87,11 @@ double agef(double Mc, double M0, int K) {
     } else if (Mc > I) {
       G = tHeI + tHe * (Mc - I) / (x - I);
     } else {
-      G = gb_age_Mc(M0, Mc);
+      G = age_at(with_times(gb_law(M0), false), Mc);
     }
   } else {
     const double H = Mcbgbf(M0);
-    const double I = Mcheif(M0);
+    const double I = McHeI;
     if (Mc <= H) {
       G = tBGB;
     } else if (Mc <= I) {

@@ -35,12 +35,24 @@ double Mc_high(double M, double Lref) {
   return std::min(0.95 * Mcbagbf(M), std::pow(C + 9.20925e-5 * std::pow(M, 5.402216), 1.0 / 4.0));
 }
 
+// The giant-branch law of M with its three times.
+struct gb_times {
+  cgrowth g;
+  double t1, tx, t2;
+};
+gb_times make_gb(double M) {
+  gb_times b;
+  b.g = gb_law(M);
+  b.t1 = cg_tinf1(b.g);
+  b.tx = cg_tx(b.g, b.t1);
+  b.t2 = cg_tinf2(b.g, b.tx);
+  return b;
+}
+
 // Giant-branch core mass at age t (step 4 of the law).
 double gb_Mc_at(double M, double t) {
-  const cgrowth g = gb_law(M);
-  const double t1 = cg_tinf1(g);
-  const double tx = cg_tx(g, t1);
-  return cg_Mc(g, t1, tx, cg_tinf2(g, tx), t);
+  const gb_times b = make_gb(M);
+  return cg_Mc(b.g, b.t1, b.tx, b.t2, t);
 }
 
 }  // namespace
@@ -96,19 +108,21 @@ double McLgbf(double M, double L) {
 double McLgbf2(double M, double L) { return McLgbf(M, L); }
 double McLgbf3(double M, double L) { return McLgbf(M, L); }
 
-cgrowth gb_law(double M) {
+cgrowth growth_law(double M, double A, double t0, double L0) {
   cgrowth g;
-  g.A = AHf(M);
-  g.t0 = tbgbf(M);
-  g.L0 = Lbgbf(M);
+  g.A = A;
+  g.t0 = t0;
+  g.L0 = L0;
   g.B = Bgbf(M);
   g.D = Dgbf(M);
   g.p = pgbf(M);
   g.q = qgbf(M);
-  g.Lx = Lxgbf(M);
-  g.Mx = Mxgbf(M);
+  g.Mx = std::pow(g.B / g.D, 1 / (g.p - g.q));  // Mxgbf
+  g.Lx = g.D * std::pow(g.Mx, g.p);             // Lxgbf
   return g;
 }
+
+cgrowth gb_law(double M) { return growth_law(M, AHf(M), tbgbf(M), Lbgbf(M)); }
 
 // ---- giant branch ------------------------------------------------------------------------
 
@@ -156,20 +170,38 @@ double Mcrgbf(double M, double t) {
 
 double theif(double M) {
   if (M > MFGB) return tbgbf(M);
-  const cgrowth g = gb_law(M);
-  const double t1 = cg_tinf1(g);
-  return cg_age_L(g, t1, cg_tinf2(g, cg_tx(g, t1)), Lheif(M));
+  const gb_times b = make_gb(M);
+  return cg_age_L(b.g, b.t1, b.t2, Lheif(M));
 }
 
 double Mcbgbf(double M) {
-  if (M < MHeF) return gb_Mc_at(M, tbgbf(M));
+  if (M < MHeF) return Mcbgb_lowf(M);
   return Mc_high(M, Lbgbf(MHeF));
 }
 
-double Mcbgb_lowf(double M) { return gb_Mc_at(M, tbgbf(M)); }
+double Mcbgb_lowf(double M) {
+  const gb_times b = make_gb(M);
+  return cg_Mc(b.g, b.t1, b.tx, b.t2, b.g.t0);
+}
+
+void heignition(double M, double& tHeI, double& McHeI) {
+  if (M < MHeF) {
+    // Degenerate core: ignition on the giant branch (MHeF is below MFGB).
+    const gb_times b = make_gb(M);
+    tHeI = cg_age_L(b.g, b.t1, b.t2, Lheif(M));
+    McHeI = cg_Mc(b.g, b.t1, b.tx, b.t2, tHeI);
+    return;
+  }
+  tHeI = theif(M);
+  McHeI = Mc_high(M, Lheif(MHeF));
+}
 
 double Mcheif(double M) {
-  if (M < MHeF) return gb_Mc_at(M, theif(M));
+  if (M < MHeF) {
+    double tHeI, McHeI;
+    heignition(M, tHeI, McHeI);
+    return McHeI;
+  }
   return Mc_high(M, Lheif(MHeF));
 }
 

@@ -78,5 +78,9 @@ inline double cg_age_Mc(const cgrowth& g, double tinf1, double tinf2, double Mc)
   if (Mc <= g.Mx) return tinf1 - std::pow(Mc, 1 - g.p) / ((g.p - 1) * g.A * g.D);
   return tinf2 - std::pow(Mc, 1 - g.q) / ((g.q - 1) * g.A * g.B);
 }
-// The first-giant-branch law of mass M: A_H, t_BGB, L_BGB.
+// The core-growth law with the relation constants B, D, p, q, Lx, Mx of mass M, rate A, from
+// (t0, L0); and the first-giant-branch law of M: A_H from t_BGB, L_BGB.
+cgrowth growth_law(double M, double A, double t0, double L0);
 cgrowth gb_law(double M);
+// The time of helium ignition and the core mass then, computed together: theif(M), Mcheif(M).
+void heignition(double M, double& tHeI, double& McHeI);
