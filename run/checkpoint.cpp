@@ -118,17 +118,36 @@ int commit_file(const char* tmp, const char* name) {
   return sync_dir();
 }
 
-// Reads the size record; returns the number of entries read (0 when there is no file).
+// Reads the size record; returns the number of whole entries read (0 when there is no
+// file). Each entry is six decimal integers: j, pp and the four accumulator sizes.
 int read_sizes(cp_sizes* e, int max, bool* present) {
   *present = false;
   FILE* f = std::fopen(SIZES_FILE, "r");
   if (f == nullptr) return 0;
   *present = true;
-  int k = 0;
-  while (k < max && std::fscanf(f, "%d %lld %lld %lld %lld %lld", &e[k].j, &e[k].pp, &e[k].size[0],
-                                &e[k].size[1], &e[k].size[2], &e[k].size[3]) == 6)
-    ++k;
+  std::string text;
+  char buf[1024];
+  size_t got;
+  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);
   std::fclose(f);
+  const char* p = text.c_str();
+  int k = 0;
+  while (k < max) {
+    long long v[6];
+    int m = 0;
+    for (; m < 6; ++m) {
+      char* end = nullptr;
+      errno = 0;
+      v[m] = std::strtoll(p, &end, 10);
+      if (end == p || errno == ERANGE) break;
+      p = end;
+    }
+    if (m < 6 || v[0] < INT_MIN || v[0] > INT_MAX) break;
+    e[k].j = static_cast<int>(v[0]);
+    e[k].pp = v[1];
+    for (int i = 0; i < NFILES; ++i) e[k].size[i] = v[2 + i];
+    ++k;
+  }
   return k;
 }
 
@@ -137,8 +156,9 @@ void format_sizes(char* buf, size_t len, const cp_sizes& e) {
                 e.size[3]);
 }
 
-// Removes the accumulators and the size record of checkpoints that no longer count.
+// Removes a checkpoint that does not count, then its accumulators and size record.
 int discard_accumulators() {
+  if (remove_file(CP_FILE) != 0 || sync_dir() != 0) return -1;
   int r = 0;
   for (int i = 0; i < NFILES; ++i) r |= remove_file(acc_name[i]);
   r |= remove_file(SIZES_FILE);

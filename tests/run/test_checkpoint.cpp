@@ -263,10 +263,38 @@ TEST(Checkpoint, RestartStates) {
     EXPECT_EQ(pp, 0);
     EXPECT_EQ(n, -1);
     EXPECT_FALSE(file_exists(w.dir, "error.tmp"));
+    EXPECT_FALSE(file_exists(w.dir, "checkpoint.dat"));
     const std::vector<std::string> msgs = log_messages(w.log());
     ASSERT_EQ(msgs.size(), 4u);
     EXPECT_EQ(msgs[1], "checkpoint.dat not present -> starting simulation");
     EXPECT_EQ(msgs[2], "checkpoint: istart: 2000; pp: 77; n: -1");
+  }
+  {  // A size record of other checkpoints: this checkpoint is not usable.
+    scoped_workdir w("cp");
+    write_file(w.dir, "checkpoint.dat", "6 42 0  1 ");
+    write_file(w.dir, "checkpoint.sizes", "9 63 4 0 0 0\n3 21 2 0 0 0\n");
+    write_file(w.dir, "data0.tmp", "abcd");
+    int istart, n;
+    long long pp;
+    ASSERT_EQ(resume_checkpoint(&istart, &pp, &n), 0);
+    EXPECT_EQ(istart, -1);
+    EXPECT_EQ(n, -1);
+    EXPECT_FALSE(file_exists(w.dir, "data0.tmp"));
+    EXPECT_FALSE(file_exists(w.dir, "checkpoint.sizes"));
+  }
+  {  // The entry of the checkpoint found is used, the later one ignored.
+    scoped_workdir w("cp");
+    write_file(w.dir, "checkpoint.dat", "3 21 0  1 ");
+    write_file(w.dir, "checkpoint.sizes", "6 42 4 0 0 0\n3 21 2 0 0 1\n");
+    write_file(w.dir, "data0.tmp", "abcd");
+    write_file(w.dir, "error.tmp", "e\nmore");
+    int istart, n;
+    long long pp;
+    ASSERT_EQ(resume_checkpoint(&istart, &pp, &n), 0);
+    EXPECT_EQ(istart, 3);
+    EXPECT_EQ(pp, 21);
+    EXPECT_EQ(read_file(w.dir, "data0.tmp"), "ab");
+    EXPECT_EQ(read_file(w.dir, "error.tmp"), "e");
   }
   {  // An accumulator shorter than its checkpoint says: records are lost, the restart fails.
     scoped_workdir w("cp");
