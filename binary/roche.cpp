@@ -1,0 +1,29 @@
+// Eggleton's fit of the volume-equivalent Roche-lobe radius, 0.49 A / (0.6 + q^(-2/3) ln(1 + q^(1/3)))
+// with q the star's mass over its companion's, its inverses for the separation at which a star
+// just fills its lobe, and the stage storing both lobes at periastron. Pure functions.
+#include "binary/roche.h"
+
+#include <cmath>
+
+// 0.6 + q^(-2/3) ln(1 + q^(1/3)) for q = 1/x.
+static inline double eggleton_den(double x) {
+  const double q = 1.0 / x;
+  return 0.6 + std::pow(q, -2.0 / 3.0) * std::log(1.0 + std::pow(q, 1.0 / 3.0));
+}
+
+double roche_lobe(double x, double A) { return 0.49 * A / eggleton_den(x); }
+
+double sep_from_rl(double x, double R) { return R * eggleton_den(x) / 0.49; }
+
+double sep_from_rl_rec(const star_rec& star, const star_rec& companion) {
+  return star.R * eggleton_den(companion.M / star.M) / 0.49;
+}
+
+double periastron(const sys_rec& S) { return S.a * (1.0 - S.e); }
+
+sys_rec set_rl(sys_rec S) {
+  const double P = periastron(S);
+  S.A.Rl = roche_lobe(S.B.M / S.A.M, P);
+  S.B.Rl = roche_lobe(S.A.M / S.B.M, P);
+  return S;
+}

@@ -1,0 +1,296 @@
+// Tests of the ODE drivers and steppers on problems with closed-form solutions (forward and
+// backward), the step rules (growth, shrink limit, halving on a negative eccentricity), the
+// Roche-lobe stop, the step limits and every failure return, including non-finite derivatives.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "binary/roche.h"
+#include "numerics/ode.h"
+#include "numerics/random.h"
+#include "subprocess.h"
+
+namespace {
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// ---- two pass-through doubles -------------------------------------------------------------
+double xmin_seen, xmax_seen;
+void decay(double x, double* y, double* dydx, double p1, double p2) {  // y' = p1 y, y2' = p2
+  xmin_seen = std::fmin(xmin_seen, x);
+  xmax_seen = std::fmax(xmax_seen, x);
+  dydx[1] = p1 * y[1];
+  dydx[2] = p2;
+}
+void oscillator(double, double* y, double* dydx, double w, double) {
+  dydx[1] = w * y[2];
+  dydx[2] = -w * y[1];
+}
+void zero_rate(double, double*, double* dydx, double, double) { dydx[1] = 0.0; dydx[2] = 0.0; }
+void nan_rate(double, double*, double* dydx, double, double) { dydx[1] = NaN; dydx[2] = 0.0; }
+// Smooth up to x = 0.5, wildly varying beyond: a first trial reaching past 0.5 is rejected.
+void cliff(double x, double* y, double* dydx, double, double) {
+  dydx[1] = std::fabs(x) > 0.5 ? 1e12 * std::sin(1e9 * x) : 0.0;
+  dydx[2] = 0.0 * y[2];
+}
+
+TEST(Odeint, ExponentialForwardAndBackward) {
+  struct Case { double x1, x2, rate, y0, want; };
+  const Case cases[] = {
+      {0.0, 1.0, -1.0, 1.0, std::exp(-1.0)},
+      {0.0, 3.0, 0.7, 2.0, 2.0 * std::exp(2.1)},
+      {1.0, 0.0, 1.0, 1.0, std::exp(-1.0)},   // backward, as the common-envelope inspiral runs
+      {2.0, -1.0, -0.5, 1.0, std::exp(1.5)},
+  };
+  for (const Case& c : cases) {
+    double y[3] = {0.0, c.y0, 0.0};
+    int nok = -1, nbad = -1;
+    xmin_seen = 1e300;
+    xmax_seen = -1e300;
+    odeint(y, 2, c.x1, c.x2, 1e-8, (c.x2 - c.x1) / 1000.0, 0.0, &nok, &nbad, decay, rkqs, c.rate, 2.0);
+    EXPECT_NEAR(y[1], c.want, 1e-7 * c.want) << c.x1 << " " << c.x2;
+    EXPECT_NEAR(y[2], 2.0 * (c.x2 - c.x1), 1e-12);
+    EXPECT_GT(nok, 0);
+    // Every evaluation lies inside [x1, x2]: the last step ends exactly on x2.
+    EXPECT_GE(xmin_seen, std::fmin(c.x1, c.x2));
+    EXPECT_LE(xmax_seen, std::fmax(c.x1, c.x2));
+  }
+}
+
+TEST(Odeint, OscillatorReturnsAfterOnePeriod) {
+  double y[3] = {0.0, 1.0, 0.0};
+  int nok, nbad;
+  odeint(y, 2, 0.0, 2.0 * M_PI, 1e-10, 0.01, 0.0, &nok, &nbad, oscillator, rkqs, 1.0, 0.0);
+  EXPECT_NEAR(y[1], 1.0, 1e-8);
+  EXPECT_NEAR(y[2], 0.0, 1e-8);
+}
+
+TEST(Odeint, EqualEndsTakeOneStepOfZero) {
+  double y[3] = {0.0, 1.5, -2.0};
+  int nok = -1, nbad = -1;
+  odeint(y, 2, 3.0, 3.0, 1e-6, 0.1, 0.0, &nok, &nbad, decay, rkqs, 1.0, 1.0);
+  EXPECT_EQ(nok, 1);
+  EXPECT_EQ(nbad, 0);
+  EXPECT_EQ(y[1], 1.5);
+  EXPECT_EQ(y[2], -2.0);
+}
+
+TEST(Rkqs, GrowsFivefoldAfterAnErrorFreeStep) {
+  double y[3] = {0.0, 1.0, 1.0}, dydx[3] = {0.0, 0.0, 0.0}, yscal[3] = {0.0, 1.0, 1.0};
+  double x = 0.0, hdid = 0.0, hnext = 0.0;
+  EXPECT_EQ(rkqs(y, dydx, 2, &x, 0.3, 1e-6, yscal, &hdid, &hnext, zero_rate, 0.0, 0.0), 0);
+  EXPECT_EQ(hdid, 0.3);
+  EXPECT_EQ(hnext, 5.0 * 0.3);
+  EXPECT_EQ(x, 0.3);
+}
+
+TEST(Rkqs, OneRejectionShrinksAtMostTenfoldInEitherDirection) {
+  for (const double h : {1.0, -1.0}) {
+    double y[3] = {0.0, 1.0, 1.0}, dydx[3] = {0.0, 0.0, 0.0}, yscal[3] = {0.0, 1.0, 1.0};
+    double x = 0.0, hdid = 0.0, hnext = 0.0;
+    EXPECT_EQ(rkqs(y, dydx, 2, &x, h, 1e-6, yscal, &hdid, &hnext, cliff, 0.0, 0.0), 0);
+    EXPECT_EQ(hdid, 0.1 * h);
+    EXPECT_EQ(x, 0.1 * h);
+  }
+}
+
+TEST(Odeint, TooSmallStepLineOnlyForAStepOfExactlyZero) {
+  iidd_old = 12;
+  double y[3] = {0.0, 1.0, 0.0};
+  int nok, nbad;
+  std::string lines = capture_error_dat(
+      [&] { odeint(y, 2, 0.0, 1.0, 1e-6, 0.01, 0.0, &nok, &nbad, decay, rkqs, -1.0, 0.0); });
+  EXPECT_EQ(lines, "");
+  // A first step of 0 never moves: 10000 zero steps, each followed by the too-small line, then
+  // the too-many-steps line; the state keeps its start values.
+  y[1] = 1.0;
+  lines = capture_error_dat([&] { odeint(y, 2, 0.0, 1.0, 1e-6, 0.0, 0.0, &nok, &nbad, decay, rkqs, -1.0, 0.0); });
+  std::string want;
+  for (int i = 0; i < 10000; i++) want += "error: Step size too small in odeint,iidd_old: 12\n";
+  want += "error: Too many steps in routine odeint,iidd_old: 12\n";
+  EXPECT_EQ(lines, want);
+  EXPECT_EQ(nok, 10000);
+  EXPECT_EQ(y[1], 1.0);
+  iidd_old = 0;
+}
+
+TEST(Odeint, NonFiniteDerivativeGivesUpWithItsLinesAndKeepsTheState) {
+  iidd_old = 99;
+  double y[3] = {0.0, 1.0, 2.0};
+  int nok, nbad;
+  const std::string lines = capture_error_dat(
+      [&] { odeint(y, 2, 10.0, 0.0, 1e-6, -0.01, 0.0, &nok, &nbad, nan_rate, rkqs, 0.0, 0.0); });
+  EXPECT_EQ(lines,
+            "error: stepsize underflow in rkqs,iidd_old: 99\n"
+            "error: Too many steps in routine odeint,iidd_old: 99\n");
+  EXPECT_EQ(y[1], 1.0);
+  EXPECT_EQ(y[2], 2.0);
+  iidd_old = 0;
+}
+
+// ---- the orbit integrator: sixteen doubles, four ints ------------------------------------
+// d1: da/dx, d2: de/dx (constants; i1 = 1 makes it d2 e), d5: rate of y3 proportional to y3,
+// d6: frequency of a drive of y3 (0: none), d7: NaN injected into the spin rate when 1.
+int ncall1 = 0;
+void orbit_rates(double x, double* y, double* dydx, double d1, double d2, double, double, double d5, double d6,
+                 double d7, double, double, double, double, double, double, double, double, double, int i1,
+                 int, int, int) {
+  ++ncall1;
+  dydx[1] = d1;
+  dydx[2] = d2 * (i1 == 1 ? y[2] : 1.0);
+  if (d6 != 0.0) {
+    dydx[3] = d6 * std::cos(d6 * x);  // y3 = sin(d6 x): a fast drive that keeps steps short
+    dydx[4] = 0.0;
+  } else {
+    dydx[3] = d5 * y[3];
+    dydx[4] = 0.0;
+  }
+  if (d7 == 1.0) dydx[4] = NaN;
+}
+
+struct Orbit {
+  double da = 0, de = 0, M1 = 1, M2 = 1, spin_rate = 0, w = 0, nan = 0, R1 = 0.01, R2 = 0.01;
+  int e_prop = 0;
+};
+
+int run1(double* y, double x1, double x2, double h1, double hmin, const Orbit& o, int* nok, int* nbad) {
+  return odeint1(y, 4, x1, x2, 1e-3, h1, hmin, nok, nbad, orbit_rates, rkqs1, o.da, o.de, o.M1, o.M2,
+                 o.spin_rate, o.w, o.nan, 0, o.R1, o.R2, 0, 0, 0, 0, 0, 0, o.e_prop, 0, 0, 0);
+}
+
+TEST(Odeint1, ClosedFormsForwardAndBackward) {
+  Orbit o;
+  o.da = -2.0;
+  o.de = -0.5;
+  o.e_prop = 1;  // e' = -0.5 e
+  o.spin_rate = 0.3;
+  for (const double dir : {1.0, -1.0}) {
+    double y[5] = {0.0, 100.0, 0.4, 1.0, 7.0};
+    int nok, nbad;
+    const double x2 = 3.0 * dir;
+    EXPECT_EQ(run1(y, 0.0, x2, 0.01 * dir, 0.0, o, &nok, &nbad), 0);
+    EXPECT_NEAR(y[1], 100.0 - 2.0 * x2, 1e-10);
+    EXPECT_NEAR(y[2], 0.4 * std::exp(-0.5 * x2), 1e-3 * 0.4 * std::exp(-0.5 * x2));
+    EXPECT_NEAR(y[3], std::exp(0.3 * x2), 1e-3 * std::exp(0.3 * x2));
+    EXPECT_EQ(y[4], 7.0);
+  }
+}
+
+TEST(Odeint1, EqualEndsTakeOneStepOfZero) {
+  Orbit o;
+  o.da = -1.0;
+  double y[5] = {0.0, 50.0, 0.1, 2.0, 3.0};
+  int nok = -1, nbad = -1;
+  EXPECT_EQ(run1(y, 5.0, 5.0, 0.1, 0.0, o, &nok, &nbad), 0);
+  EXPECT_EQ(nok, 1);
+  EXPECT_EQ(nbad, 0);
+  EXPECT_EQ(y[1], 50.0);
+  EXPECT_EQ(y[2], 0.1);
+}
+
+TEST(Odeint1, StarAlreadyAtItsLobeStopsAtOnce) {
+  for (const int which : {1, 2}) {
+    Orbit o;
+    o.da = -1.0;
+    o.M1 = 2.0;
+    o.M2 = 1.0;
+    const double P = 40.0 * (1.0 - 0.5);
+    if (which == 1) o.R1 = 1.01 * roche_lobe(o.M2 / o.M1, P);
+    if (which == 2) o.R2 = 1.01 * roche_lobe(o.M1 / o.M2, P) * 1.0000001;
+    double y[5] = {0.0, 40.0, 0.5, 1.0, 1.0};
+    int nok = -1, nbad = -1;
+    ncall1 = 0;
+    EXPECT_EQ(run1(y, 0.0, 10.0, 0.1, 0.0, o, &nok, &nbad), 0);
+    EXPECT_EQ(nok, 0);
+    EXPECT_EQ(nbad, 0);
+    EXPECT_EQ(ncall1, 0);
+    EXPECT_EQ(y[1], 40.0);
+  }
+}
+
+TEST(Odeint1, ShrinkingOrbitStopsAtTheLobe) {
+  // a' = -1 from a = 100, e = 0, equal masses: star 1 reaches 1.01 of its lobe at a = 50.
+  Orbit o;
+  o.da = -1.0;
+  o.R1 = 1.01 * roche_lobe(1.0, 50.0);
+  double y[5] = {0.0, 100.0, 0.0, 1.0, 1.0};
+  int nok, nbad;
+  EXPECT_EQ(run1(y, 0.0, 99.0, 0.001, 0.0, o, &nok, &nbad), 0);
+  EXPECT_LE(y[1], 50.0);
+  EXPECT_GT(y[1], 1.0);  // stopped well before x2 (where a would be 1)
+  EXPECT_GE(o.R1, 1.01 * roche_lobe(1.0, y[1] * (1.0 - y[2])));
+}
+
+TEST(Rkqs1, NegativeEccentricityTrialIsHalvedWithoutErrorTest) {
+  double y[5] = {0.0, 10.0, 0.001, 1.0, 1.0}, dydx[5] = {0.0, 0.0, -1.0, 0.0, 0.0};
+  double yscal[5] = {0.0, 10.0, 0.001, 1.0, 1.0};
+  double x = 0.0, hdid = 0.0, hnext = 0.0;
+  Orbit o;
+  o.de = -1.0;
+  const int r = rkqs1(y, dydx, 4, &x, 1.0, 1.0, yscal, &hdid, &hnext, orbit_rates, o.da, o.de, o.M1, o.M2, 0, 0,
+                      0, 0, o.R1, o.R2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(hdid, 1.0 / 1024.0);  // the first power of two with 0.001 - h >= 0
+  EXPECT_NE(hdid, 1.0);           // so the driver counts the step as bad
+  EXPECT_EQ(hnext, 5.0 * hdid);
+  EXPECT_EQ(x, 1.0 / 1024.0);
+  EXPECT_DOUBLE_EQ(y[2], 0.001 - 1.0 / 1024.0);
+}
+
+TEST(Odeint1, FailureReturnsKeepTheState) {
+  int nok, nbad;
+  {  // proposed next step at or below hmin
+    Orbit o;
+    o.da = -1.0;
+    double y[5] = {0.0, 100.0, 0.1, 1.0, 1.0};
+    EXPECT_EQ(run1(y, 0.0, 10.0, 0.01, 1e6, o, &nok, &nbad), -1);
+    EXPECT_EQ(y[1], 100.0);
+  }
+  {  // a spin rate that is not a number: step underflow
+    Orbit o;
+    o.nan = 1.0;
+    double y[5] = {0.0, 100.0, 0.1, 1.0, 1.0};
+    EXPECT_EQ(run1(y, 0.0, 10.0, 0.01, 0.0, o, &nok, &nbad), -2);
+    EXPECT_EQ(y[1], 100.0);
+    EXPECT_EQ(y[4], 1.0);
+  }
+  {  // a negative starting eccentricity can never be repaired by halving
+    Orbit o;
+    double y[5] = {0.0, 100.0, -0.1, 1.0, 1.0};
+    EXPECT_EQ(run1(y, 0.0, 10.0, 0.01, 0.0, o, &nok, &nbad), -2);
+    EXPECT_EQ(y[2], -0.1);
+  }
+  {  // an infinite separation rate
+    Orbit o;
+    o.da = -std::numeric_limits<double>::infinity();
+    double y[5] = {0.0, 100.0, 0.1, 1.0, 1.0};
+    EXPECT_EQ(run1(y, 0.0, 10.0, 0.01, 0.0, o, &nok, &nbad), -2);
+    EXPECT_EQ(y[1], 100.0);
+  }
+  {  // a separation rate that is not a number
+    Orbit o;
+    o.da = NaN;
+    double y[5] = {0.0, 100.0, 0.1, 1.0, 1.0};
+    EXPECT_EQ(run1(y, 0.0, 10.0, 0.01, 0.0, o, &nok, &nbad), -2);
+    EXPECT_EQ(y[1], 100.0);
+  }
+}
+
+TEST(Odeint1, GivesUpAfterAMillionSteps) {
+  // A fast drive of the spin keeps the steps short: x2 lies far beyond a million of them.
+  Orbit o;
+  o.w = 1e4;
+  double y[5] = {0.0, 100.0, 0.1, 1.0, 0.0};
+  int nok = -1, nbad = -1;
+  EXPECT_EQ(run1(y, 0.0, 1e4, 1e-4, 0.0, o, &nok, &nbad), 1);
+  EXPECT_EQ(nok + nbad, 1000000);
+  EXPECT_EQ(y[3], 1.0);
+  EXPECT_EQ(y[4], 0.0);
+  // The same drive over a short span is integrated normally.
+  EXPECT_EQ(run1(y, 0.0, 0.01, 1e-4, 0.0, o, &nok, &nbad), 0);
+  EXPECT_NEAR(y[3], 1.0 + std::sin(1e4 * 0.01), 0.1);
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// Tests of the trapezoid stages and qtrap (known integrals, the early stop of a linear integrand,
+// the zero-width interval, the failure line and -1 of an integrand that never settles) and of
+// Ridders' derivative (known derivatives, its fresh star copies and both failure results).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "numerics/quad.h"
+#include "numerics/random.h"
+#include "subprocess.h"
+
+namespace {
+
+int ncalls = 0;
+double linear(double x) { ++ncalls; return 3.0 * x + 1.0; }
+double square(double x) { return x * x; }
+double sine(double x) { return std::sin(x); }
+double expo(double x) { return std::exp(x); }
+double gw_like(double e) {  // the inspiral integrand, steep near e = 1
+  return std::pow(e, 29.0 / 19.0) * std::pow(1.0 + (121.0 / 304.0) * e * e, 1181.0 / 2299.0) /
+         std::pow(1.0 - e * e, 1.5);
+}
+double not_a_number(double) { return std::numeric_limits<double>::quiet_NaN(); }
+
+TEST(TrapStage, StagesOfTheExtendedRule) {
+  // Over [0, 2] for x^2: stage 1 = 0.5*2*(0+4) = 4; stage 2 adds x = 1: 0.5*(4 + 2*1) = 3;
+  // stage 3 adds 0.5 and 1.5: 0.5*(3 + 2*(0.25+2.25)/2) = 2.75.
+  EXPECT_EQ(trap_stage(square, 0.0, 2.0, 1), 4.0);
+  EXPECT_EQ(trap_stage(square, 0.0, 2.0, 2), 3.0);
+  EXPECT_EQ(trap_stage(square, 0.0, 2.0, 3), 2.75);
+  EXPECT_EQ(trap_stage(square, 0.0, 2.0, 1), 4.0);  // stage 1 starts afresh
+}
+
+TEST(Qtrap, KnownIntegrals) {
+  struct Case { quad_fn f; double a, b, want; };
+  const Case cases[] = {
+      {square, 0.0, 1.0, 1.0 / 3.0},
+      {sine, 0.0, 3.14159265358979323846, 2.0},
+      {expo, 0.0, 1.0, std::exp(1.0) - 1.0},
+      {square, 1.0, 0.0, -1.0 / 3.0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(qtrap(c.f, c.a, c.b), c.want, 2e-5 * std::fabs(c.want));
+  }
+}
+
+TEST(Qtrap, SteepInspiralIntegrandConverges) {
+  // e up to 0.9999, the largest eccentricity the inspiral time integrates to.
+  // Substituting e = sin(t) removes the (1 - e^2)^-1.5 end: a smooth integral for comparison.
+  const double v = qtrap(gw_like, 0.0, 0.9999);
+  const double tmax = std::asin(0.9999);
+  double ref = 0.0;
+  const int n = 200000;
+  for (int i = 0; i < n; i++) {  // midpoint rule in t
+    const double t = (i + 0.5) * tmax / n;
+    ref += gw_like(std::sin(t)) * std::cos(t);
+  }
+  ref *= tmax / n;
+  EXPECT_NEAR(v, ref, 1e-3 * ref);
+}
+
+TEST(Qtrap, LinearIntegrandStopsAfterStageTwo) {
+  ncalls = 0;
+  EXPECT_NEAR(qtrap(linear, 0.0, 2.0), 8.0, 1e-14);
+  EXPECT_EQ(ncalls, 3);  // stage 1: two ends; stage 2: the midpoint
+}
+
+TEST(Qtrap, ZeroWidthIntervalIsZero) {
+  EXPECT_EQ(qtrap(square, 1.5, 1.5), 0.0);
+  const std::string line = capture_error_dat([] { qtrap(square, 2.0, 2.0); });
+  EXPECT_EQ(line, "");
+}
+
+TEST(Qtrap, NeverSettlingIntegrandWritesItsLineAndGivesMinusOne) {
+  iidd_old = 4321;
+  double v = 0.0;
+  const std::string line = capture_error_dat([&v] { v = qtrap(not_a_number, 0.0, 1.0); });
+  EXPECT_EQ(v, -1.0);
+  EXPECT_EQ(line, "iidd_old: 4321, Too many steps in routine qtrap (tmerge=-1.0)");
+  iidd_old = 0;
+}
+
+// Ridders' derivative.
+int nevals = 0;
+double lin_star(double x, double p, star_rec* s) {
+  ++nevals;
+  return p * x + s->M;
+}
+double sin_star(double x, double, star_rec*) { return std::sin(x); }
+double exp_star(double x, double p, star_rec*) { return std::exp(p * x); }
+double nan_star(double, double, star_rec*) { return std::numeric_limits<double>::quiet_NaN(); }
+// Changes its copy and checks that it got a fresh one.
+int fresh = 1;
+double meddle(double x, double, star_rec* s) {
+  if (s->M != 2.0 || s->R != 3.0) fresh = 0;
+  s->M = 99.0;
+  s->R = -1.0;
+  return x * x;
+}
+
+TEST(Dfridr1, KnownDerivatives) {
+  const star_rec st = init_star(1.0, 1.0, 0.0);
+  struct Case { deriv_fn f; double x, h, p, want; };
+  const Case cases[] = {
+      {sin_star, 1.0, 0.1, 0.0, std::cos(1.0)},
+      {exp_star, 0.5, 0.1, 2.0, 2.0 * std::exp(1.0)},
+      {lin_star, 3.0, 0.5, -4.0, -4.0},
+  };
+  for (const Case& c : cases) {
+    double err = -1.0;
+    int fail = 0;
+    const double d = dfridr1(c.f, c.x, c.h, &err, c.p, &st, &fail);
+    EXPECT_NEAR(d, c.want, 1e-9 * std::fabs(c.want));
+    EXPECT_LT(err, 1e-8);
+    EXPECT_EQ(fail, 0);
+  }
+}
+
+TEST(Dfridr1, LinearCallbackGivesSlopeAndStopsAfterSecondRow) {
+  star_rec st = init_star(1.0, 1.0, 0.0);
+  double err = -1.0;
+  int fail = 0;
+  // Slope 7: the slope to rounding, err near 0.
+  double d = dfridr1(lin_star, 2.0, 0.25, &err, 7.0, &st, &fail);
+  EXPECT_NEAR(d, 7.0, 1e-13);
+  EXPECT_LT(err, 1e-13);
+  // Slope 4 through the origin: every difference is exact, err is 0 and the second row stops.
+  st.M = 0.0;
+  nevals = 0;
+  d = dfridr1(lin_star, 0.0, 0.25, &err, 4.0, &st, &fail);
+  EXPECT_EQ(d, 4.0);
+  EXPECT_EQ(err, 0.0);
+  EXPECT_EQ(nevals, 4);
+}
+
+TEST(Dfridr1, EveryEvaluationGetsAFreshCopyAndTheCallersRecordStays) {
+  star_rec st = init_star(2.0, 3.0, 0.0);
+  st.R = 3.0;
+  const star_rec before = st;
+  double err;
+  int fail = 0;
+  fresh = 1;
+  const double d = dfridr1(meddle, 1.0, 0.1, &err, 0.0, &st, &fail);
+  EXPECT_EQ(fresh, 1);
+  EXPECT_NEAR(d, 2.0, 1e-10);
+  EXPECT_EQ(std::memcmp(&st, &before, sizeof st), 0);
+}
+
+TEST(Dfridr1, ZeroStepWritesItsLineAndFails) {
+  const star_rec st = init_star(1.0, 1.0, 0.0);
+  iidd_old = 17;
+  double err = 5.0, d = 1.0;
+  int fail = 0;
+  const std::string line = capture_error_dat([&] { d = dfridr1(sin_star, 1.0, 0.0, &err, 0.0, &st, &fail); });
+  EXPECT_EQ(line, "h must be nonzero in dfridr1 (evol. of system halted), iidd_old: 17\n");
+  EXPECT_EQ(fail, 1);
+  EXPECT_EQ(d, 0.0);
+  iidd_old = 0;
+}
+
+TEST(Dfridr1, NoUsableEstimateFailsWithZero) {
+  const star_rec st = init_star(1.0, 1.0, 0.0);
+  double err = 0.0, d = 1.0;
+  int fail = 0;
+  const std::string line = capture_error_dat([&] { d = dfridr1(nan_star, 1.0, 0.1, &err, 0.0, &st, &fail); });
+  EXPECT_EQ(line, "");
+  EXPECT_EQ(fail, 1);
+  EXPECT_EQ(d, 0.0);
+}
+
+TEST(Dfridr1, FailFlagLeftAsTheCallerSetIt) {
+  const star_rec st = init_star(1.0, 1.0, 0.0);
+  double err;
+  int fail = 1;
+  dfridr1(sin_star, 1.0, 0.1, &err, 0.0, &st, &fail);
+  EXPECT_EQ(fail, 1);
+}
+
+}  // namespace
