@@ -1,0 +1,42 @@
+// Orbit and spin of a bound binary over one step: separation, eccentricity and both spins under
+// tides, magnetic braking, gravitational radiation and winds (four ODEs), the synchronised
+// solution of total angular momentum, forced contact; and the small orbit functions around it.
+// Reads and writes only the records handed in; keeps nothing between calls.
+#pragma once
+
+#include "run/records.h"
+
+// Carries a, e and both spins of S from S.t - S.dt to S.t (stars already evolved; P the system
+// at the start of the step). Status in orbstat (orbkind).
+sys_rec orb_change(sys_rec S, const sys_rec& P);
+
+// Right-hand sides of the orbit integration: y[1..4] = a, e, w_A, w_B; fills dydx[1..4].
+void orb_derivs(double x, double* y, double* dydx, double kTA, double kTB, double MA, double MB, double dMwA,
+                double dMwB, double IA, double IB, double RA, double RB, double RcA, double RcB, double wsatA,
+                double wsatB, double LA, double LB, int KA, int KB, int mbA, int mbB);
+// Total angular momentum of a synchronised binary at separation a minus the target J.
+double jtot_sync_root(double a, double MA, double MB, double IA, double IB, int KA, int KB, double J);
+
+// Gravitational-wave inspiral time (Myr); -1 when the quadrature fails.
+double t_gw_merger(const sys_rec& S);
+// Integrand of the eccentric inspiral time.
+double tmerge_integrand(double e);
+
+// Orbital plus spin angular momentum (Msun Rsun^2 / Myr; circular orbit).
+double jtot(const sys_rec& S);
+// Orbital angular velocity (rad/Myr).
+double worbf(const sys_rec& S);
+// Orbital period (days).
+double porb(const sys_rec& S);
+// Break-up spin sqrt(G M / R^3) (rad/Myr).
+double wkep(double M, double R);
+// Circularised at the periastron separation.
+sys_rec circ_peri(sys_rec S);
+// Every star of type below 10 spins with the orbit.
+sys_rec sync_spins(sys_rec S);
+// 1 when a star fills its lobe and the spins hold at least a third of the orbital momentum.
+int darwin_unstable(const sys_rec& S);
+// Spins capped at break-up (counted in flagbr).
+sys_rec limit_spin(sys_rec S);
+// Every star of type 10 or above: spin 0.
+sys_rec zero_co_spin(sys_rec S);
