@@ -210,3 +210,58 @@ TEST(Cheb, ZeroLengthBlueLoopFallsBackToTheBaseOfTheAGB) {
   EXPECT_NE(err.text().find("error: function LRchebf(): stretch of core helium burning of zero length"),
             std::string::npos);
 }
+
+// Mass boundaries, taken exactly at the boundary mass so that a strict test and an inclusive
+// one give different branches.
+TEST(Cheb, StrictMassBoundaries) {
+  for (double Z : {0.001, 0.02}) {
+    set_metallicity(Z);
+    const double b11 = zcoef_gb[11], b12 = zcoef_gb[12], b13 = zcoef_gb[13];
+    // L_HeI: MHeF takes the non-degenerate form.
+    EXPECT_EQ(Lheif(MHeF), (b11 + b12 * std::pow(MHeF, 3.8)) / (b13 + MHeF * MHeF)) << Z;
+    // t_He: MHeF takes the form scaled from t_BGB.
+    const double M5 = std::pow(MHeF, 5);
+    EXPECT_EQ(thef(MHeF), tbgbf(MHeF) * (zcoef_gb[41] * std::pow(MHeF, zcoef_gb[42]) + zcoef_gb[43] * M5) /
+                              (zcoef_gb[44] + M5)) << Z;
+    // End of the gap: "below MFGB" for L_BGB, so MFGB itself ends at L_HeI.
+    EXPECT_EQ(Lehgf(MFGB), Lheif(MFGB)) << Z;
+    // Ignition: "above MFGB" ignites at t_BGB, so MFGB itself climbs the giant branch.
+    EXPECT_GT(theif(MFGB), tbgbf(MFGB)) << Z;
+    // Base-of-giant-branch core: "below MHeF" by the law, so MHeF takes the high-mass form;
+    // Mcbgbf2 is "at or below MHeF" by the relation.
+    const double k = 9.20925e-5;
+    const double C = std::pow(McLgbf(MHeF, Lbgbf(MHeF)), 4) - k * std::pow(MHeF, 5.402216);
+    EXPECT_EQ(Mcbgbf(MHeF), std::min(0.95 * Mcbagbf(MHeF), std::pow(C + k * std::pow(MHeF, 5.402216), 0.25)));
+    EXPECT_EQ(Mcbgbf2(MHeF), McLgbf(MHeF, Lbgbf(MHeF))) << Z;
+    EXPECT_EQ(Mcbgbf2(MFGB), Mcbgbf(MFGB)) << Z;
+    // Zero-age horizontal branch: MHeF is low-mass (mu = 1), where alpha2 makes the form meet
+    // L_minHe(MHeF); MFGB + 1e-10 is still L_minHe, without an error line.
+    ErrCapture err;
+    EXPECT_NEAR(Lzahbf(MHeF, 0.3), Lminhef(MHeF), 1e-12 * Lminhef(MHeF)) << Z;
+    EXPECT_EQ(Lzahbf(MFGB + 1e-10, 1.0), Lminhef(MFGB + 1e-10)) << Z;
+    EXPECT_EQ(err.text(), "");
+    // Blue-loop fraction: 1 strictly below MHeF only.
+    EXPECT_EQ(taublf(std::nextafter(MHeF, 0.0)), 1) << Z;
+    // AGB radius: MHeF - 0.2 takes the low-mass prefactor, MHeF the high-mass one.
+    const double L = 1000;
+    const double shape_lo = std::pow(L, zcoef_gb[1]) + zcoef_gb[2] * std::pow(L, zcoef_gb[3]);
+    const double shape_hi = std::pow(L, zcoef_gb[1]) + zcoef_gb[2] * std::pow(L, zcoef_gb[55] * zcoef_gb[3]);
+    const double Ml = MHeF - 0.2;
+    EXPECT_EQ(Ragbf(Ml, L), (zcoef_gb[56] * Ml + zcoef_gb[57]) * shape_lo) << Z;
+    EXPECT_EQ(Ragbf(MHeF, L), std::min(zcoef_gb[51] * std::pow(MHeF, -zcoef_gb[52]),
+                                       zcoef_gb[53] * std::pow(MHeF, -zcoef_gb[54])) * shape_hi) << Z;
+  }
+}
+
+// LRchebf's ranges: M0 = MHeF burns as a low-mass star (ignites at L_ZAHB), M0 = MFGB as an
+// intermediate one (ignites at L_HeI).
+TEST(Cheb, LRchebfRangeBoundaries) {
+  set_metallicity(0.02);
+  double R, L, Mc;
+  set_modstate_M0(MHeF);
+  ASSERT_EQ(LRchebf(MHeF, theif(MHeF), R, L, Mc), 0);
+  EXPECT_NEAR(L, Lzahbf(MHeF, McLgbf(MHeF, Lheif(MHeF))), 1e-12 * L);
+  set_modstate_M0(MFGB);
+  ASSERT_EQ(LRchebf(MFGB, theif(MFGB), R, L, Mc), 0);
+  EXPECT_NEAR(L, Lheif(MFGB), 1e-12 * L);
+}

@@ -178,3 +178,21 @@ TEST(CoreAge, NegativeEnvelopeMeasureFallsBackToTheCore) {
   EXPECT_EQ(R, Rzhef(1.0));
   EXPECT_NE(err.text().find("error: function perturbf(): envelope measure"), std::string::npos);
 }
+
+// Strict boundaries: mu = 1 exactly leaves the star alone; a radius exactly R_c + 1e-10 becomes
+// R_c; |Mc - Mc,BAGB| must be below 1e-10 for the t_BAGB case.
+TEST(CoreAge, StrictBoundaries) {
+  setup(0.02);
+  set_modstate_M0(5.0);
+  double L = 1000, R = 50;  // L below 2800: k = 5; (5 - 4) / 5 * 5 = 1
+  EXPECT_EQ(perturbf(5.0, 4.0, L, R, 0, 3), 0);
+  EXPECT_EQ(L, 1000);
+  const double Mc = 1.0, Rc = Rzhef(Mc);
+  L = 1000;
+  R = Rc + 1e-10;
+  ASSERT_EQ(perturbf(1.1, Mc, L, R, 0, 3), 1);
+  EXPECT_EQ(R, Rc);
+  const double M0 = 1.0, x = Mcbagbf(M0);
+  EXPECT_EQ(agef(x + 5e-11, M0, 3), tbagbf(M0));
+  EXPECT_NE(agef(x - 2e-10, M0, 3), tbagbf(M0));
+}
