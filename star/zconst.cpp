@@ -182,10 +182,11 @@ double poly_b(int n, double z) {
 }
 
 // base^p for the rules "polynomial to the power p". Inside the fitted range of Z the base is
-// positive; far below it some bases turn negative and the power has no real value: the base is
-// then taken at its floor 0 (where the power also tends), after an error line.
+// positive; far below it some bases turn negative and, for an exponent that is not a whole
+// number, the power has no real value: the base is then taken at its floor 0 (where the power
+// also tends), after an error line. A negative base under a whole exponent keeps its value.
 double pos_pow(const char* set, int n, double base, double p) {
-  if (base < 0.0) {
+  if (base < 0.0 && p != std::floor(p)) {
     err_line("error: in %s() coefficient %d: negative base %g of the power %g for Z=%g: base "
              "taken as 0\n",
              set, n, base, p, ZZ);

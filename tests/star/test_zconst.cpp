@@ -197,4 +197,36 @@ TEST(Zconst, NegativeBaseBelowFittedRange) {
             std::string::npos);
 }
 
+// A negative base under a whole-number exponent has a real power, which the constant keeps: at
+// this Z the exponent b33 of b31 is exactly 1 while its base is negative, so b31 is the raw
+// polynomial and only the bases under fractional exponents (b26, ...) take the floor 0.
+TEST(Zconst, NegativeBaseUnderWholeExponentKept) {
+  const double Z = 3.2635451808181129e-06;
+  ErrCapture err;
+  set_metallicity(Z);
+  const double z = std::log10(Z / 0.02);
+  const double z2 = z * z, z3 = z2 * z;
+  ASSERT_EQ(b[33], 1.0);
+  const double base31 = 74.25137 + 17.90236 * z + 30.3391 * z2 + 10.18259 * z3;
+  ASSERT_LT(base31, 0.0);
+  EXPECT_EQ(b[31], base31);
+  const std::string text = err.text();
+  EXPECT_EQ(text.find("coefficient 31:"), std::string::npos) << text;
+  EXPECT_NE(text.find("error: in set_zcoef_gb() coefficient 26: negative base"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(b[26], 0.0);
+}
+
+// The caps of a52 (1.0) and a53 (1.1) act only above Z = 0.01: at Z = 1e-4 the polynomials
+// exceed them and are kept; at Z = 0.02 the caps hold (sample values 1.0 and 1.1).
+TEST(Zconst, UpperBoundsOfA52A53OnlyAboveZ001) {
+  set_metallicity(1e-4);
+  const double z = std::log10(1e-4 / 0.02), z2 = z * z;
+  EXPECT_EQ(a[52], 1.1064 + 0.415 * z + 0.18 * z2);
+  EXPECT_EQ(a[53], 1.19 + 0.377 * z + 0.176 * z2);
+  EXPECT_GT(a[52], 1.0);
+  EXPECT_GT(a[53], 1.1);
+}
+
 }  // namespace
