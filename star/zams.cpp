@@ -183,9 +183,10 @@ double Lzamsf(double M) {
   const double num = c55 * std::pow(M, 5.5) + c11 * std::pow(M, 11.0);
   const double den = c0 + std::pow(M, 3.0) + c5 * std::pow(M, 5.0) + c7 * std::pow(M, 7.0) +
                      c8 * std::pow(M, 8.0) + c95 * std::pow(M, 9.5);
-  if (den > 0.0) return num / den;
+  if (den > 0.0 || num == 0.0) return num / den;
   // Above Z ~ 0.033 the constant term c0 turns negative and the denominator vanishes at a very
-  // small mass; below that mass the constant term is taken at its floor 0.
+  // small mass; below that mass the constant term is taken at its floor 0. (A zero numerator,
+  // M = 0, keeps its zero luminosity.)
   err_line("error: in Lzamsf() denominator not positive for M=%g Z=%g: constant term c0=%g "
            "dropped, iidd_old: %lld\n",
            M, ZZ, c0, iidd_old);

@@ -251,4 +251,31 @@ TEST(Zams, ZeroAgeLuminosityAboveFittedRange) {
   EXPECT_EQ(quiet.text(), "");
 }
 
+// A massless star keeps zero luminosity where the denominator's constant term is negative:
+// 0 / c0 is defined, so no fallback acts and no error line is written.
+TEST(Zams, ZeroAgeLuminosityOfZeroMassAboveFittedRange) {
+  set_metallicity(0.04);
+  ErrCapture err;
+  const double L = Lzamsf(0.0);
+  EXPECT_EQ(L, 0.0);
+  EXPECT_TRUE(std::signbit(L));  // 0 / c0 with c0 < 0
+  EXPECT_EQ(err.text(), "");
+}
+
+// R_TMS at the ends of its join: at M = a17 exactly the low-mass form, at a17 + 0.1 exactly the
+// high-mass form (both ends belong to the outer forms, "at or below" and "at or above").
+TEST(Zams, TerminalRadiusAtJoinEnds) {
+  const double Zs[] = {0.0001, 0.001, 0.02, 0.03};
+  for (double Z : Zs) {
+    set_metallicity(Z);
+    const double m1 = a[17], m2 = a[17] + 0.1;
+    const double lo = (a[18] + a[19] * std::pow(m1, a[21])) / (a[20] + std::pow(m1, a[22]));
+    const double hi = (-0.08672073 * std::pow(m2, 3.0) + a[23] * std::pow(m2, a[26]) +
+                       a[24] * std::pow(m2, a[26] + 1.5)) /
+                      (a[25] + std::pow(m2, 5.0));
+    EXPECT_EQ(Rtmsf(m1), lo) << Z;
+    EXPECT_EQ(Rtmsf(m2), hi) << Z;
+  }
+}
+
 }  // namespace
