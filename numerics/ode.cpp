@@ -300,3 +300,5 @@ int odeint1(double* ystart, int nvar, double x1, double x2, double eps, double h
   free_dvector(yscal, 1, nvar);
   return result;
 }
+
+#undef PASS1
