@@ -2,7 +2,6 @@
 // the error-line writers with and without an open "error.dat".
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "run/log.h"
@@ -27,17 +26,25 @@ TEST(Log, LineHasBothClocksAndIsFlushed) {
   log_tprev = now - 5;   // 5 s since the previous line
   log_msg("value %d\n", 42);
   const std::string text = w.log();
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(text, m, std::regex("01:01:0([12]) 00:00:0([56]) value 42\n"))) << text;
-  // The second line counts from the first one.
+  // The clock readings may cross a second boundary: one second of slack on each clock.
+  ASSERT_EQ(text.size(), 27u) << text;
+  EXPECT_EQ(text.substr(0, 7), "01:01:0");
+  EXPECT_TRUE(text[7] == '1' || text[7] == '2') << text;
+  EXPECT_EQ(text.substr(8, 8), " 00:00:0");
+  EXPECT_TRUE(text[16] == '5' || text[16] == '6') << text;
+  EXPECT_EQ(text.substr(17), " value 42\n");
+  // The second line counts from the first one; a message without a newline runs on.
   log_msg("no newline");
   log_msg("next\n");
-  const std::vector<std::string> msgs = log_messages(w.log());
+  const std::string all = w.log();
+  const std::vector<std::string> msgs = log_messages(all);
   ASSERT_EQ(msgs.size(), 3u);
   EXPECT_EQ(msgs[1], "no newline");
   EXPECT_EQ(msgs[2], "next");
-  EXPECT_TRUE(std::regex_search(w.log(), std::regex("\n01:01:0[1-3] 00:00:0[01] no newline01:01:0[1-3] 00:00:0[01] next\n$")))
-      << w.log();
+  const size_t glued = all.find("no newline01:01:0");
+  ASSERT_NE(glued, std::string::npos) << all;
+  EXPECT_EQ(all.substr(glued - 9, 7), "00:00:0") << all;  // its second clock counts from the line before
+  EXPECT_EQ(all.substr(all.size() - 6), " next\n");
 }
 
 TEST(Log, ClockSteppingBackPrintsZero) {

@@ -1,6 +1,8 @@
 // Records: initial values, copies and the type tests.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "run/params.h"
 #include "run/records.h"
 #include "star/zams.h"
@@ -74,7 +76,12 @@ TEST(Records, InitBinaryAndCopies) {
   const sys_pair z = blank_pair();
   EXPECT_EQ(z.current.A.M, 0);
   EXPECT_EQ(z.previous.binary, 0);
-  EXPECT_EQ(z.current.A.dt, delms * tmsf(0));
+  const double dt0 = delms * tmsf(0);  // the lifetime formula may have no value at mass 0
+  if (std::isnan(dt0)) {
+    EXPECT_TRUE(std::isnan(z.current.A.dt));
+  } else {
+    EXPECT_EQ(z.current.A.dt, dt0);
+  }
 }
 
 TEST(Records, TypeTests) {

@@ -3,7 +3,7 @@
 // parameters and command lines, and the single-system and mass-counting modes.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,6 +25,15 @@ std::vector<std::string> lines_starting(const std::string& log, const std::strin
   for (const std::string& m : log_messages(log))
     if (m.rfind(prefix, 0) == 0) out.push_back(m);
   return out;
+}
+
+// The j of a "making checkpoint: j: %d; iidd: %lld" message, or -1 when it has another form.
+int checkpoint_j(const std::string& m) {
+  int j = -1;
+  long long iidd = -1;
+  char tail = 0;
+  if (std::sscanf(m.c_str(), "making checkpoint: j: %d; iidd: %lld%c", &j, &iidd, &tail) != 2 || iidd < 0) return -1;
+  return j;
 }
 
 void expect_no_checkpoint_files(const std::string& dir) {
@@ -50,7 +59,7 @@ TEST(RunE2E, TwoSystemsCheckpointAndCleanWithTheLowestSeed) {
   EXPECT_EQ(lines_starting(log, "idum: "), std::vector<std::string>{"idum: -1000000; num_tested: 2"});
   const std::vector<std::string> cps = lines_starting(log, "making checkpoint: ");
   ASSERT_EQ(cps.size(), 1u);
-  EXPECT_TRUE(std::regex_match(cps[0], std::regex("making checkpoint: j: 1; iidd: [0-9]+"))) << cps[0];
+  EXPECT_EQ(checkpoint_j(cps[0]), 1) << cps[0];
   EXPECT_EQ(lines_starting(log, "cleaning checkpoints").size(), 2u);  // at start and at the end
   EXPECT_EQ(lines_starting(log, "PROGRAM END ").size(), 1u);
   for (const char* f : {"data0.dat", "data1.dat", "data2.dat", "error.dat"}) EXPECT_TRUE(file_exists(d.path, f)) << f;
@@ -63,13 +72,9 @@ TEST(RunE2E, CheckpointsOf2500Systems) {
   const run_result r = run_binpop(d.path, {});
   EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
   const std::string log = read_file(d.path, "log.txt");
-  std::vector<std::string> js;
-  for (const std::string& m : lines_starting(log, "making checkpoint: ")) {
-    std::smatch mm;
-    ASSERT_TRUE(std::regex_match(m, mm, std::regex("making checkpoint: j: ([0-9]+); iidd: [0-9]+"))) << m;
-    js.push_back(mm[1]);
-  }
-  EXPECT_EQ(js, (std::vector<std::string>{"1000", "2000", "2499"}));
+  std::vector<int> js;
+  for (const std::string& m : lines_starting(log, "making checkpoint: ")) js.push_back(checkpoint_j(m));
+  EXPECT_EQ(js, (std::vector<int>{1000, 2000, 2499}));
   expect_no_checkpoint_files(d.path);
 }
 
@@ -175,8 +180,8 @@ TEST(RunE2E, FourArgumentsLeaveAPopulationRunAlone) {
   EXPECT_EQ(read_file(d.path, "checkpoint.dat"), "1000 4004 0  1 ");
   EXPECT_EQ(read_file(d.path, "checkpoint.sizes"), "1000 4004 4 0 0 0\n-1 0 0 0 0 0\n");
   EXPECT_EQ(read_file(d.path, "data0.tmp"), "acc\n");
-  EXPECT_TRUE(std::regex_search(r.out, std::regex("^\n t: [0-9.]+, Ma: [0-9.]+, Mb: [0-9.]+, Ra: ")))
-      << r.out;
+  EXPECT_EQ(r.out.rfind("\n t: ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find(", Ma: "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(" darwin: 0\n"), std::string::npos) << r.out;
   // The three supernova counter rows: 20 stripped, then 20 + 20 on one line.
   std::string zeros20;

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <cctype>
 #include <sstream>
 
 #include "run/log.h"
@@ -86,19 +86,45 @@ run_result run_binpop(const std::string& dir, const std::vector<std::string>& ar
   return r;
 }
 
+// Length of a clock "%02d:%02d:%02lu" (two or more hour digits) at log[i], or 0.
+static size_t clock_at(const std::string& log, size_t i) {
+  size_t k = i;
+  while (k < log.size() && std::isdigit(static_cast<unsigned char>(log[k]))) ++k;
+  if (k - i < 2) return 0;
+  for (int part = 0; part < 2; ++part) {
+    if (k + 3 > log.size() || log[k] != ':' || !std::isdigit(static_cast<unsigned char>(log[k + 1])) ||
+        !std::isdigit(static_cast<unsigned char>(log[k + 2])))
+      return 0;
+    k += 3;
+  }
+  return k - i;
+}
+
+// Length of the two clocks and their blanks at log[i], or 0.
+static size_t clocks_at(const std::string& log, size_t i) {
+  const size_t a = clock_at(log, i);
+  if (a == 0 || i + a >= log.size() || log[i + a] != ' ') return 0;
+  const size_t b = clock_at(log, i + a + 1);
+  if (b == 0 || i + a + 1 + b >= log.size() || log[i + a + 1 + b] != ' ') return 0;
+  return a + b + 2;
+}
+
 std::vector<std::string> log_messages(const std::string& log) {
-  static const std::regex clocks("[0-9]{2,}:[0-9]{2}:[0-9]{2} [0-9]{2,}:[0-9]{2}:[0-9]{2} ");
   std::vector<std::string> msgs;
-  auto it = std::sregex_iterator(log.begin(), log.end(), clocks);
-  const auto end = std::sregex_iterator();
-  for (; it != end; ++it) {
-    const size_t from = static_cast<size_t>(it->position() + it->length());
-    auto next = it;
-    ++next;
-    const size_t to = next == end ? log.size() : static_cast<size_t>(next->position());
-    std::string m = log.substr(from, to - from);
+  size_t i = 0;
+  while (i < log.size()) {
+    const size_t c = clocks_at(log, i);
+    if (c == 0) {
+      ++i;
+      continue;
+    }
+    // The message runs to the next clocks (at a line start or glued to an unfinished line).
+    size_t j = i + c;
+    while (j < log.size() && clocks_at(log, j) == 0) ++j;
+    std::string m = log.substr(i + c, j - i - c);
     if (!m.empty() && m.back() == '\n') m.pop_back();
     msgs.push_back(m);
+    i = j;
   }
   return msgs;
 }
