@@ -36,6 +36,33 @@ void cliff(double x, double* y, double* dydx, double, double) {
   dydx[2] = 0.0 * y[2];
 }
 
+int nderiv = 0;
+void quartic(double x, double*, double* dydx, double, double) {  // y = x^5, y2 = x^4
+  ++nderiv;
+  dydx[1] = 5.0 * x * x * x * x;
+  dydx[2] = 4.0 * x * x * x;
+}
+
+TEST(Rkck, FifthOrderExactOnAQuinticWithFiveEvaluations) {
+  double y[3] = {0.0, 0.0, 0.0}, dydx[3] = {0.0, 0.0, 0.0}, yout[3], yerr[3];
+  nderiv = 0;
+  rkck(y, dydx, 2, 0.0, 1.0, yout, yerr, quartic, 0.0, 0.0);
+  EXPECT_EQ(nderiv, 5);
+  EXPECT_NEAR(yout[1], 1.0, 1e-15);
+  EXPECT_NEAR(yout[2], 1.0, 1e-15);
+  EXPECT_NEAR(yerr[2], 0.0, 1e-15);  // the embedded fourth-order solution is exact for x^4 too
+  EXPECT_GT(std::fabs(yerr[1]), 1e-6);  // but not for x^5
+}
+
+TEST(Odeint, OneDerivativeAtTheStartOfEachStepAndFivePerTrial) {
+  double y[3] = {0.0, 1.0, 1.0};
+  int nok, nbad;
+  nderiv = 0;
+  odeint(y, 2, 0.0, 0.001, 1e-3, 0.001, 0.0, &nok, &nbad, quartic, rkqs, 0.0, 0.0);
+  EXPECT_EQ(nok + nbad, 1);
+  EXPECT_EQ(nderiv, 6);
+}
+
 TEST(Odeint, ExponentialForwardAndBackward) {
   struct Case { double x1, x2, rate, y0, want; };
   const Case cases[] = {
