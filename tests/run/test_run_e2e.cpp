@@ -211,3 +211,35 @@ TEST(RunE2E, CalculateMassWithNoSystemsPrintsZeroPercent) {
   EXPECT_NE(r.out.find("\nMtot_bin: "), std::string::npos) << r.out;
   expect_no_checkpoint_files(d.path);
 }
+
+TEST(RunE2E, RestartResumesAfterTheCheckpointWithTheDrawsReplayed) {
+  temp_dir d("e2e");
+  write_file(d.path, "param.in", "SET idum -5\nSET num_tested 2002\n");
+  write_file(d.path, "checkpoint.dat", "2000 123456 0  1 ");
+  write_file(d.path, "error.tmp", "error: from systems 0 to 2000\n");
+  write_file(d.path, "error.dat", "error: from system 2001 before the interruption\n");
+  const run_result r = run_binpop(d.path, {});
+  EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
+  const std::string log = read_file(d.path, "log.txt");
+  EXPECT_EQ(lines_starting(log, "checkpoint: "),
+            (std::vector<std::string>{"checkpoint: istart: 2000; pp: 123456; n: 1",
+                                      "checkpoint: random number generator initialised: 123456"}));
+  std::vector<int> js;
+  for (const std::string& m : lines_starting(log, "making checkpoint: ")) js.push_back(checkpoint_j(m));
+  EXPECT_EQ(js, std::vector<int>{2001});
+  EXPECT_EQ(read_file(d.path, "error.dat").rfind("error: from systems 0 to 2000\n", 0), 0u);
+  EXPECT_EQ(read_file(d.path, "error.dat").find("before the interruption"), std::string::npos);
+  expect_no_checkpoint_files(d.path);
+}
+
+TEST(RunE2E, OneSystemWritesDirectly) {
+  temp_dir d("e2e");
+  write_file(d.path, "param.in", "SET idum -5\nSET num_tested 1\n");
+  const run_result r = run_binpop(d.path, {});
+  EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
+  const std::string log = read_file(d.path, "log.txt");
+  EXPECT_TRUE(lines_starting(log, "making checkpoint").empty());
+  EXPECT_EQ(lines_starting(log, "cleaning checkpoints").size(), 1u);  // only the one at start
+  EXPECT_TRUE(file_exists(d.path, "data0.dat"));
+  expect_no_checkpoint_files(d.path);
+}
