@@ -17,7 +17,7 @@ double Mconv_high = 0.0;
 double Mconv_low = 0.0;
 
 double Tefff(double L, double R) {
-  return std::pow(L / (12.5663706144 * R * R * 7.181710295763826e-17), 0.25);
+  return std::pow(L / (12.5663706144 * (R * R) * 7.181710295763826e-17), 0.25);
 }
 
 double linint(double x1, double y1, double x2, double y2, double x) {
@@ -26,7 +26,7 @@ double linint(double x1, double y1, double x2, double y2, double x) {
 
 double mconv_low() { return 0.35; }
 
-double mconv_high() { return 0.747883 + 55.73061 * ZZ - 1532.116926 * ZZ * ZZ; }
+double mconv_high() { return 0.747883 + 55.73061 * ZZ - 1532.116926 * (ZZ * ZZ); }
 
 void ZAMSf(double M, double /*t*/, double& McHe, double& Mco, int& done) {
   mstate.R = Rzamsf(M);
@@ -43,7 +43,7 @@ void ZAMSf(double M, double /*t*/, double& McHe, double& Mco, int& done) {
 // Positive root x of 0.104 x^2 + 1.052 x + 0.08827 = 0.11 M^2 + 0.9724 M + 0.0113: the
 // gravitational mass of the quark star with the baryon number of a neutron star of mass M.
 double ns2qsf(double& M) {
-  M = (std::sqrt(1.106704 - 0.416 * (0.08827 - (0.11 * M * M + 0.9724 * M + 0.0113))) - 1.052) * 0.5 / 0.104;
+  M = (std::sqrt(1.106704 - 0.416 * (0.08827 - (0.11 * (M * M) + 0.9724 * M + 0.0113))) - 1.052) * 0.5 / 0.104;
   return M;
 }
 

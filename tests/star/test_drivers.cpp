@@ -3,12 +3,15 @@
 // to core helium burning above MFGB, the late AGB collapse and the helium-giant end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
 
 #include "run/params.h"
 #include "run/records.h"
 #include "star/agb.h"
+#include "star/cheb.h"
 #include "star/evolve.h"
 #include "star/giant.h"
 #include "star/hestar.h"
@@ -38,6 +41,28 @@ star_rec zams_star(double M) {
 star_rec evolve_to(star_rec s, double t_from, double t_to, int probe = 0) {
   s.tstar = t_to;
   return star_evol(s, t_from, 1, probe);
+}
+
+// A star of type K, mass M, effective initial mass M0 and phase clock age.
+star_rec phase_star(int K, double M, double M0, double age) {
+  star_rec s = init_star(M0, Rzamsf(M0), 0.0);
+  s.K = K;
+  s.M = M;
+  s.M0 = M0;
+  s.age = age;
+  return s;
+}
+
+// Evolves in the steps the star suggests until its type changes; prev is the last state of the
+// old type.
+star_rec run_until_type_changes(star_rec s, double t, star_rec& prev) {
+  const int K0 = s.K;
+  for (int n = 0; n < 200000 && s.K == K0; n++) {
+    prev = s;
+    s = evolve_to(s, t, t + s.dt);
+    t = s.tstar;
+  }
+  return s;
 }
 
 }  // namespace
@@ -92,21 +117,238 @@ TEST(Drivers, RadiusHalvingLimitsOnlyWithoutImposedRate) {
 TEST(Drivers, MainSequenceClockUnderAccretion) {
   set_metallicity(0.02);
   WIND1 = WIND2 = 0.0;
-  struct Case { double M; int scaled; };
-  const Case cases[] = {{1.0, 0}, {0.3, 1}, {2.0, 1}};
+  // gain: fraction of the mass gained in the one sub-step (negative: lost). Only an accreting
+  // star whose new mass lies outside the open window 0.35..1.25 has its clock scaled.
+  struct Case { double M, gain; int scaled; };
+  const Case cases[] = {{1.0, 1e-3, 0},    {0.3, 1e-3, 1},    {2.0, 1e-3, 1},    {1.0, -1e-3, 0},
+                        {0.3, -1e-3, 0},   {2.0, -1e-3, 0},   {1.2485, 8e-4, 0}, {1.2495, 8e-4, 1},
+                        {0.3498, 8e-4, 0}, {0.3494, 8e-4, 1}};
   for (const auto& c : cases) {
     star_rec s = evolve_to(zams_star(c.M), 0.0, 0.3 * tmsf(c.M));
     while (s.tstar < 0.3 * tmsf(c.M) - 1e-9) s = evolve_to(s, s.tstar, 0.3 * tmsf(c.M));
     const double t0 = s.tstar;
     const double h = 1e-4 * tmsf(c.M);  // one sub-step
-    s.dMimp = -1e-3 * c.M / h;            // gains 0.1% of its mass
+    s.dMimp = -c.gain * c.M / h;
     const star_rec o = evolve_to(s, t0, t0 + h);
-    const double Mn = s.M + 1e-3 * c.M;
+    const double Mn = s.M + c.gain * c.M;
     ASSERT_NEAR(o.M, Mn, 1e-12);
+    ASSERT_TRUE(std::fabs(Mn - 1.25) > 1e-6 && std::fabs(Mn - 0.35) > 1e-6);
     const double f = c.scaled ? s.M / Mn : 1.0;
-    EXPECT_NEAR(o.age, tmsf(Mn) / tmsf(s.M) * f * (s.age + h), 1e-9 * o.age) << c.M;
+    EXPECT_NEAR(o.age, tmsf(Mn) / tmsf(s.M) * f * (s.age + h), 1e-9 * o.age) << c.M << " " << c.gain;
     EXPECT_EQ(o.M0, o.M);
   }
+}
+
+TEST(Drivers, RadiusHalvedAtMostSixTimes) {
+  set_metallicity(0.02);
+  WIND1 = WIND2 = 0.0;
+  maxdR = 1e-14;  // every radius change is too large
+  const star_rec s = zams_star(5.0);
+  const double h0 = delms * tmsf(5.0);
+  // Six halvings, then the seventh trial is taken whatever the radius did; the star is
+  // limited and stops there.
+  const star_rec o = evolve_to(s, 0.0, h0);
+  EXPECT_NEAR(o.tstar, h0 / 64.0, 1e-12 * h0);
+  EXPECT_NEAR(o.age, h0 / 64.0, 1e-12 * h0);
+  // With an imposed rate the halvings only subdivide: the target is reached.
+  star_rec q = s;
+  q.dMimp = 1e-3;
+  const star_rec p = evolve_to(q, 0.0, h0 / 8.0);
+  EXPECT_NEAR(p.tstar, h0 / 8.0, 1e-12 * h0);
+}
+
+// A phase ending exactly at the target hands over in the same call, with the next phase's
+// clock at 0 and the first step the next phase asks for; the next driver does not run.
+TEST(Drivers, PhaseEndingAtTargetHandsOverWithItsStep) {
+  set_metallicity(0.02);
+  WIND1 = WIND2 = 0.0;
+  maxdR = 1e9;
+  const double tB2 = tbgbf(2.0);
+  const double tinf2 = (txgbf(2.0) >= tB2) ? tinf1gbf(2.0) : tinf2gbf(2.0);
+  const double tA3 = tbagbf(3.0);
+  const double tinfA3 = (txagbf(3.0) >= tA3) ? tinf1agbf(3.0) : tinf2agbf(3.0);
+  const double tHe3 = themsf(3.0);
+  const double tinfH3 = (txhegbf(3.0) >= tHe3) ? tinf1hegbf(3.0) : tinf2hegbf(3.0);
+  struct Case { int K; double M, M0, span; int want; double dt; };
+  const Case cases[] = {
+      {1, 2.0, 2.0, tmsf(2.0), 2, delhg * thgf(2.0)},
+      {2, 2.0, 2.0, thgf(2.0), 3, std::min(delrg * (tinf2 - tB2), theif(2.0) - tB2)},
+      {2, 15.0, 15.0, thgf(15.0), 4, delhe * thef(15.0)},                    // above MFGB
+      {3, 0.9, 1.0, theif(1.0) - tbgbf(1.0), 4, delhe * thef(0.9)},          // degenerate core: M
+      {3, 2.8, 3.0, theif(3.0) - tbgbf(3.0), 4, delhe * thef(3.0)},          // above MHeF: M0
+      {4, 3.0, 3.0, thef(3.0), 5, delag * (tinfA3 - tA3)},
+      {7, 3.0, 3.0, themsf(3.0), 8, delrg * (tinfH3 - tHe3)},
+  };
+  for (const auto& c : cases) {
+    const star_rec s = phase_star(c.K, c.M, c.M0, 0.0);
+    const star_rec o = evolve_to(s, 10.0, 10.0 + c.span);
+    EXPECT_EQ(o.K, c.want) << c.K << " " << c.M;
+    EXPECT_EQ(o.age, 0.0) << c.K << " " << c.M;
+    EXPECT_EQ(o.dt, c.dt) << c.K << " " << c.M;
+    EXPECT_EQ(o.tstar, 10.0 + c.span) << c.K << " " << c.M;
+    if (c.K == 7) {
+      EXPECT_EQ(o.age0, themsf(3.0));
+    }
+  }
+}
+
+TEST(Drivers, GiantBranchOfZeroLengthHandsToHeliumBurning) {
+  set_metallicity(0.02);
+  WIND1 = WIND2 = 0.0;
+  ASSERT_LT(theif(15.0) - tbgbf(15.0), 1e-10);
+  const star_rec s = phase_star(3, 15.0, 15.0, 0.0);
+  testing::internal::CaptureStderr();
+  const star_rec o = evolve_to(s, 10.0, 10.001);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: I should not be in RGf()\n");
+  // Core helium burning starts its own clock in the same call.
+  EXPECT_EQ(o.K, 4);
+  EXPECT_NEAR(o.age, theif(15.0) + 0.001, 1e-9);
+  EXPECT_EQ(o.tstar, 10.001);
+}
+
+TEST(Drivers, GapCoreAboveBaseOfGiantBranchFreezesM0) {
+  set_metallicity(0.02);
+  WIND1 = WIND2 = 0.0;
+  maxdR = 1e9;
+  const double M = 3.0;
+  const double age = tmsf(M) + 0.95 * thgf(M);
+  star_rec s = phase_star(2, M, M, age);
+  s.Mc = Mchgf(M, age);
+  s.flaghg = 0;
+  // The first sub-step loses maxdM * M: its core then exceeds the base-of-giant-branch core
+  // of the lower mass.
+  ASSERT_GT(s.Mc, Mcbgbf((1.0 - maxdM) * M));
+  s.dMimp = 100.0;
+  const star_rec o = evolve_to(s, 10.0, 10.001);
+  EXPECT_EQ(o.flaghg, 1);
+  EXPECT_EQ(o.M0, M);  // the mass before that sub-step
+  EXPECT_EQ(o.K, 2);
+  EXPECT_LT(o.M, M);
+  // Without the loss the core stays below its base-of-giant-branch value: M0 follows M.
+  s.dMimp = 0.0;
+  const star_rec p = evolve_to(s, 10.0, 10.001);
+  EXPECT_EQ(p.flaghg, 0);
+}
+
+TEST(Drivers, GiantEnvelopeLossByInitialMass) {
+  set_metallicity(0.02);
+  WIND1 = WIND2 = 0.0;
+  for (double M0 : {1.0, 3.0}) {
+    const double tB = tbgbf(M0), tI = theif(M0);
+    const double age = tB + 0.5 * (tI - tB);
+    const double M = Mcrgbf(M0, age) * 1.00001;  // almost no envelope left
+    const star_rec o = evolve_to(phase_star(3, M, M0, age), 10.0, 10.0 + (tI - tB));
+    if (M0 <= MHeF) {
+      EXPECT_EQ(o.K, 10);
+      EXPECT_EQ(o.Kprev, 3);
+      EXPECT_EQ(o.M, M);  // the helium core is the whole star
+      EXPECT_EQ(o.McHe, M);
+    } else {
+      EXPECT_EQ(o.K, 7);
+      EXPECT_EQ(o.M0, M);  // a naked helium star of its current mass
+    }
+  }
+}
+
+TEST(Drivers, HeliumBurningEntryResetsM0OfDegenerateCores) {
+  set_metallicity(0.02);
+  WIND1 = WIND2 = 0.0;
+  struct Case { double M, M0, want; };
+  const Case cases[] = {{0.8, 1.0, 0.8}, {2.5, 3.0, 3.0}};
+  for (const auto& c : cases) {
+    const star_rec o = evolve_to(phase_star(4, c.M, c.M0, 0.0), 10.0, 10.001);
+    EXPECT_EQ(o.K, 4);
+    EXPECT_EQ(o.M0, c.want) << c.M0;
+    EXPECT_NEAR(o.age, theif(c.want) + 0.001, 1e-9);
+  }
+}
+
+TEST(Drivers, HeliumBurningStrippedToCoreBecomesHeliumStar) {
+  set_metallicity(0.02);
+  WIND1 = WIND2 = 0.0;
+  const double M0 = 3.0, tI = theif(M0), T = thef(M0);
+  const double age = tI + 0.5 * T;
+  star_rec s = evolve_to(phase_star(4, M0, M0, age), 10.0, 10.0);
+  ASSERT_EQ(s.K, 4);
+  s.M = s.Mc * 1.00001;
+  const double M = s.M;
+  const star_rec o = evolve_to(s, 10.0, 11.0);
+  EXPECT_EQ(o.K, 7);
+  EXPECT_EQ(o.age0, themsf(M) * (age - tI) / T);  // the burnt fraction of its helium life
+  EXPECT_EQ(o.M0, M);
+  EXPECT_NEAR(o.age, o.age0 + 1.0, 1e-9);  // the helium main sequence ran on in the same call
+}
+
+TEST(Drivers, EarlyAgbEndByHeliumCore) {
+  set_metallicity(0.02);
+  WIND1 = WIND2 = 0.0;
+  maxdR = 1e9;
+  // Helium core at most 0.8: the branch ends when the carbon-oxygen core reaches it.
+  star_rec prev;
+  ASSERT_LE(Mcbagbf(3.0), 0.8);
+  star_rec o = run_until_type_changes(phase_star(5, 3.0, 3.0, 0.0), 100.0, prev);
+  EXPECT_EQ(o.K, 6);
+  EXPECT_GE(o.Mco, Mcbagbf(3.0));
+  // Between 0.8 and 2.25: at the second dredge-up.
+  ASSERT_GT(Mcbagbf(5.0), 0.8);
+  o = run_until_type_changes(phase_star(5, 5.0, 5.0, 0.0), 100.0, prev);
+  EXPECT_EQ(o.K, 6);
+  EXPECT_LE(prev.age, tduf(5.0) + 1e-10);
+  EXPECT_GE(o.age, tduf(5.0) - 1e-10);
+  // In the electron-capture window with a carbon-oxygen core above 1.38: the supernova takes
+  // the post-dredge-up core as its helium core.
+  ASSERT_TRUE(Mcbagbf(8.0) >= 1.83 && Mcbagbf(8.0) <= 2.25);
+  o = run_until_type_changes(phase_star(5, 8.0, 8.0, 0.0), 100.0, prev);
+  EXPECT_EQ(o.K, 13);
+  EXPECT_EQ(o.Kprev, 5);
+  EXPECT_EQ(o.M, 1.26);
+  EXPECT_EQ(o.nsform, 1);
+  EXPECT_EQ(o.McHe, Mcduf(8.0));
+  EXPECT_GT(o.Mco, 1.38);
+  // Helium core of 2.25 or more: the branch runs until the supernova core; the collapse takes
+  // the base-of-branch helium core.
+  const double M0 = 10.0;
+  ASSERT_GE(Mcbagbf(M0), 2.25);
+  o = run_until_type_changes(phase_star(5, M0, M0, 0.0), 100.0, prev);
+  EXPECT_EQ(o.Kprev, 5);
+  EXPECT_TRUE(o.K == 13 || o.K == 14);
+  EXPECT_EQ(o.McHe, Mcbagbf(M0));
+  EXPECT_GE(o.Mco, Mcsnf(Mcbagbf(M0), Mcagbf(M0, tbagbf(M0))));
+}
+
+TEST(Drivers, EarlyAgbEnvelopeLossMakesHeliumGiant) {
+  set_metallicity(0.02);
+  const double M0 = 5.0, McB = Mcbagbf(M0);
+  star_rec s = phase_star(5, McB * 1.001, M0, 0.0);
+  s.dMimp = 1.0;  // the first sub-step takes the mass below the helium core
+  const double M = s.M;
+  const star_rec o = evolve_to(s, 100.0, 100.01);
+  EXPECT_TRUE(o.K == 8 || o.K == 9);
+  // The age of a helium giant of its mass whose core is the carbon-oxygen core.
+  EXPECT_EQ(o.age0, thegbf(M, Mcagbf(M0, tbagbf(M0))));
+  EXPECT_EQ(o.M0, M);
+  EXPECT_EQ(o.tstar, 100.01);
+}
+
+TEST(Drivers, HeliumGiantElectronCaptureKeepsTrialMass) {
+  set_metallicity(0.02);
+  maxdR = 1e9;
+  const double M = 2.0;
+  const star_rec s = phase_star(9, M, M, thegbf(M, 1.3799));
+  // With winds: the helium core handed on is the trial mass, below the accepted mass.
+  const star_rec o = evolve_to(s, 100.0, 101.0);
+  EXPECT_EQ(o.K, 13);
+  EXPECT_EQ(o.M, 1.26);
+  EXPECT_EQ(o.nsform, 1);
+  EXPECT_EQ(o.Kprev, 9);
+  EXPECT_EQ(o.Mpre, M);
+  EXPECT_LT(o.McHe, M);
+  EXPECT_GE(o.McHe, (1.0 - maxdM) * M - 1e-12);
+  EXPECT_GT(o.Mco, 1.38);
+  WIND1 = WIND2 = 0.0;
+  const star_rec p = evolve_to(s, 100.0, 101.0);
+  EXPECT_EQ(p.K, 13);
+  EXPECT_EQ(p.McHe, M);
 }
 
 TEST(Drivers, TypeZeroAccretingPastLimitChangesNextCall) {
@@ -189,10 +431,15 @@ TEST(Drivers, MassiveStarLateOnPulsingBranchCollapsesNextCall) {
   s.M0 = 5.0;
   s.M = 5.0;
   s.age = tduf(5.0) * 1.0001;
+  s.L = 1234.5;
+  s.R = 321.0;
   const star_rec o = evolve_to(s, 10.0, 10.5);
   EXPECT_EQ(o.K, -1);
   EXPECT_EQ(o.Kprev, 6);
   EXPECT_EQ(o.tstar, 10.5);
+  // No stage finished this call: the star keeps its own luminosity and radius.
+  EXPECT_EQ(o.L, 1234.5);
+  EXPECT_EQ(o.R, 321.0);
   EXPECT_NEAR(o.McHe, Mctp3duf(5.0, s.age), 1e-12);
   const star_rec p = evolve_to(o, 10.5, 11.0);
   EXPECT_EQ(p.K, 11);  // a core below MCh outside the electron-capture window

@@ -7,6 +7,7 @@
 #include "run/params.h"
 #include "run/records.h"
 #include "star/evolve.h"
+#include "star/cheb.h"
 #include "star/giant.h"
 #include "star/hestar.h"
 #include "star/modstate.h"
@@ -51,6 +52,27 @@ TEST(Helpers, TefffOfTheSun) {
   EXPECT_NEAR(Tefff(1.0, 1.0), 5769.5317, 1e-4);
   EXPECT_DOUBLE_EQ(Tefff(16.0, 1.0), 2.0 * Tefff(1.0, 1.0));
   EXPECT_DOUBLE_EQ(Tefff(1.0, 4.0), 0.5 * Tefff(1.0, 1.0));
+}
+
+// A coefficient times a square is the coefficient times the squared value, not two products in
+// turn; the values below are ones where the two differ in the last bit.
+TEST(Helpers, SquaresTakenWhole) {
+  for (double R : {0.013, 0.7, 2.7, 5.1, 1.0}) {
+    EXPECT_EQ(Tefff(1e3, R), std::pow(1e3 / (12.5663706144 * (R * R) * 7.181710295763826e-17), 0.25)) << R;
+  }
+  volatile double r = 0.013;
+  ASSERT_NE(std::pow(1e3 / (12.5663706144 * r * r * 7.181710295763826e-17), 0.25), Tefff(1e3, 0.013));
+  set_defaults();
+  ZZ = 0.00253;
+  volatile double z = ZZ;
+  EXPECT_EQ(mconv_high(), 0.747883 + 55.73061 * 0.00253 - 1532.116926 * (0.00253 * 0.00253));
+  ASSERT_NE(mconv_high(), 0.747883 + 55.73061 * z - 1532.116926 * z * z);
+  double x = 2.45;
+  volatile double m = 2.45;
+  ns2qsf(x);
+  EXPECT_EQ(x, (std::sqrt(1.106704 - 0.416 * (0.08827 - (0.11 * (2.45 * 2.45) + 0.9724 * 2.45 + 0.0113))) - 1.052) *
+                   0.5 / 0.104);
+  ASSERT_NE(x, (std::sqrt(1.106704 - 0.416 * (0.08827 - (0.11 * m * m + 0.9724 * m + 0.0113))) - 1.052) * 0.5 / 0.104);
 }
 
 TEST(Helpers, Linint) {
@@ -106,16 +128,19 @@ TEST(Helpers, TeffFloor) {
   a = teff_floor(a);
   EXPECT_EQ(a.R, 6.0);
   EXPECT_EQ(a.L, 1.2e5);
-  // The limit follows the mass: log T = 4.1 is above the 4.0 of 11 Msun, below the 4.2 of 12.
-  struct Case { double M; int keeps; };
-  const Case cases[] = {{10.0, 1}, {12.0, 0}, {30.0, 0}, {50.0, 1}, {70.0, 1}};
+  // The limit follows the mass, each band closed at its upper end: 3.7 above 60 Msun, 3.8 up
+  // to 60, 4.3 up to 40, 4.2 up to 13.5, 4.0 up to 11.
+  struct Case { double M, logT; int keeps; };
+  const Case cases[] = {{10.0, 4.1, 1}, {12.0, 4.1, 0},  {30.0, 4.1, 0},   {50.0, 4.1, 1},  {70.0, 4.1, 1},
+                        {11.0, 4.1, 1}, {11.0, 3.95, 0}, {13.5, 4.25, 1},  {13.5, 4.15, 0}, {40.0, 4.25, 0},
+                        {40.0, 4.35, 1}, {60.0, 3.75, 0}, {60.0, 3.85, 1}, {60.01, 3.75, 1}, {70.0, 3.65, 0}};
   for (const auto& c : cases) {
     star_rec x = init_star(c.M, 1.0, 0.0);
     x.Rhot = 2.0;
     x.Lhot = 3.0;
     x.L = 1e4;
-    x.R = std::sqrt(x.L / (12.5663706144 * 7.181710295763826e-17)) / std::pow(10.0, 2 * 4.1);
-    ASSERT_NEAR(std::log10(Tefff(x.L, x.R)), 4.1, 1e-9);
+    x.R = std::sqrt(x.L / (12.5663706144 * 7.181710295763826e-17)) / std::pow(10.0, 2 * c.logT);
+    ASSERT_NEAR(std::log10(Tefff(x.L, x.R)), c.logT, 1e-9);
     const star_rec y = teff_floor(x);
     if (c.keeps) {
       EXPECT_EQ(y.R, x.R) << c.M;
@@ -168,6 +193,28 @@ TEST(StarEvol, MainSequenceContinuesIntoGapInOneCall) {
   EXPECT_NEAR(o.tstar, tms + 0.03, 1e-9);
   EXPECT_NEAR(o.age, tms + 0.03, 1e-8);  // the gap clock runs in main-sequence units
   EXPECT_EQ(o.M, 10.0);
+}
+
+// Stages of late types that are the first of a call start from the call's start time: a short
+// interval far from time 0 advances the clock by that interval only.
+TEST(StarEvol, LateTypesStartFromCallStartTime) {
+  set_metallicity(0.02);
+  WIND1 = WIND2 = 0.0;
+  maxdR = 1e9;
+  struct Case { int K; double M, age; };
+  const Case cases[] = {{5, 5.0, 0.0}, {6, 3.0, 476.4}, {7, 3.0, 0.0}, {8, 1.0, 1.01 * themsf(1.0)}};
+  for (const auto& c : cases) {
+    star_rec s = init_star(c.M, 1.0, 0.0);
+    s.K = c.K;
+    s.M0 = c.M;
+    s.age = c.age;
+    s.age0 = (c.K == 7) ? 0.1 * themsf(c.M) : 0.0;
+    const double start = (c.K == 5) ? tbagbf(c.M) : (c.K == 7) ? s.age0 : c.age;
+    const star_rec o = evolve_to(s, 500.0, 500.0 + 1e-4);
+    EXPECT_EQ(o.K, c.K);
+    EXPECT_EQ(o.tstar, 500.0 + 1e-4) << c.K;
+    EXPECT_NEAR(o.age, start + 1e-4, 1e-9) << c.K;
+  }
 }
 
 TEST(StarEvol, TypesWithoutStageComeBackUnchanged) {
