@@ -228,7 +228,8 @@ void ms_times(double M, double& th, double& tMS) {
   tMS = std::max(th, x * tb);
 }
 
-// R_TMS(M) with R_ZAMS(M) already known (it enters only below 0.5 Msun).
+// R_TMS(M) with R_ZAMS(M) already known, or RZ < 0 when not yet computed (it enters only
+// below 0.5 Msun and in the fallback).
 double Rtms_of(double M, double RZ) {
   const double* a = zcoef_ms;
   double R;
@@ -241,6 +242,15 @@ double Rtms_of(double M, double RZ) {
   if (M < 0.5) {
     const double floor = 1.5 * RZ;
     if (R < floor) R = floor;
+  }
+  if (R <= 0.0) {
+    // Near Z = 1e-4 the negative a24 term of the high-mass form wins above ~240 Msun (merger
+    // products) and the radius turns negative; the low-mass floor 1.5 R_ZAMS is used instead.
+    if (RZ < 0.0) RZ = Rzamsf(M);
+    err_line("error: in Rtmsf() radius %g not positive for M=%g Z=%g: 1.5 R_ZAMS used, "
+             "iidd_old: %lld\n",
+             R, M, ZZ, iidd_old);
+    R = 1.5 * RZ;
   }
   return R;
 }
@@ -261,7 +271,7 @@ double Ltmsf(double M) {
          (a[14] + a[15] * std::pow(M, 5.0) + std::pow(M, a[16]));
 }
 
-double Rtmsf(double M) { return Rtms_of(M, M < 0.5 ? Rzamsf(M) : 0.0); }
+double Rtmsf(double M) { return Rtms_of(M, M < 0.5 ? Rzamsf(M) : -1.0); }
 
 double Lmsf(double M, double t) {
   const double* a = zcoef_ms;

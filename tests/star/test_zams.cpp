@@ -278,4 +278,35 @@ TEST(Zams, TerminalRadiusAtJoinEnds) {
   }
 }
 
+// At Z = 1e-4 a24 is negative and the high-mass form of R_TMS turns negative above ~240 Msun
+// (merger products): 1.5 R_ZAMS is used after an error line, so the main-sequence radius stays
+// finite; at 150 Msun the form is positive and kept as it is.
+TEST(Zams, TerminalRadiusNotPositiveAtLowZHighMass) {
+  set_metallicity(1e-4);
+  ASSERT_LT(a[24], 0.0);
+  const double Ms[] = {250.0, 300.0};
+  for (double M : Ms) {
+    const double raw = (-0.08672073 * std::pow(M, 3.0) + a[23] * std::pow(M, a[26]) +
+                        a[24] * std::pow(M, a[26] + 1.5)) /
+                       (a[25] + std::pow(M, 5.0));
+    ASSERT_LT(raw, 0.0) << M;
+    ErrCapture err;
+    EXPECT_EQ(Rtmsf(M), 1.5 * Rzamsf(M)) << M;
+    for (double f : {0.0, 0.5, 1.0}) {
+      const double R = Rmsf(M, f * tmsf(M));
+      EXPECT_TRUE(std::isfinite(R) && R > 0.0) << M << " " << f;
+    }
+    EXPECT_NEAR(Rmsf(M, tmsf(M)), Rtmsf(M), 1e-12 * Rtmsf(M)) << M;
+    EXPECT_NE(err.text().find("error: in Rtmsf() radius"), std::string::npos) << M;
+  }
+  ErrCapture quiet;
+  const double M = 150.0;
+  const double raw = (-0.08672073 * std::pow(M, 3.0) + a[23] * std::pow(M, a[26]) +
+                      a[24] * std::pow(M, a[26] + 1.5)) /
+                     (a[25] + std::pow(M, 5.0));
+  ASSERT_GT(raw, 0.0);
+  EXPECT_EQ(Rtmsf(M), raw);
+  EXPECT_EQ(quiet.text(), "");
+}
+
 }  // namespace
