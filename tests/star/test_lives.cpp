@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "numerics/random.h"
 #include "run/params.h"
 #include "run/records.h"
 #include "star/agb.h"
@@ -230,5 +231,30 @@ TEST(Lives, RemnantPrescriptions) {
   for (int r = 0; r <= 8; r++) {
     const std::string name = "WIND 2, REMNANT " + std::to_string(r);
     sweep(WIND_2, name.c_str(), r, {0.001, 0.02}, kMcollapse);
+  }
+}
+
+// The normal path of star_evol draws no random number and writes no line.
+TEST(Lives, NormalPathDrawsAndWritesNothing) {
+  for (wind_mode w : {WIND_1, WIND_2}) {
+    for (double Z : {0.0001, 0.02}) {
+      setup(Z, w);
+      const long long d0 = iidd;
+      testing::internal::CaptureStderr();
+      for (double M : {0.1, 1.0, 2.0, 5.0, 8.0, 12.0, 20.0, 40.0, 150.0}) {
+        star_rec s = init_star(M, Rzamsf(M), 0.0);
+        double t = 0.0;
+        while (t < kTend && s.K < 10) {
+          s.tstar = std::min(t + s.dt, kTend);
+          s = star_evol(s, t, 1, 0);
+          t = s.tstar;
+        }
+        if (M > 1.0) {
+          EXPECT_GE(s.K, 10) << M;
+        }
+      }
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << Z;
+      EXPECT_EQ(iidd, d0);
+    }
   }
 }
