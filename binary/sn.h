@@ -34,3 +34,7 @@ void get_Vkick9(double V[3], double Mpre, double Mrem);       // fixed speed fro
 // 1e-9 to v minus u (the root function of the Maxwellian sampler).
 double maxwell_pdf(double v);
 double vkick_cdf_root(double v, double u);
+
+// The Paczynski cumulative table of model 5 (built on first use): the number of nodes stored,
+// with their abscissae w and cumulative probabilities F.
+int paczynski_table(const double** x, const double** F);
