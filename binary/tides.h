@@ -4,11 +4,12 @@
 // Pure functions of their arguments, the parameters (MB, MCh) and the metallicity constants.
 #pragma once
 
-// 1 when a star of type 0 to 9 with mass M and effective temperature Teff (K) has a radiative
-// envelope; 0 otherwise (also for every type outside 0 to 9).
-int radiative_env(double M, int K, double Teff);
-// 1 when a star of mass M, type K and effective temperature Teff (K) is magnetically braked.
-int mb_active(double M, int K, double Teff);
+// 1 when a star of type 0 to 9 with mass M, luminosity L and radius R has a radiative envelope;
+// 0 otherwise (also for every type outside 0 to 9). Teff (from L, R) is computed only for the
+// types whose rule needs it (2 and 4).
+int radiative_env(double M, int K, double L, double R);
+// 1 when a star of mass M, type K, luminosity L and radius R is magnetically braked.
+int mb_active(double M, int K, double L, double R);
 
 // Tidal coefficient k/T (1/Myr) of a star with radius R in use and core radius Rc, spin w
 // (rad/Myr), companion mass M2 at separation a (Rsun). e is not read. 0 for types outside 0..9.
