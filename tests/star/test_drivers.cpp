@@ -349,6 +349,13 @@ TEST(Drivers, HeliumGiantElectronCaptureKeepsTrialMass) {
   const star_rec p = evolve_to(s, 100.0, 101.0);
   EXPECT_EQ(p.K, 13);
   EXPECT_EQ(p.McHe, M);
+  // The window 1.83..2.25 of the helium-star mass is closed at both ends.
+  struct Case { double M0; int ec; };
+  const Case cases[] = {{1.8299, 0}, {1.83, 1}, {2.25, 1}, {2.2501, 0}};
+  for (const auto& c : cases) {
+    const star_rec o2 = evolve_to(phase_star(9, c.M0, c.M0, thegbf(c.M0, 1.3799)), 100.0, 100.01);
+    EXPECT_EQ(o2.K == 13 && o2.nsform == 1, c.ec == 1) << c.M0 << " K=" << o2.K;
+  }
 }
 
 TEST(Drivers, TypeZeroAccretingPastLimitChangesNextCall) {
@@ -448,6 +455,17 @@ TEST(Drivers, MassiveStarLateOnPulsingBranchCollapsesNextCall) {
   s.Mzams = 5.0;
   const star_rec q = evolve_to(s, 10.0, 10.5);
   EXPECT_EQ(q.K, 6);
+  // Both limits are strict: born at exactly 30 Msun it stays; starting at exactly 8 Myr it
+  // takes one more sub-step before it collapses.
+  s.Mzams = 30.0;
+  EXPECT_EQ(evolve_to(s, 10.0, 10.5).K, 6);
+  s.Mzams = 30.0001;
+  const star_rec at8 = evolve_to(s, 8.0, 8.5);
+  EXPECT_EQ(at8.K, -1);
+  EXPECT_GT(at8.McHe, Mctp3duf(5.0, s.age));
+  const star_rec past8 = evolve_to(s, 8.0001, 8.5);
+  EXPECT_EQ(past8.K, -1);
+  EXPECT_EQ(past8.McHe, Mctp3duf(5.0, s.age));
 }
 
 TEST(Drivers, HeliumGiantPastClockEndFormsRemnant) {

@@ -289,6 +289,7 @@ TEST(RemnantUpdate, OxygenNeonCollapseToExactly126) {
     const star_rec o = evolve_to(s, 0.0, 1.0);
     EXPECT_EQ(o.K, 13) << mch;
     EXPECT_EQ(o.M, 1.26);
+    EXPECT_NEAR(o.M0, 1.39, 1e-12);  // the mass that collapsed
     EXPECT_EQ(o.nsform, 2);
     EXPECT_EQ(o.fba, 0);
     EXPECT_EQ(o.fb, 0.0);
