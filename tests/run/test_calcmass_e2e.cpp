@@ -1,0 +1,111 @@
+// End-to-end test of the "calculateMass" mode: the real program draws systems without
+// evolving them and prints the total mass; the totals are checked against the same draws
+// made here through the library, and against a second run.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "numerics/random.h"
+#include "run/draw.h"
+#include "run/params.h"
+#include "star/zconst.h"
+#include "support/e2e.h"
+
+namespace {
+
+constexpr int SEED = -4242;
+constexpr int NUM = 25;
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string l;
+  while (std::getline(in, l)) out.push_back(l);
+  return out;
+}
+
+struct Totals {
+  double Mtot, Mtot_bin, Mtot_sin, Mtot_sin22;
+};
+
+// The mass pass of the mode, made here with the library: the user's ranges decide what is
+// counted, while the systems are drawn from the whole mass range.
+Totals expected_totals() {
+  set_defaults();
+  Mhook = Mhookf();
+  MHeF = Mheff();
+  MFGB = Mfgbf();
+  set_zcoef_ms();
+  set_zcoef_gb();
+  const double uMmina = Mmina, uMmaxa = Mmaxa, uMminb = Mminb, uMmaxb = Mmaxb;
+  Mmina = 0.08;
+  Mmaxa = 150;
+  Mminb = 0.08;
+  Mmaxb = 150;
+  idum = SEED;
+  iidd = 0;
+  static const char* argv[] = {"binpop", "calculateMass", nullptr};
+  Totals t{0, 0, 0, 0};
+  int counted = 0;
+  for (int j = 0; j < 2147483647; ++j) {
+    iidd_old = iidd;
+    get_flat(0.0, 0.0);  // birth time
+    const sys_rec S = draw_system(2, argv);
+    const double Msin = get_M(0.08, 150.0);
+    const double MA = S.A.Mzams, MB = S.B.Mzams;
+    if (uMmina <= MA && MA <= uMmaxa && uMminb <= MB && MB <= uMmaxb) counted += 1;
+    if (Msin >= 22) t.Mtot_sin22 += Msin;
+    t.Mtot_bin += (MB + MA);
+    t.Mtot_sin += Msin;
+    t.Mtot += (MB + MA) + Msin;
+    if (counted >= NUM - 1) break;
+  }
+  set_defaults();
+  return t;
+}
+
+// A fresh temporary working directory, removed with everything in it at the end of the test.
+struct work_dir {
+  std::string path;
+  explicit work_dir(const char* tag) : path(make_temp_dir(tag)) {}
+  ~work_dir() { remove_dir(path); }
+  work_dir(const work_dir&) = delete;
+  work_dir& operator=(const work_dir&) = delete;
+};
+
+std::string fmt(const char* f, double a, double b = 0, double c = 0) {
+  char buf[200];
+  std::snprintf(buf, sizeof buf, f, a, b, c);
+  return buf;
+}
+
+}  // namespace
+
+TEST(CalculateMassE2E, PrintsTheTotalsOfTheDrawnPopulationTheSameOnEveryRun) {
+  const std::string param = "SET idum " + std::to_string(SEED) + "\nSET num_tested " + std::to_string(NUM) + "\n";
+  work_dir d1("calcmass");
+  ASSERT_FALSE(d1.path.empty());
+  write_file(d1.path, "param.in", param);
+  const run_result r1 = run_binpop(d1.path, {"calculateMass"});
+  EXPECT_EQ(r1.status, 0) << r1.err << read_file(d1.path, "stderr.txt");
+  const std::vector<std::string> out = lines_of(r1.out);
+  ASSERT_EQ(out.size(), 4u) << r1.out;
+  EXPECT_EQ(out[0], "Calculating the total Mass");
+  EXPECT_EQ(out[1], "0/" + std::to_string(NUM) + " (0%)  0/2147483647 (0%)  Mtot: 0");
+
+  // The totals of the same draws, in the formats of the mode.
+  const Totals t = expected_totals();
+  EXPECT_GT(t.Mtot_sin22, 0.0);
+  EXPECT_EQ(out[2], fmt("Mtot: %.3g", t.Mtot));
+  EXPECT_EQ(out[3], fmt("Mtot_bin: %.3g; Mtot_sin: %.3g; Mtot_sin22: %.3g", t.Mtot_bin, t.Mtot_sin, t.Mtot_sin22));
+
+  // A second run in a fresh directory from the same seed prints the same.
+  work_dir d2("calcmass");
+  write_file(d2.path, "param.in", param);
+  const run_result r2 = run_binpop(d2.path, {"calculateMass"});
+  EXPECT_EQ(r2.status, 0);
+  EXPECT_EQ(r2.out, r1.out);
+}

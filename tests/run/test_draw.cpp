@@ -1,0 +1,774 @@
+// Tests of the initial-condition samplers and draw_system: the number and order of random
+// draws per system for every set (the system identifier), the replay from the seed and the
+// draw count, the laws of each set against their cumulative distributions, and edge cases.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "numerics/random.h"
+#include "run/draw.h"
+#include "run/params.h"
+#include "run/records.h"
+#include "star/zams.h"
+#include "star/zconst.h"
+
+namespace {
+
+constexpr double G_day = 2938.408721;
+constexpr double PI = 3.1415926536;
+constexpr double TWOPI = 6.2831853072;
+constexpr double AU = 0.00465047;
+
+// Seeds whose stream holds an exact 0 or 1.0 at a known draw (found by a search of the stream).
+constexpr int SEED_ZERO = -662144;
+constexpr long long DRAW_ZERO = 4323;
+constexpr int SEED_ONE = -699700;
+constexpr long long DRAW_ONE = 81;
+
+void seed(int s) {
+  idum = s;
+  iidd = 0;
+}
+void advance(long long n) {
+  for (long long i = 0; i < n; ++i) ran_sub(&idum);
+}
+// Seeds the stream and advances it so that the next draw is draw number n.
+void seed_before(int s, long long n) {
+  seed(s);
+  advance(n - 1);
+}
+
+class Draw : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_defaults();
+    Mhook = Mhookf();
+    MHeF = Mheff();
+    MFGB = Mfgbf();
+    set_zcoef_ms();
+    set_zcoef_gb();
+  }
+  void TearDown() override { set_defaults(); }
+};
+
+// Kolmogorov-Smirnov distance of a sample from a cumulative distribution.
+double ks_distance(std::vector<double> x, const std::function<double(double)>& F) {
+  std::sort(x.begin(), x.end());
+  const double n = static_cast<double>(x.size());
+  double D = 0.0;
+  for (size_t i = 0; i < x.size(); ++i) {
+    const double f = F(x[i]);
+    D = std::max(D, std::max(std::fabs(f - i / n), std::fabs((i + 1) / n - f)));
+  }
+  return D;
+}
+// Critical distance at the 0.1% level for n values.
+double ks_limit(size_t n) { return 1.95 / std::sqrt(static_cast<double>(n)); }
+// Four binomial standard deviations of a fraction p estimated from n values.
+double frac_tol(double p, size_t n) { return 4.0 * std::sqrt(p * (1.0 - p) / static_cast<double>(n)); }
+
+double Phi(double x, double mean, double sigma) { return 0.5 * std::erfc(-(x - mean) / (std::sqrt(2.0) * sigma)); }
+std::function<double(double)> trunc_normal_cdf(double mean, double sigma, double lo, double hi) {
+  return [=](double x) {
+    return (Phi(x, mean, sigma) - Phi(lo, mean, sigma)) / (Phi(hi, mean, sigma) - Phi(lo, mean, sigma));
+  };
+}
+// Power law of density x^Ex on [a, b] (Ex not -1).
+std::function<double(double)> power_cdf(double a, double b, double Ex) {
+  const double d = Ex + 1.0;
+  return [=](double x) { return (std::pow(x, d) - std::pow(a, d)) / (std::pow(b, d) - std::pow(a, d)); };
+}
+std::function<double(double)> flat_cdf(double a, double b) {
+  return [=](double x) { return (x - a) / (b - a); };
+}
+// Linear density slope * x + k normalised on [b, c].
+std::function<double(double)> line_cdf(double slope, double b, double c) {
+  const double k = (1.0 - slope / 2.0 * (c * c - b * b)) / (c - b);
+  return [=](double x) { return slope / 2.0 * (x * x - b * b) + k * (x - b); };
+}
+// The three-segment initial-mass function on [0.08, Mmax], written from its densities.
+std::function<double(double)> imf_cdf(double Mmax, double Sal_) {
+  // Unnormalised cumulative masses of the segments, with densities joined continuously.
+  const double c1 = 1.0;                           // M^-1.3 on [0.08, 0.5]
+  const double c2 = c1 * std::pow(0.5, -1.3 + 2.2);  // M^-2.2 on [0.5, 1]
+  const double c3 = c2;                            // M^Sal on [1, Mmax], equal at 1
+  auto seg = [](double c, double e, double a, double x) { return c * (std::pow(x, e + 1) - std::pow(a, e + 1)) / (e + 1); };
+  const double W1 = seg(c1, -1.3, 0.08, 0.5), W2 = seg(c2, -2.2, 0.5, 1.0), W3 = seg(c3, Sal_, 1.0, Mmax);
+  const double W = W1 + W2 + W3;
+  return [=](double M) {
+    if (M <= 0.5) return seg(c1, -1.3, 0.08, M) / W;
+    if (M <= 1.0) return (W1 + seg(c2, -2.2, 0.5, M)) / W;
+    return (W1 + W2 + seg(c3, Sal_, 1.0, M)) / W;
+  };
+}
+
+double period_days(const sys_rec& S) { return TWOPI * S.a * std::sqrt(S.a / (G_day * (S.A.M + S.B.M))); }
+
+struct Config {
+  int binary, ss;
+};
+const Config all_configs[] = {{0, 1}, {1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}};
+
+// Draws n systems from seed s in one stream; iidd_old of each is kept in starts.
+std::vector<sys_rec> draw_stream(int s, int n, std::vector<long long>* starts, std::vector<long long>* counts) {
+  static const char* argv1[] = {"binpop", nullptr};
+  seed(s);
+  std::vector<sys_rec> out;
+  for (int j = 0; j < n; ++j) {
+    const long long before = iidd;
+    if (starts) starts->push_back(before);
+    out.push_back(draw_system(1, argv1));
+    if (counts) counts->push_back(iidd - before);
+  }
+  return out;
+}
+
+void expect_same_system(const sys_rec& X, const sys_rec& Y, const std::string& what) {
+  EXPECT_EQ(X.A.M, Y.A.M) << what;
+  EXPECT_EQ(X.B.M, Y.B.M) << what;
+  EXPECT_EQ(X.A.R, Y.A.R) << what;
+  EXPECT_EQ(X.B.R, Y.B.R) << what;
+  EXPECT_EQ(X.A.w, Y.A.w) << what;
+  EXPECT_EQ(X.B.w, Y.B.w) << what;
+  EXPECT_EQ(X.A.Rl, Y.A.Rl) << what;
+  EXPECT_EQ(X.B.Rl, Y.B.Rl) << what;
+  EXPECT_EQ(X.a, Y.a) << what;
+  EXPECT_EQ(X.e, Y.e) << what;
+  EXPECT_EQ(X.inc, Y.inc) << what;
+  EXPECT_EQ(X.node, Y.node) << what;
+  EXPECT_EQ(X.argp, Y.argp) << what;
+  EXPECT_EQ(X.binary, Y.binary) << what;
+}
+
+// The draws of one system written out from the table of sets, sampler by sampler.
+struct Drawn {
+  double M1, M2, a, e, inc, node, argp;
+};
+Drawn by_hand(int binary, int ss) {
+  Drawn d{0, 0, 0, 0, -1, -1, -1};
+  if (binary == 0) {
+    d.M1 = get_M(Mmina, Mmaxa);
+    d.M2 = get_M(Mmina, Mmaxa);
+    d.a = 1e6;
+    return d;
+  }
+  double P = 0.0;
+  switch (ss) {
+    case 0: {
+      do {
+        d.M1 = get_M(Mmina, Mmaxa);
+        const double q = get_flat(0.08 / d.M1, 1.0);
+        d.M2 = q * d.M1;
+      } while (d.M2 < Mminb);
+      d.e = std::sqrt(static_cast<double>(ran_sub(&idum)));
+      double amin = (famin * Rzamsf(d.M2) + famin * Rzamsf(d.M1)) / (1.0 - d.e);
+      if (amin > 1e5) amin = 1e4;
+      d.a = get_logflat(amin, 1e5);
+      P = TWOPI * d.a * std::sqrt(d.a / (G_day * (d.M1 + d.M2)));
+      break;
+    }
+    case 1:
+    case 6: {
+      do {
+        d.M1 = get_M(Mmina, Mmaxa);
+        const double q = ss == 1 ? get_SS(0.1, 1.0, 0.0) : get_SS(0.08 / d.M1, 1.0, 0.0);
+        d.M2 = q * d.M1;
+      } while (d.M2 < Mminb);
+      d.e = get_SS(0.0, 0.9, -0.42);
+      P = std::pow(10.0, get_SS(0.15, ss == 1 ? 5.5 : 7.5, -0.55));
+      if (ss == 6 && P >= 3000.0) {
+        do {
+          const double q = get_SS(0.08 / d.M1, 1.0, -0.5);
+          d.M2 = q * d.M1;
+        } while (d.M2 < Mminb);
+      }
+      d.a = std::pow(P * P * G_day * (d.M1 + d.M2) / 39.47841760461396, 1.0 / 3.0);
+      break;
+    }
+    case 2: {
+      d.M1 = get_gauss_trunc(101.4, 40.4, 50.0, 200.0);
+      const double q = get_flat(0.02, 0.2);
+      d.M2 = q * d.M1;
+      d.e = get_gauss_trunc(0.537, 0.277, 0.0, 0.95);
+      const double x = get_gauss_trunc(std::log(0.135), 1.862, std::log(1e-4), std::log(100.0));
+      d.a = std::pow(2.718282, x) / AU;
+      break;
+    }
+    case 3: {
+      do {
+        d.M1 = get_SS_mix2(3.0, 90.0, -0.512, 90.0, 180.0, -0.399);
+        const double q = get_gauss_trunc(0.493, 0.348, 0.027, 0.99);
+        d.M2 = q * d.M1;
+      } while (!(d.M1 >= 5.0 && d.M1 <= 150.0 && d.M2 >= 3.0));
+      d.e = get_line(0.424, 0.07, 0.99);
+      const double x = get_gauss_trunc(std::log(0.187), 1.613, std::log(0.0028), std::log(78.653));
+      d.a = std::pow(2.718282, x) / AU;
+      break;
+    }
+    case 4: {
+      do {
+        d.M1 = get_SS_gauss_mix(3.0, 70.0, -0.547, 143.958, 10.993, 70.0, 181.0);
+        const double q = get_q_mix(d.M1, 0.002, 0.3, -0.355, 0.778, 0.139, 0.1, 0.995);
+        d.M2 = q * d.M1;
+      } while (!(d.M1 >= 5.0 && d.M1 <= 150.0 && d.M2 >= 3.0));
+      d.e = get_line(0.076, 0.04, 0.99);
+      d.a = get_gauss_trunc(0.419, 0.333, 0.005, 5.0) / AU;
+      break;
+    }
+    default: {
+      do {
+        d.M1 = get_gauss_trunc(128.1, 52.23, 9.596, 138.3);
+        const double q = get_gauss_trunc(0.92, 0.288, 0.029, 0.99);
+        d.M2 = q * d.M1;
+      } while (!(d.M1 >= 5.0 && d.M1 <= 150.0 && d.M2 >= 3.0));
+      d.e = get_gauss_trunc(0.803, 0.251, 0.098, 0.9997);
+      d.a = get_logflat3(0.1, 10.0, 1000.0, 100000.0, 0.14, 0.72) / AU;
+      break;
+    }
+  }
+  if (ss >= 2 && ss <= 5) advance(3);  // the orientation the massive-binary sets discard
+  if ((ss == 0 || ss == 1 || ss == 6) && std::fabs(d.e - 1.0) < 1e-6) d.e = 0.999999;
+  d.inc = get_flat(0.0, PI);
+  d.node = get_flat(0.0, TWOPI);
+  d.argp = get_flat(0.0, TWOPI);
+  if ((ss == 0 || ss == 1 || ss == 6) && P < 4.3) d.e = 0.0;
+  return d;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Draw accounting and replay.
+
+TEST_F(Draw, DrawCountsWithoutRejectionAreFixedPerSet) {
+  // With Mmina at the bottom of the mass function and no companion floor no try is rejected.
+  Mmina = 0.08;
+  Mminb = 0.0;
+  struct Case { int binary, ss, draws; };
+  const Case cases[] = {{0, 1, 2}, {0, 4, 2}, {1, 0, 7}, {1, 1, 7}, {1, 6, 7}};
+  for (const Case& c : cases) {
+    BINARY = c.binary;
+    SS = c.ss;
+    std::vector<long long> counts;
+    const std::vector<sys_rec> sys = draw_stream(-4711, 200, nullptr, &counts);
+    int wide = 0;
+    for (size_t j = 0; j < sys.size(); ++j) {
+      // Set 6 redraws the mass ratio once for periods of 3000 days and more.
+      const int extra = (c.ss == 6 && c.binary == 1 && period_days(sys[j]) >= 3000.0) ? 1 : 0;
+      wide += extra;
+      EXPECT_EQ(counts[j], c.draws + extra) << "BINARY " << c.binary << " SS " << c.ss << " system " << j;
+    }
+    if (c.ss == 6 && c.binary == 1) {
+      EXPECT_GT(wide, 0);
+    }
+  }
+}
+
+TEST_F(Draw, EverySetDrawsInTheOrderOfItsTable) {
+  for (const Config& c : all_configs) {
+    BINARY = c.binary;
+    SS = c.ss;
+    std::vector<long long> counts;
+    const std::vector<sys_rec> sys = draw_stream(-2024, 60, nullptr, &counts);
+    seed(-2024);
+    for (size_t j = 0; j < sys.size(); ++j) {
+      const long long before = iidd;
+      const Drawn d = by_hand(c.binary, c.ss);
+      const std::string what = "BINARY " + std::to_string(c.binary) + " SS " + std::to_string(c.ss) +
+                               " system " + std::to_string(j);
+      EXPECT_EQ(iidd - before, counts[j]) << what;
+      EXPECT_EQ(sys[j].A.M, d.M1) << what;
+      EXPECT_EQ(sys[j].B.M, d.M2) << what;
+      EXPECT_DOUBLE_EQ(sys[j].a, d.a) << what;
+      EXPECT_EQ(sys[j].e, d.e) << what;
+      EXPECT_EQ(sys[j].inc, d.inc) << what;
+      EXPECT_EQ(sys[j].node, d.node) << what;
+      EXPECT_EQ(sys[j].argp, d.argp) << what;
+      EXPECT_EQ(sys[j].A.R, Rzamsf(d.M1)) << what;
+      EXPECT_EQ(sys[j].B.R, Rzamsf(d.M2)) << what;
+    }
+  }
+}
+
+TEST_F(Draw, MassiveSetsMakeAtLeastTheirFixedDraws) {
+  // Sets 2 to 5: the table's draws, then three discarded and three orientation draws.
+  struct Case { int ss; long long least; };
+  const Case cases[] = {{2, 10}, {3, 11}, {4, 11}, {5, 11}};
+  for (const Case& c : cases) {
+    SS = c.ss;
+    std::vector<long long> counts;
+    draw_stream(-77, 100, nullptr, &counts);
+    for (long long n : counts) EXPECT_GE(n, c.least) << "SS " << c.ss;
+  }
+}
+
+TEST_F(Draw, ReseedingAndAdvancingByTheDrawCountRedrawsTheSameSystem) {
+  static const char* argv1[] = {"binpop", nullptr};
+  for (const Config& c : all_configs) {
+    BINARY = c.binary;
+    SS = c.ss;
+    std::vector<long long> starts;
+    const std::vector<sys_rec> sys = draw_stream(-123456, 40, &starts, nullptr);
+    for (int j : {0, 1, 17, 39}) {
+      seed(-123456);
+      advance(starts[j]);
+      iidd_old = iidd;
+      const sys_rec again = draw_system(1, argv1);
+      expect_same_system(again, sys[j], "BINARY " + std::to_string(c.binary) + " SS " + std::to_string(c.ss) +
+                                            " system " + std::to_string(j));
+    }
+  }
+}
+
+TEST_F(Draw, FourArgumentModeMakesOnlyTheOrientationDraws) {
+  static const char* argv5[] = {"binpop", "10", "8", "100", "0.3", nullptr};
+  struct Case { int binary, ss; long long draws; };
+  const Case cases[] = {{0, 1, 0}, {1, 0, 3}, {1, 1, 3}, {1, 6, 3}, {1, 2, 6}, {1, 3, 6}, {1, 4, 6}, {1, 5, 6}};
+  for (const Case& c : cases) {
+    BINARY = c.binary;
+    SS = c.ss;
+    seed(-31);
+    const sys_rec S = draw_system(5, argv5);
+    EXPECT_EQ(iidd, c.draws) << "BINARY " << c.binary << " SS " << c.ss;
+    EXPECT_EQ(S.A.M, 10.0);
+    EXPECT_EQ(S.B.M, 8.0);
+    EXPECT_EQ(S.A.R, Rzamsf(10.0));
+    if (c.binary == 1) {
+      EXPECT_EQ(S.a, 100.0);
+      EXPECT_EQ(S.e, 0.3);  // P is about 13.3 days: no tidal locking
+      EXPECT_EQ(S.binary, 1);
+      EXPECT_EQ(S.tperi, 0.0);
+    } else {
+      EXPECT_EQ(S.a, 1e6);
+      EXPECT_EQ(S.e, 0.0);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Edge cases of draw_system.
+
+TEST_F(Draw, TwoSingleStarsHaveNoOrbitNoOrientationAndTwoMassDraws) {
+  BINARY = 0;
+  static const char* argv1[] = {"binpop", nullptr};
+  seed(-99);
+  const sys_rec S = draw_system(1, argv1);
+  const long long n = iidd;
+  seed(-99);
+  const double M1 = get_M(Mmina, Mmaxa);
+  const double M2 = get_M(Mmina, Mmaxa);
+  EXPECT_EQ(iidd, n);
+  EXPECT_EQ(S.A.M, M1);
+  EXPECT_EQ(S.B.M, M2);
+  EXPECT_EQ(S.a, 1e6);
+  EXPECT_EQ(S.e, 0.0);
+  EXPECT_EQ(S.binary, 0);
+  for (double v : {S.inc, S.node, S.argp, S.tperi, S.inc0, S.node0, S.argp0, S.tperi0}) EXPECT_EQ(v, -1.0);
+  EXPECT_EQ(S.A.w, spin_zams(M1, Rzamsf(M1)));
+  EXPECT_GT(S.A.Rl, S.A.R);  // lobes of a 1e6 Rsun orbit
+}
+
+TEST_F(Draw, ShortGivenPeriodIsLockedAndCircularised) {
+  SS = 1;
+  struct Case { const char* a; double P, e; bool locked; };
+  const Case cases[] = {{"20", 2.44, 0.0, true}, {"30", 4.49, 0.3, false}};
+  for (const Case& c : cases) {
+    const char* argv5[] = {"binpop", "10", "8", c.a, "0.3", nullptr};
+    seed(-5);
+    const sys_rec S = draw_system(5, argv5);
+    EXPECT_EQ(iidd, 3);
+    const double a = std::atof(c.a);
+    EXPECT_NEAR(TWOPI * a * std::sqrt(a / (G_day * 18.0)), c.P, 0.005);
+    EXPECT_EQ(S.a, a);
+    EXPECT_EQ(S.e, c.e);
+    if (c.locked) {
+      const double worb = std::sqrt(G_day * 365250000.0 * 365250000.0 * 18.0) * std::pow(a, -1.5);
+      EXPECT_NEAR(S.A.w, worb, 1e-12 * worb);
+      EXPECT_EQ(S.B.w, S.A.w);
+    } else {
+      EXPECT_EQ(S.A.w, spin_zams(10.0, Rzamsf(10.0)));
+      EXPECT_EQ(S.B.w, spin_zams(8.0, Rzamsf(8.0)));
+    }
+    EXPECT_GE(S.inc, 0.0);
+    EXPECT_LE(S.inc, PI);
+    EXPECT_EQ(S.inc0, S.inc);
+    EXPECT_EQ(S.argp0, S.argp);
+  }
+}
+
+TEST_F(Draw, WideFloorAboveTheTopSeparationDrawsBetween1e4And1e5) {
+  SS = 0;
+  famin = 1e6;  // famin (R1 + R2) far above 1e5
+  std::vector<sys_rec> sys = draw_stream(-8, 300, nullptr, nullptr);
+  std::vector<double> la;
+  for (const sys_rec& S : sys) {
+    ASSERT_GE(S.a, 1e4 * (1 - 1e-12));
+    ASSERT_LE(S.a, 1e5 * (1 + 1e-12));
+    la.push_back(std::log10(S.a));
+  }
+  EXPECT_LT(ks_distance(la, flat_cdf(4.0, 5.0)), ks_limit(la.size()));
+}
+
+TEST_F(Draw, Set6WideOrbitsRedrawOnlyTheMassRatioWithExponentMinusHalf) {
+  SS = 6;
+  Mminb = 0.0;
+  std::vector<double> uwide, unarrow;
+  const std::vector<sys_rec> sys = draw_stream(-66, 3000, nullptr, nullptr);
+  for (const sys_rec& S : sys) {
+    const double q = S.B.M / S.A.M, qmin = 0.08 / S.A.M;
+    if (period_days(S) >= 3000.0)
+      uwide.push_back(power_cdf(qmin, 1.0, -0.5)(q));
+    else
+      unarrow.push_back(flat_cdf(qmin, 1.0)(q));
+  }
+  ASSERT_GT(uwide.size(), 300u);
+  ASSERT_GT(unarrow.size(), 300u);
+  EXPECT_LT(ks_distance(uwide, flat_cdf(0.0, 1.0)), ks_limit(uwide.size()));
+  EXPECT_LT(ks_distance(unarrow, flat_cdf(0.0, 1.0)), ks_limit(unarrow.size()));
+}
+
+TEST_F(Draw, ParameterCheckNamesTheKeyAtFault) {
+  struct Case { int binary, ss; double Mmaxa_, Mminb_, famin_; const char* key; };
+  const Case cases[] = {
+      {1, 1, 150, 3, 2, nullptr},   {0, 9, 150, 3, 2, nullptr},  {0, 1, 150, 200, 2, nullptr},
+      {1, 7, 150, 3, 2, "SS"},      {1, -1, 150, 3, 2, "SS"},    {1, 1, 150, 150, 2, "Mminb"},
+      {1, 6, 150, 151, 2, "Mminb"}, {1, 0, 50, 60, 2, "Mminb"},  {1, 2, 150, 200, 2, nullptr},
+      {1, 0, 150, 3, 0, "famin"},   {1, 0, 150, 3, -1, "famin"}, {1, 1, 150, 3, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    BINARY = c.binary;
+    SS = c.ss;
+    Mmaxa = c.Mmaxa_;
+    Mminb = c.Mminb_;
+    famin = c.famin_;
+    const char* why = draw_params_problem();
+    if (c.key == nullptr) {
+      EXPECT_EQ(why, nullptr) << "BINARY " << c.binary << " SS " << c.ss << ": " << (why ? why : "");
+    } else {
+      ASSERT_NE(why, nullptr) << "BINARY " << c.binary << " SS " << c.ss;
+      EXPECT_NE(std::string(why).find(c.key), std::string::npos) << why;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Samplers: edge cases that carry numbers.
+
+TEST_F(Draw, StreamHoldsTheExactEndsUsedBelow) {
+  seed_before(SEED_ZERO, DRAW_ZERO);
+  EXPECT_EQ(ran_sub(&idum), 0.0f);
+  seed_before(SEED_ONE, DRAW_ONE);
+  EXPECT_EQ(ran_sub(&idum), 1.0f);
+}
+
+TEST_F(Draw, MassFunctionEndsAtTheBoundsOfItsRange) {
+  seed_before(SEED_ONE, DRAW_ONE);
+  EXPECT_NEAR(get_M(0.08, 150.0), 150.0, 1e-9 * 150.0);
+  EXPECT_EQ(iidd, DRAW_ONE);
+  seed_before(SEED_ZERO, DRAW_ZERO);
+  EXPECT_NEAR(get_M(0.07999999995, 150.0), 0.08, 1e-9);
+  EXPECT_EQ(iidd, DRAW_ZERO);
+}
+
+TEST_F(Draw, MassFunctionRejectsDrawsBelowMminOneDrawPerTry) {
+  std::vector<double> m;
+  for (int s = -1; s >= -300; --s) {
+    seed(s);
+    const double got = get_M(5.0, 150.0);
+    const long long tries = iidd;
+    // The same stream through the whole mass function (one draw per call): the first mass of
+    // at least 5 Msun is the answer, after as many draws as get_M made.
+    seed(s);
+    double x;
+    long long k = 0;
+    do {
+      x = get_M(0.08, 150.0);
+      ++k;
+    } while (x < 5.0);
+    EXPECT_EQ(got, x);
+    EXPECT_EQ(tries, k);
+    EXPECT_EQ(iidd, k);
+  }
+  seed(-3);
+  for (int i = 0; i < 2000; ++i) {
+    m.push_back(get_M(5.0, 150.0));
+    ASSERT_GE(m.back(), 5.0);
+    ASSERT_LE(m.back(), 150.0);
+  }
+  // Above 5 Msun the mass function is the single power law M^Sal.
+  EXPECT_LT(ks_distance(m, power_cdf(5.0, 150.0, Sal)), ks_limit(m.size()));
+}
+
+TEST_F(Draw, MassFunctionFollowsItsThreeSegments) {
+  seed(-11);
+  const size_t N = 20000;
+  std::vector<double> m;
+  for (size_t i = 0; i < N; ++i) m.push_back(get_M(0.08, 150.0));
+  EXPECT_EQ(iidd, static_cast<long long>(N));  // Mmin at the bottom: one draw each
+  EXPECT_GE(*std::min_element(m.begin(), m.end()), 0.08 * (1 - 1e-12));
+  EXPECT_LE(*std::max_element(m.begin(), m.end()), 150.0);
+  const auto F = imf_cdf(150.0, Sal);
+  EXPECT_LT(ks_distance(m, F), ks_limit(N));
+  // The weight of each segment.
+  const double p1 = F(0.5), p2 = F(1.0) - F(0.5);
+  const double f1 = std::count_if(m.begin(), m.end(), [](double x) { return x <= 0.5; }) / double(N);
+  const double f2 = std::count_if(m.begin(), m.end(), [](double x) { return x > 0.5 && x <= 1.0; }) / double(N);
+  EXPECT_NEAR(f1, p1, frac_tol(p1, N));
+  EXPECT_NEAR(f2, p2, frac_tol(p2, N));
+  // Another slope above 1 Msun.
+  Sal = -2.7;
+  std::vector<double> m2;
+  for (size_t i = 0; i < N / 2; ++i) m2.push_back(get_M(0.08, 100.0));
+  EXPECT_LT(ks_distance(m2, imf_cdf(100.0, -2.7)), ks_limit(m2.size()));
+}
+
+TEST_F(Draw, PowerLawNeverReturnsBelowItsFloorOfOneMillionth) {
+  seed_before(SEED_ZERO, DRAW_ZERO);
+  EXPECT_NEAR(get_SS(0.0, 0.9, -0.42), 1e-6, 1e-15);
+  seed(-21);
+  std::vector<double> e;
+  for (int i = 0; i < 5000; ++i) e.push_back(get_SS(0.0, 0.9, -0.42));
+  EXPECT_GE(*std::min_element(e.begin(), e.end()), 1e-6 * (1 - 1e-12));
+  EXPECT_LT(ks_distance(e, power_cdf(1e-6, 0.9, -0.42)), ks_limit(e.size()));
+}
+
+TEST_F(Draw, TruncatedNormalTakesTheBracketEndForExactZeroAndOne) {
+  // Without this the bisection finds no sign change and the run ends with status -1.
+  struct Case { int s; long long n; };
+  const Case ends[] = {{SEED_ZERO, DRAW_ZERO}, {SEED_ONE, DRAW_ONE}};
+  struct Law { double mean, sigma, min, max; };
+  const Law laws[] = {{101.4, 40.4, 50, 200}, {0.537, 0.277, 0, 0.95}, {0.92, 0.288, 0.029, 0.99},
+                      {128.1, 52.23, 9.596, 138.3}};
+  for (const Case& c : ends) {
+    for (const Law& l : laws) {
+      seed_before(c.s, c.n);
+      const double x = get_gauss_trunc(l.mean, l.sigma, l.min, l.max);
+      const long long used = iidd - (c.n - 1);
+      EXPECT_GE(x, l.min);
+      EXPECT_LE(x, l.max);
+      // The end draw is one rejected try: the result is that of the next draw onward.
+      seed_before(c.s, c.n + 1);
+      const double y = get_gauss_trunc(l.mean, l.sigma, l.min, l.max);
+      EXPECT_EQ(x, y);
+      EXPECT_EQ(used, iidd - c.n + 1);
+    }
+  }
+}
+
+TEST_F(Draw, LinearDensityAtTheEndsOfTheDrawStaysInItsInterval) {
+  struct Law { double slope, b, c; };
+  const Law laws[] = {{0.424, 0.07, 0.99}, {0.076, 0.04, 0.99}, {-0.5, 0.1, 0.9}};
+  for (const Law& l : laws) {
+    seed_before(SEED_ONE, DRAW_ONE);
+    const double x1 = get_line(l.slope, l.b, l.c);
+    EXPECT_GE(x1, l.b);
+    EXPECT_LE(x1, l.c);
+    EXPECT_NEAR(x1, l.c, 1e-9);
+    seed_before(SEED_ZERO, DRAW_ZERO);
+    const double x0 = get_line(l.slope, l.b, l.c);
+    EXPECT_GE(x0, l.b);
+    EXPECT_LE(x0, l.c);
+    EXPECT_NEAR(x0, l.b, 1e-9);
+  }
+}
+
+TEST_F(Draw, LogFlat3PicksTheRangeByItsFirstDraw) {
+  // The first draw of each seed, read back from the stream, decides the range.
+  int counted[3] = {0, 0, 0};
+  for (int s = -1; s >= -400; --s) {
+    seed(s);
+    const double v = ran_sub(&idum);
+    seed(s);
+    const double x = get_logflat3(0.1, 10.0, 1000.0, 100000.0, 0.14, 0.72);
+    EXPECT_EQ(iidd, 2);
+    const int want = (0.14 >= v) ? 0 : (0.14 + 0.72 >= v) ? 1 : 2;
+    const double lo[] = {0.1, 10.0, 1000.0}, hi[] = {10.0, 1000.0, 100000.0};
+    EXPECT_GE(x, lo[want] * (1 - 1e-12)) << v;
+    EXPECT_LE(x, hi[want] * (1 + 1e-12)) << v;
+    ++counted[want];
+  }
+  EXPECT_GT(counted[0], 0);
+  EXPECT_GT(counted[1], 0);
+  EXPECT_GT(counted[2], 0);
+}
+
+TEST_F(Draw, ZeroAgeSpinUsesTheLowMassBranchUpTo6p34) {
+  struct Case { double M, R; bool low; };
+  const Case cases[] = {{1.0, 0.9, true}, {6.34, 2.5, true}, {6.35, 2.5, false}, {40.0, 8.0, false}};
+  for (const Case& c : cases) {
+    const double v0 = c.low ? 10.0 * std::pow(c.M, 0.0354) : 13.4 * std::pow(c.M, -0.12);
+    const double want = v0 / (std::pow(c.M, -7.95) + 0.0389) * 45350000.0 / c.R;
+    EXPECT_NEAR(spin_zams(c.M, c.R), want, 1e-12 * want) << c.M;
+  }
+  // The two branches differ at the join, so the branch taken at 6.34 shows.
+  EXPECT_GT(std::fabs(13.4 * std::pow(6.34, -0.12) - 10.0 * std::pow(6.34, 0.0354)), 0.01);
+}
+
+TEST_F(Draw, UniformNamesAreOneOperation) {
+  using F = double (*)(double, double);
+  const F fs[] = {get_flat, get_flat_q, get_flat_inc, get_flat_node, get_flat_argp, get_flat_phase, get_flat_kick};
+  for (F f : fs) {
+    seed(-17);
+    const double x = f(3.0, 1.0);  // a + u |b - a|
+    seed(-17);
+    const double u = ran_sub(&idum);
+    EXPECT_EQ(x, 3.0 + u * 2.0);
+    EXPECT_EQ(iidd, 1);
+  }
+  seed(-17);
+  EXPECT_EQ(get_flat(0.0, 0.0), 0.0);  // the birth time: always 0, one draw
+  EXPECT_EQ(iidd, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Distributions of the samplers and of each set.
+
+TEST_F(Draw, ThermalEccentricityAndLogFlatSeparation) {
+  seed(-41);
+  std::vector<double> e, la;
+  for (int i = 0; i < 5000; ++i) e.push_back(get_ecc_thermal(0.0));
+  for (int i = 0; i < 5000; ++i) la.push_back(std::log10(get_logflat(20.0, 1e5)));
+  EXPECT_LT(ks_distance(e, [](double x) { return x * x; }), ks_limit(e.size()));
+  EXPECT_LT(ks_distance(la, flat_cdf(std::log10(20.0), 5.0)), ks_limit(la.size()));
+}
+
+TEST_F(Draw, LinearDensityAndTruncatedNormalFollowTheirLaws) {
+  seed(-42);
+  std::vector<double> x, y;
+  for (int i = 0; i < 4000; ++i) x.push_back(get_line(0.424, 0.07, 0.99));
+  for (int i = 0; i < 2000; ++i) y.push_back(get_gauss_trunc(0.92, 0.288, 0.029, 0.99));
+  EXPECT_LT(ks_distance(x, line_cdf(0.424, 0.07, 0.99)), ks_limit(x.size()));
+  EXPECT_LT(ks_distance(y, trunc_normal_cdf(0.92, 0.288, 0.029, 0.99)), ks_limit(y.size()));
+}
+
+TEST_F(Draw, Set0MassRatioIsFlatAboveTheHydrogenBurningLimit) {
+  SS = 0;
+  Mminb = 0.0;
+  const std::vector<sys_rec> sys = draw_stream(-100, 3000, nullptr, nullptr);
+  std::vector<double> u, m1;
+  for (const sys_rec& S : sys) {
+    u.push_back(flat_cdf(0.08 / S.A.M, 1.0)(S.B.M / S.A.M));
+    m1.push_back(S.A.M);
+  }
+  EXPECT_LT(ks_distance(u, flat_cdf(0.0, 1.0)), ks_limit(u.size()));
+  EXPECT_LT(ks_distance(m1, power_cdf(Mmina, Mmaxa, Sal)), ks_limit(m1.size()));
+}
+
+TEST_F(Draw, Sets1And6FollowTheirRatioPeriodAndEccentricityLaws) {
+  struct Case { int ss; double logPmax; };
+  const Case cases[] = {{1, 5.5}, {6, 7.5}};
+  for (const Case& c : cases) {
+    SS = c.ss;
+    Mminb = 0.0;
+    const std::vector<sys_rec> sys = draw_stream(-200 - c.ss, 3000, nullptr, nullptr);
+    std::vector<double> uq, logP, e;
+    for (const sys_rec& S : sys) {
+      const double P = period_days(S);
+      logP.push_back(std::log10(P));
+      if (P >= 4.3) e.push_back(S.e);  // shorter periods are circularised
+      if (c.ss == 1) uq.push_back(flat_cdf(0.1, 1.0)(S.B.M / S.A.M));
+      EXPECT_LT(S.e, 0.9 + 1e-12);
+    }
+    EXPECT_LT(ks_distance(logP, power_cdf(0.15, c.logPmax, -0.55)), ks_limit(logP.size())) << c.ss;
+    EXPECT_LT(ks_distance(e, power_cdf(1e-6, 0.9, -0.42)), ks_limit(e.size())) << c.ss;
+    if (c.ss == 1) {
+      EXPECT_LT(ks_distance(uq, flat_cdf(0.0, 1.0)), ks_limit(uq.size()));
+    }
+  }
+}
+
+TEST_F(Draw, Set2FollowsItsMassRatioEccentricityAndSeparationLaws) {
+  SS = 2;
+  const std::vector<sys_rec> sys = draw_stream(-300, 2000, nullptr, nullptr);
+  std::vector<double> M1, q, e, lna;
+  for (const sys_rec& S : sys) {
+    M1.push_back(S.A.M);
+    q.push_back(S.B.M / S.A.M);
+    e.push_back(S.e);
+    lna.push_back(std::log(S.a * AU) / std::log(2.718282));
+  }
+  EXPECT_LT(ks_distance(M1, trunc_normal_cdf(101.4, 40.4, 50, 200)), ks_limit(M1.size()));
+  EXPECT_LT(ks_distance(q, flat_cdf(0.02, 0.2)), ks_limit(q.size()));
+  EXPECT_LT(ks_distance(e, trunc_normal_cdf(0.537, 0.277, 0, 0.95)), ks_limit(e.size()));
+  EXPECT_LT(ks_distance(lna, trunc_normal_cdf(std::log(0.135), 1.862, std::log(1e-4), std::log(100.0))),
+            ks_limit(lna.size()));
+}
+
+TEST_F(Draw, Sets3To5KeepTheirMassWindowAndOrbitLaws) {
+  for (int ss : {3, 4, 5}) {
+    SS = ss;
+    const std::vector<sys_rec> sys = draw_stream(-400 - ss, 2000, nullptr, nullptr);
+    std::vector<double> e, x;
+    int ranges[3] = {0, 0, 0};
+    for (const sys_rec& S : sys) {
+      ASSERT_GE(S.A.M, 5.0);
+      ASSERT_LE(S.A.M, 150.0);
+      ASSERT_GE(S.B.M, 3.0);
+      e.push_back(S.e);
+      const double aAU = S.a * AU;
+      if (ss == 3) x.push_back(std::log(aAU) / std::log(2.718282));
+      if (ss == 4) x.push_back(aAU);
+      if (ss == 5) {
+        ASSERT_GE(S.A.M, 9.596);
+        ASSERT_LE(S.A.M, 138.3);
+        ++ranges[aAU <= 10.0 ? 0 : aAU <= 1000.0 ? 1 : 2];
+        x.push_back(aAU);
+      }
+    }
+    const size_t n = sys.size();
+    if (ss == 3) {
+      EXPECT_LT(ks_distance(e, line_cdf(0.424, 0.07, 0.99)), ks_limit(n));
+      EXPECT_LT(ks_distance(x, trunc_normal_cdf(std::log(0.187), 1.613, std::log(0.0028), std::log(78.653))),
+                ks_limit(n));
+    } else if (ss == 4) {
+      EXPECT_LT(ks_distance(e, line_cdf(0.076, 0.04, 0.99)), ks_limit(n));
+      EXPECT_LT(ks_distance(x, trunc_normal_cdf(0.419, 0.333, 0.005, 5.0)), ks_limit(n));
+    } else {
+      EXPECT_LT(ks_distance(e, trunc_normal_cdf(0.803, 0.251, 0.098, 0.9997)), ks_limit(n));
+      const double p[3] = {0.14, 0.72, 0.14};
+      for (int r = 0; r < 3; ++r) EXPECT_NEAR(ranges[r] / double(n), p[r], frac_tol(p[r], n)) << r;
+      // Within its range each separation is log-uniform: log10 a spans [-1, 1], [1, 3], [3, 5].
+      std::vector<double> u;
+      for (double aAU : x) {
+        const double l = std::log10(aAU);
+        u.push_back(l <= 1.0 ? (l + 1.0) / 2.0 : l <= 3.0 ? (l - 1.0) / 2.0 : (l - 3.0) / 2.0);
+      }
+      EXPECT_LT(ks_distance(u, flat_cdf(0.0, 1.0)), ks_limit(n));
+    }
+  }
+}
+
+TEST_F(Draw, OrientationIsUniformInEachAngleAndUncorrelated) {
+  SS = 1;
+  const std::vector<sys_rec> sys = draw_stream(-500, 4000, nullptr, nullptr);
+  std::vector<double> inc, node, argp;
+  for (const sys_rec& S : sys) {
+    inc.push_back(S.inc);
+    node.push_back(S.node);
+    argp.push_back(S.argp);
+    EXPECT_EQ(S.tperi, 0.0);
+  }
+  const size_t n = sys.size();
+  EXPECT_LT(ks_distance(inc, flat_cdf(0.0, PI)), ks_limit(n));
+  EXPECT_LT(ks_distance(node, flat_cdf(0.0, TWOPI)), ks_limit(n));
+  EXPECT_LT(ks_distance(argp, flat_cdf(0.0, TWOPI)), ks_limit(n));
+  auto corr = [n](const std::vector<double>& x, const std::vector<double>& y) {
+    double mx = 0, my = 0;
+    for (size_t i = 0; i < n; ++i) mx += x[i] / n, my += y[i] / n;
+    double sxy = 0, sxx = 0, syy = 0;
+    for (size_t i = 0; i < n; ++i) {
+      sxy += (x[i] - mx) * (y[i] - my);
+      sxx += (x[i] - mx) * (x[i] - mx);
+      syy += (y[i] - my) * (y[i] - my);
+    }
+    return sxy / std::sqrt(sxx * syy);
+  };
+  const double lim = 4.0 / std::sqrt(static_cast<double>(n));
+  EXPECT_LT(std::fabs(corr(inc, node)), lim);
+  EXPECT_LT(std::fabs(corr(node, argp)), lim);
+  EXPECT_LT(std::fabs(corr(inc, argp)), lim);
+}
