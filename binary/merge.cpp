@@ -1,0 +1,65 @@
+// Mergers and collisions: the product of two stars takes star A's slot with the type given by
+// the collision matrix and the mass left after half of the lighter star is lost (a compact
+// star keeps what falls on it); star B becomes a massless remnant and the orbit is gone.
+#include "binary/merge.h"
+
+#include "run/history.h"
+#include "run/log.h"
+
+// Type of the merger product of two stars of types 0 to 14 (rows and columns by type).
+static constexpr int NCOLL = 15;
+static constexpr int collision_table[NCOLL][NCOLL] = {
+    {1, 1, 2, 3, 4, 5, 6, 4, 6, 6, 3, 6, 6, 13, 14},
+    {1, 1, 2, 3, 4, 5, 6, 4, 6, 6, 3, 6, 6, 13, 14},
+    {2, 2, 3, 3, 4, 4, 5, 4, 4, 4, 3, 5, 5, 13, 14},
+    {3, 3, 3, 3, 4, 4, 5, 4, 4, 4, 3, 5, 5, 13, 14},
+    {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 13, 14},
+    {5, 5, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 13, 14},
+    {6, 6, 5, 5, 4, 4, 6, 4, 6, 6, 5, 6, 6, 13, 14},
+    {4, 4, 4, 4, 4, 4, 4, 7, 8, 9, 7, 9, 9, 13, 14},
+    {6, 6, 4, 4, 4, 4, 6, 8, 8, 9, 7, 9, 9, 13, 14},
+    {6, 6, 4, 4, 4, 4, 6, 9, 9, 9, 7, 9, 9, 13, 14},
+    {3, 3, 3, 3, 4, 4, 5, 7, 7, 7, 15, 9, 9, 13, 14},
+    {6, 6, 5, 5, 4, 4, 6, 9, 9, 9, 9, 11, 12, 13, 14},
+    {6, 6, 5, 5, 4, 4, 6, 9, 9, 9, 9, 12, 12, 13, 14},
+    {13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 14},
+    {14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14}};
+
+int collision_matrix(int K1, int K2) {
+  const int kmax = K1 > K2 ? K1 : K2;
+  if (kmax >= NCOLL) {
+    err_line("Wrong imput K-types in collision_matrix: %d %d", K1, K2);
+    return -1;
+  }
+  // A negative type (a remnant not yet formed) merges like a low-mass main-sequence star.
+  const int i = K1 < 0 ? 0 : K1;
+  const int j = K2 < 0 ? 0 : K2;
+  return collision_table[i][j];
+}
+
+double merger_mass(double M1, double M2, int K1, int K2) {
+  const bool c1 = (K1 == K_NS || K1 == K_BH);
+  const bool c2 = (K2 == K_NS || K2 == K_BH);
+  if (c1 && c2) return M1 + M2;
+  if (c1) return M1 + 0.5 * M2;
+  if (c2) return 0.5 * M1 + M2;
+  const double Mlow = M2 < M1 ? M2 : M1;
+  return M1 + M2 - 0.5 * Mlow;
+}
+
+sys_rec merge_stars(sys_rec S) {
+  S = add_hist(S, "MERGER ");
+  S.a = 1e50;
+  S.e = 0;
+  S.flagcoal = 0;
+  S.flagmerge = 0;
+  S.binary = 0;
+  const int K = collision_matrix(S.A.K, S.B.K);
+  S.A.M = merger_mass(S.A.M, S.B.M, S.A.K, S.B.K);
+  S.A.age = 0;
+  S.A.K = K;
+  S.A.flagsn = 0;
+  S.B.K = K_MASSLESS;
+  S.B.flagsn = 1;
+  return S;
+}

@@ -1,0 +1,142 @@
+// Tests of mergers: the collision matrix against its rule by type ranges, the mass-loss rule,
+// and the merged system (product in star A's slot, massless companion, history token).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "binary/merge.h"
+#include "run/history.h"
+#include "run/runstate.h"
+
+namespace {
+
+// The product type by the larger and smaller of the two types.
+int rule(int K1, int K2) {
+  const int mx = K1 > K2 ? K1 : K2, mn = K1 > K2 ? K2 : K1;
+  if (mx <= 1) return 1;
+  if (mx == 2) return mn < 2 ? 2 : 3;
+  if (mx == 3) return 3;
+  if (mx == 4) return 4;
+  if (mx == 5) return mn < 2 ? 5 : 4;
+  if (mx == 6) return (mn < 2 || mn == 6) ? 6 : (mn < 4 ? 5 : 4);
+  if (mx == 7) return mn == 7 ? 7 : 4;
+  if (mx == 8 || mx == 9) return (mn < 2 || mn == 6) ? 6 : (mn <= 5 ? 4 : mx);
+  if (mx == 10) return mn < 4 ? 3 : mn < 6 ? 4 : mn == 6 ? 5 : mn <= 9 ? 7 : 15;
+  if (mx == 11 || mx == 12) return mn < 2 ? 6 : mn < 4 ? 5 : mn < 6 ? 4 : mn == 6 ? 6 : mn <= 10 ? 9 : mx;
+  return mx;
+}
+
+// Captures what is written to "error.dat" while alive.
+struct err_capture {
+  FILE* old;
+  FILE* f;
+  err_capture() : old(fp_err), f(std::tmpfile()) { fp_err = f; }
+  ~err_capture() {
+    fp_err = old;
+    std::fclose(f);
+  }
+  std::string text() {
+    std::fflush(f);
+    std::rewind(f);
+    std::string s;
+    int c;
+    while ((c = std::fgetc(f)) != EOF) s += static_cast<char>(c);
+    return s;
+  }
+};
+
+sys_rec pair_of(double MA, int KA, double MB, int KB) {
+  sys_rec S = init_binary(init_star(MA, 1.0, 0.0), init_star(MB, 1.0, 0.0), 10.0, 0.3, 1);
+  S.A.K = KA;
+  S.B.K = KB;
+  S.A.age = 123.0;
+  S.A.flagsn = 1;
+  S.B.flagsn = 0;
+  S.flagmerge = 1;
+  return S;
+}
+
+TEST(CollisionMatrix, FollowsTheTypeRangeRule) {
+  for (int i = -1; i <= 14; ++i)
+    for (int j = -1; j <= 14; ++j) {
+      EXPECT_EQ(collision_matrix(i, j), rule(i, j)) << i << " " << j;
+      EXPECT_EQ(collision_matrix(i, j), collision_matrix(j, i)) << i << " " << j;
+    }
+}
+
+TEST(CollisionMatrix, PrintedEntries) {
+  struct Case { int K1, K2, want; };
+  const Case cases[] = {{0, 0, 1}, {1, 3, 3}, {2, 2, 3}, {6, 2, 5}, {8, 7, 8}, {10, 10, 15},
+                        {11, 10, 9}, {12, 11, 12}, {13, 3, 13}, {14, 13, 14}, {7, 6, 4}, {9, 6, 6}};
+  for (const Case& c : cases) EXPECT_EQ(collision_matrix(c.K1, c.K2), c.want) << c.K1 << " " << c.K2;
+}
+
+TEST(CollisionMatrix, TypesAboveFourteenGiveMinusOneWithTheLine) {
+  for (const int K : {15, 16, 17, 18}) {
+    err_capture cap;
+    EXPECT_EQ(collision_matrix(K, 3), -1);
+    EXPECT_EQ(cap.text(), "Wrong imput K-types in collision_matrix: " + std::to_string(K) + " 3");
+  }
+  err_capture cap;
+  EXPECT_EQ(collision_matrix(1, 16), -1);
+  EXPECT_EQ(cap.text(), "Wrong imput K-types in collision_matrix: 1 16");
+}
+
+TEST(MergerMass, CompactStarsKeepWhatFalls) {
+  struct Case { double M1, M2; int K1, K2; double want; };
+  const Case cases[] = {{1.0, 3.0, 1, 1, 3.5},  {1.4, 10.0, 13, 3, 6.4}, {10.0, 1.4, 3, 13, 6.4},
+                        {8.0, 1.3, 14, 13, 9.3}, {0.6, 0.4, 10, 10, 0.8}, {3.0, 1.0, 1, 1, 3.5}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(merger_mass(c.M1, c.M2, c.K1, c.K2), c.want);
+}
+
+TEST(MergeStars, TwoMainSequenceStars) {
+  sys_rec S = pair_of(1.0, 1, 3.0, 1);
+  S.flagcoal = 1;
+  const sys_rec R = merge_stars(S);
+  EXPECT_EQ(R.A.K, 1);
+  EXPECT_DOUBLE_EQ(R.A.M, 3.5);
+  EXPECT_EQ(R.A.age, 0.0);
+  EXPECT_EQ(R.A.flagsn, 0);
+  EXPECT_EQ(R.B.K, K_MASSLESS);
+  EXPECT_EQ(R.B.flagsn, 1);
+  EXPECT_EQ(R.B.M, 3.0);  // star B keeps its other fields
+  EXPECT_EQ(R.a, 1e50);
+  EXPECT_EQ(R.e, 0.0);
+  EXPECT_EQ(R.binary, 0);
+  EXPECT_EQ(R.flagcoal, 0);
+  EXPECT_EQ(R.flagmerge, 0);
+  EXPECT_STREQ(R.hist, "MERGER ");
+  EXPECT_EQ(R.hist_count, 1);
+  EXPECT_EQ(R.A.R, S.A.R);
+  EXPECT_EQ(R.A.M0, S.A.M0);
+}
+
+TEST(MergeStars, CompactProducts) {
+  struct Case { double MA; int KA; double MB; int KB; int K; double M; };
+  const Case cases[] = {{1.4, 13, 10.0, 3, 13, 6.4}, {7.0, 14, 1.3, 13, 14, 8.3}, {0.3, 10, 0.2, 10, 15, 0.4},
+                        {1.3, 13, 0.9, 11, 13, 1.75}};
+  for (const Case& c : cases) {
+    const sys_rec R = merge_stars(pair_of(c.MA, c.KA, c.MB, c.KB));
+    EXPECT_EQ(R.A.K, c.K);
+    EXPECT_DOUBLE_EQ(R.A.M, c.M);
+    EXPECT_EQ(R.A.flagsn, 0);
+  }
+}
+
+TEST(MergeStars, MasslessPartnerGivesTypeMinusOne) {
+  err_capture cap;
+  const sys_rec R = merge_stars(pair_of(1.0, 1, 0.0, 15));
+  EXPECT_EQ(R.A.K, -1);
+  EXPECT_EQ(cap.text(), "Wrong imput K-types in collision_matrix: 1 15");
+}
+
+TEST(MergeStars, OneTokenPerMerger) {
+  sys_rec S = pair_of(1.0, 1, 3.0, 1);
+  S = add_hist(S, "MT1(%d-%d) ", 1, 1);
+  S = merge_stars(S);
+  EXPECT_STREQ(S.hist, "MT1(1-1) MERGER ");
+  EXPECT_EQ(S.hist_count, 2);
+}
+
+}  // namespace
