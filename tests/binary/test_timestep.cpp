@@ -1,0 +1,292 @@
+// Tests of the time step of the system loop (bound and single pairs, overflow, supernova,
+// inspiral of remnant pairs, forced contact, post-overflow memory, redo step, sign line), of
+// the undoing of a step, and of the step trace on the standard output.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "binary/binary.h"
+#include "binary/orbit.h"
+#include "binary/roche.h"
+#include "numerics/random.h"
+#include "run/runstate.h"
+
+namespace {
+
+struct err_capture {
+  FILE* old;
+  FILE* f;
+  err_capture() : old(fp_err), f(std::tmpfile()) { fp_err = f; }
+  ~err_capture() {
+    fp_err = old;
+    std::fclose(f);
+  }
+  std::string text() {
+    std::fflush(f);
+    std::rewind(f);
+    std::string s;
+    int c;
+    while ((c = std::fgetc(f)) != EOF) s += static_cast<char>(c);
+    return s;
+  }
+};
+
+sys_rec pair_of(double MA, int KA, double MB, int KB, double a, int binary) {
+  sys_rec S = init_binary(init_star(MA, 1.0, 0.0), init_star(MB, 1.0, 0.0), a, 0.0, binary);
+  S.A.K = KA;
+  S.B.K = KB;
+  S.A.M = MA;
+  S.B.M = MB;
+  S.A.dt = 7.0;
+  S.B.dt = 3.0;
+  S.a = a;
+  S.e = 0.0;
+  S.mt = 0;
+  S.sn = 0;
+  S.dtJ = 0;
+  S.A.dMmt = S.B.dMmt = 0;
+  return S;
+}
+
+// Circular separation whose inspiral time is tgw Myr.
+double sep_for_tgw(double MA, double MB, double tgw) {
+  const double c = 37216.235736120005;
+  const double beta = 1623740364301.23 * MA * MB * (MA + MB) / (5.0 * std::pow(c, 5.0));
+  return std::pow(tgw * 3.6525e8 * 4.0 * beta, 0.25);
+}
+
+TEST(ChooseDt, BoundPairTakesTheSmallestOwnStep) {
+  double dtkeep = 0;
+  int nkeep = 0;
+  sys_rec S = pair_of(1.4, 13, 1.0, 1, 10.0, 1);
+  EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, 3.0);
+  S.A.dt = 1e50;
+  S.B.dt = 400.0;
+  EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, 100.0);
+  EXPECT_EQ(nkeep, 0);
+}
+
+TEST(ChooseDt, AfterASupernovaAndWithADonor) {
+  double dtkeep = 0;
+  int nkeep = 0;
+  sys_rec S = pair_of(1.4, 13, 10.0, 2, 50.0, 1);
+  S.sn = 1;
+  EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, 1e-6);
+  S.B.dMmt = 1e-3;
+  S.dtmt = 0.25;
+  EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, 0.25);
+  // A remnant pair with a donor takes the overflow step, not the inspiral step.
+  sys_rec W = pair_of(0.6, 11, 0.1, 10, 0.1, 1);
+  W.B.dMmt = 1e-6;
+  W.dtmt = 0.5;
+  EXPECT_EQ(choose_dt(W, dtkeep, nkeep).dt, 0.5);
+}
+
+TEST(ChooseDt, InspiralOfRemnantPairs) {
+  struct Case { double tgw, want; };
+  const Case cases[] = {{5e5, 100.0}, {1.0, 0.01}, {1e-4, 1e-5}, {300.0, 3.0}};
+  for (const Case& c : cases) {
+    double dtkeep = 0;
+    int nkeep = 0;
+    sys_rec S = pair_of(1.4, 13, 1.3, 13, sep_for_tgw(1.4, 1.3, c.tgw), 1);
+    const double tgw = t_gw_merger(S);
+    EXPECT_NEAR(tgw, c.tgw, 1e-9 * c.tgw);
+    const sys_rec R = choose_dt(S, dtkeep, nkeep);
+    EXPECT_NEAR(R.dt, c.want, 1e-9 * c.want) << c.tgw;
+    EXPECT_EQ(R.flagcoal, 0);
+  }
+}
+
+TEST(ChooseDt, CompactPairCoalescesWithoutTouchingTheMemory) {
+  double dtkeep = 0.3;
+  int nkeep = 4;
+  sys_rec S = pair_of(10.0, 14, 1.3, 13, sep_for_tgw(10.0, 1.3, 1e-5), 1);
+  const sys_rec R = choose_dt(S, dtkeep, nkeep);
+  EXPECT_EQ(R.flagcoal, 1);
+  EXPECT_EQ(R.dt, 1e-5);
+  EXPECT_EQ(R.a, S.a);
+  EXPECT_EQ(dtkeep, 0.3);
+  EXPECT_EQ(nkeep, 4);
+}
+
+TEST(ChooseDt, OtherRemnantPairsAreBroughtIntoContact) {
+  double dtkeep = 0;
+  int nkeep = 0;
+  sys_rec S = pair_of(0.6, 11, 1.3, 13, sep_for_tgw(0.6, 1.3, 1e-5), 1);
+  S.A.R = 0.012;
+  S.B.R = 1e-5;
+  const sys_rec R = choose_dt(S, dtkeep, nkeep);
+  EXPECT_EQ(R.flagcoal, 0);
+  EXPECT_EQ(R.dt, 1e-12);
+  EXPECT_EQ(R.e, 0.0);
+  EXPECT_DOUBLE_EQ(R.a, 0.99 * sep_from_rl_rec(S.A, S.B));
+  const sys_rec L = set_rl(R);
+  EXPECT_GT(L.A.R, L.A.Rl);
+}
+
+TEST(ChooseDt, EccentricRemnantPairUsesItsInspiralTime) {
+  double dtkeep = 0;
+  int nkeep = 0;
+  sys_rec S = pair_of(1.4, 13, 1.3, 13, 3.0, 1);
+  S.e = 0.5;
+  const double tgw = t_gw_merger(S);
+  ASSERT_GT(tgw, 2e-5);
+  ASSERT_LT(tgw, 1e4);
+  EXPECT_DOUBLE_EQ(choose_dt(S, dtkeep, nkeep).dt, 0.01 * tgw < 1e-5 ? 1e-5 : 0.01 * tgw);
+}
+
+TEST(ChooseDt, PostOverflowMemoryCapsTenSteps) {
+  double dtkeep = 0;
+  int nkeep = 0;
+  sys_rec S = pair_of(3.0, 2, 1.0, 1, 10.0, 1);
+  S.mt = 1;
+  S.A.dMmt = 1e-4;
+  S.dtmt = 0.5;
+  sys_rec R = choose_dt(S, dtkeep, nkeep);
+  EXPECT_EQ(R.dt, 0.5);
+  EXPECT_EQ(dtkeep, 0.5);
+  EXPECT_EQ(nkeep, 10);
+  S.mt = 0;
+  S.A.dMmt = 0;
+  for (int i = 0; i < 10; ++i) {
+    S.A.dt = (i == 3) ? 0.2 : 7.0;  // a shorter own step is kept
+    R = choose_dt(S, dtkeep, nkeep);
+    EXPECT_EQ(R.dt, i == 3 ? 0.2 : 0.5) << i;
+    EXPECT_EQ(nkeep, 9 - i);
+  }
+  S.A.dt = 7.0;
+  EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, 3.0);
+  EXPECT_EQ(nkeep, 0);
+}
+
+TEST(ChooseDt, RedoStepOverridesButStillCountsDown) {
+  double dtkeep = 0.5;
+  int nkeep = 3;
+  sys_rec S = pair_of(3.0, 2, 1.0, 1, 10.0, 1);
+  S.dtJ = 0.02;
+  EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, 0.02);
+  EXPECT_EQ(nkeep, 2);
+  S.dtJ = 1e-10;  // too small: not applied
+  EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, 0.5);
+  EXPECT_EQ(nkeep, 1);
+}
+
+TEST(ChooseDt, SinglePairs) {
+  double dtkeep = 0.1;
+  int nkeep = 5;
+  sys_rec S = pair_of(1.4, 13, 0.6, 11, 1e50, 0);
+  S.A.dt = S.B.dt = 1e50;
+  S.dtJ = 0.02;
+  S.mt = 1;
+  EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, 100.0);
+  EXPECT_EQ(nkeep, 5);
+  EXPECT_EQ(dtkeep, 0.1);
+  S.B.K = 1;
+  S.B.dt = 2.5;
+  EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, 2.5);
+  S.sn = 1;
+  EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, 1e-6);
+}
+
+TEST(ChooseDt, WrongSignLine) {
+  err_capture cap;
+  iidd_old = 42;
+  double dtkeep = 0;
+  int nkeep = 0;
+  sys_rec S = pair_of(3.0, 2, 1.0, 1, 10.0, 1);
+  S.B.dt = -2.0;
+  EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, -2.0);
+  EXPECT_EQ(cap.text(), "error: wrong sign of timestep in binary.c: dta: 7, dtb: -2, dt: -2, 42\n");
+  iidd_old = 0;
+}
+
+TEST(RestoreStep, TakesBackTheListedFieldsOnly) {
+  sys_rec P = pair_of(3.0, 2, 1.0, 1, 10.0, 1);
+  P.tprev = 4.0;
+  P.A.w = 11.0;
+  P.B.w = 12.0;
+  P.A.Imom = 0.3;
+  P.B.Imom = 0.1;
+  star_rec As = P.A, Bs = P.B;
+  As.R = 2.0;
+  As.age = 5.0;
+  As.dMmt = 1e-3;
+  Bs.L = 0.9;
+  sys_rec S = P;
+  S.t = 6.0;
+  S.dt = 1.5;
+  S.tprev = 4.5;
+  S.a = 9.0;
+  S.e = 0.1;
+  S.A.w = S.B.w = 1.0;
+  S.A.R = 2.5;
+  S.A.M = 2.9;
+  S.A.K = 3;
+  S.A.age = 6.0;
+  S.A.tph[1] = 6.0;
+  S.A.flagHe = 1;
+  S.A.dMwind = 0.01;
+  S.hist_count = 3;
+  const sys_rec R = restore_step(S, P, As, Bs);
+  EXPECT_EQ(R.t, 4.5);
+  EXPECT_EQ(R.dt, 1.5);
+  EXPECT_EQ(R.a, 10.0);
+  EXPECT_EQ(R.e, 0.0);
+  EXPECT_EQ(R.tprev, 4.0);
+  EXPECT_EQ(R.A.w, 11.0);
+  EXPECT_EQ(R.B.w, 12.0);
+  EXPECT_EQ(R.A.Imom, 0.3);
+  EXPECT_EQ(R.A.R, 2.0);
+  EXPECT_EQ(R.A.M, 3.0);
+  EXPECT_EQ(R.A.K, 2);
+  EXPECT_EQ(R.A.age, 5.0);
+  EXPECT_EQ(R.A.dMmt, 1e-3);
+  EXPECT_EQ(R.B.L, 0.9);
+  EXPECT_EQ(R.A.tph[1], 6.0);
+  EXPECT_EQ(R.A.flagHe, 1);
+  EXPECT_EQ(R.A.dMwind, 0.01);
+  EXPECT_EQ(R.hist_count, 3);
+  EXPECT_EQ(R.A.Rl, set_rl(R).A.Rl);
+  EXPECT_NEAR(R.A.Rl, roche_lobe(1.0 / 3.0, 10.0), 1e-12);
+}
+
+TEST(PrintStrDebug, TraceLines) {
+  sys_rec P = pair_of(3.0, 2, 1.0, 1, 10.0, 1);
+  sys_rec S = P;
+  S.t = 2.0;
+  S.dt = 0.5;
+  S.A.R = 2.0;
+  S.B.R = 1.0;
+  S.A.RF = 2.0;
+  S.B.RF = 1.0;
+  S.A.L = 50.0;
+  S.B.L = 1.0;
+  S.A.Mc = 0.25;
+  S.A.w = 100.0;
+  S.B.w = 200.0;
+  S.e = 0.0;
+  S = set_rl(S);
+  testing::internal::CaptureStdout();
+  print_str_debug(S, P);
+  const std::string out = testing::internal::GetCapturedStdout();
+  char buf[2048];
+  const double worb = worbf(S);
+  std::snprintf(buf, sizeof buf,
+                "STR: tstart: 1.500000000, dt: 0.5, tend: 2.000000, dta: 7, dtb: 3\n"
+                "STR: Ka: 2, Kb: 1, Ma: 3.000000, Mb: 1.000000, Mca: 0.250, Mcb: 0.000, binary: 1\n"
+                "STR: Ra: 2.000000, Rb: 1.000000, RFa: 2.000000, RFb: 1.000000, Rla: %g, Rlb: %g\n"
+                "STR: La: 50, Lb: 1\n"
+                "STR: a: 10 (per: %g min), e: 0.000000, wa: 100, wb: 200, worb: %g, wps: %g\n"
+                "STR: wbreaka: %g, wbreakb: %g\n"
+                "STR: Va: %g, Vb: %f\n"
+                "mt: 0, ce: 0, sn: 0, mttype: %d\n"
+                "OLD: Ma: 3.000000, Mb: 1.000000, Ra: 1.000000, Rb: 1.000000, Ka: 2, Kb: 1\n"
+                "aspina: -1.000000000000, aspinb: -1.000000000000\n",
+                S.A.Rl, S.B.Rl, porb(S) * 1440.0, worb, worb, wkep(3.0, 2.0), wkep(1.0, 1.0), 200.0 / 45342135.0,
+                200.0 / 45342135.0, S.mttype);
+  EXPECT_EQ(out, std::string(buf));
+}
+
+}  // namespace
