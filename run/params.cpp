@@ -246,6 +246,19 @@ int apply_pair(const std::string& key, const std::string& value) {
 
 }  // namespace
 
+std::string param_text(const std::string& key) {
+  for (const param_key& p : keys) {
+    if (key != p.key) continue;
+    char buf[64];
+    if (p.type == P_INT)
+      std::snprintf(buf, sizeof buf, "%d", *static_cast<const int*>(p.target));
+    else
+      std::snprintf(buf, sizeof buf, "%g", *static_cast<const double*>(p.target));
+    return buf;
+  }
+  return std::string();
+}
+
 int read_param() {
   FILE* f = std::fopen("param.in", "r");
   if (f == nullptr) {

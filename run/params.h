@@ -2,6 +2,8 @@
 // set_defaults and then overridden by read_param. Read-only for the rest of the run.
 #pragma once
 
+#include <string>
+
 // The random seed and state word idum lives with the random stream (numerics/random.h).
 
 extern int num_tested;
@@ -68,3 +70,5 @@ extern double f_ill;
 void set_defaults();
 // Reads "param.in"; returns 1 only for a MERGERS_OUTPUT_num outside 0 to 3, else 0.
 int read_param();
+// Current value of the parameter of that key as text ("%d" or "%g"); empty for no such key.
+std::string param_text(const std::string& key);

@@ -45,8 +45,13 @@ int validate_params() {
   if (!(Mmina < Mmaxa)) return report("Mmina", num(Mmina), "must be below Mmaxa");
   if (Sal == -1) return report("Sal", num(Sal), "a slope of -1 has no power-law normalisation");
   if (!(Mmaxa >= 1)) return report("Mmaxa", num(Mmaxa), "must be at least 1");
+  // The drawing parameters: the reason names its key first.
   const char* problem = draw_params_problem();
   if (problem != nullptr) {
+    const std::string text = problem;
+    const std::string key = text.substr(0, text.find(' '));
+    const std::string value = param_text(key);
+    if (!value.empty()) return report(key.c_str(), value, problem);
     std::fprintf(stderr, "invalid parameter: %s\n", problem);
     std::fflush(stderr);
     log_msg("invalid parameter: %s\n", problem);

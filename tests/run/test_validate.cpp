@@ -16,6 +16,7 @@ TEST(Validate, Table) {
   struct Case {
     std::function<void()> set;
     const char* message;  // nullptr: accepted
+    bool prefix = false;  // the message is the start of the text (the reason comes from the samplers)
   };
   const Case cases[] = {
       {[] {}, nullptr},
@@ -49,6 +50,20 @@ TEST(Validate, Table) {
       {[] {
          Mmina = 0.5;
          Mmaxa = 1;
+         Mminb = 0.5;
+       },
+       nullptr},
+      // Checks of the drawing parameters report through the samplers' own reason.
+      {[] { SS = 7; }, "SS = 7: ", true},
+      {[] { SS = -1; }, "SS = -1: ", true},
+      {[] {
+         SS = 1;
+         Mminb = 150;
+       },
+       "Mminb = 150: ", true},
+      {[] {
+         BINARY = 0;
+         SS = 7;
        },
        nullptr},
   };
@@ -68,8 +83,14 @@ TEST(Validate, Table) {
     } else {
       const std::string want = std::string("invalid parameter: ") + c.message;
       EXPECT_EQ(r, 1) << want;
-      EXPECT_EQ(err, want + "\n");
-      EXPECT_EQ(msgs, std::vector<std::string>{want});
+      if (c.prefix) {
+        EXPECT_EQ(err.rfind(want, 0), 0u) << err;
+        ASSERT_EQ(msgs.size(), 1u);
+        EXPECT_EQ(msgs[0] + "\n", err);
+      } else {
+        EXPECT_EQ(err, want + "\n");
+        EXPECT_EQ(msgs, std::vector<std::string>{want});
+      }
     }
   }
   set_defaults();
