@@ -74,7 +74,9 @@ double Ragbf(double M, double L) {
     A = linint(MHeF - 0.2, b(56) * (MHeF - 0.2) + b(57), MHeF,
                std::min(b(51) * std::pow(MHeF, -b(52)), b(53) * std::pow(MHeF, -b(54))), M);
   }
-  return A * (std::pow(L, b(1)) + b(2) * std::pow(L, e));
+  const double R = A * (std::pow(L, b(1)) + b(2) * std::pow(L, e));
+  if (R <= 0) return giant_radius_floor("Ragbf", R, M, L);
+  return R;
 }
 
 double Ragb_bagbf(double M) { return Ragbf(M, Lbagbf(M)); }

@@ -32,12 +32,12 @@ double Ltpf(double M, double t);        // luminosity at age t (no caller)
 double lam3duf(double M);               // third-dredge-up efficiency
 double Mctp3duf(double M, double t);    // core mass after third dredge-up
 
-double Mcsnf(double x, double y);
+double Mcsnf(double x, double y);       // core mass of the supernova, max(MCh, 0.773x-0.35, 1.05y)
 
 // The core-growth laws of the early branch (A_He from t_BAGB, L_BAGB) and of the pulsing
 // branch (A_H,He from t_DU, L_DU) of mass M, and the pulsing branch's t_inf,2 given its t_x.
 cgrowth eagb_law(double M);
 cgrowth tp_law(double M);
-double tp_tinf2(const cgrowth& g, double tx);       // core mass of the supernova, max(MCh, 0.773x-0.35, 1.05y)
+double tp_tinf2(const cgrowth& g, double tx);
 double Mupf();                          // mass whose Mc,BAGB is 1.6 (no caller)
 double Mecf();                          // mass whose Mc,BAGB is 2.25 (no caller)

@@ -57,6 +57,17 @@ double gb_Mc_at(double M, double t) {
 
 }  // namespace
 
+// Above Z ~ 0.0347 b2 is negative and the L^b3 term overtakes L^b1 at high luminosity (near
+// 1300 Lsun at Z = 0.036): the fit's radius is not positive there. A star past the main
+// sequence is not smaller than at its end (the gap starts at R_TMS and grows), so the
+// terminal-main-sequence radius of the mass is the floor taken, after an error line.
+double giant_radius_floor(const char* fn, double R, double M, double L) {
+  err_line("error: in %s() radius %g not positive for M=%g L=%g Z=%g: R_TMS used, "
+           "iidd_old: %lld\n",
+           fn, R, M, L, ZZ, iidd_old);
+  return Rtmsf(M);
+}
+
 // ---- core-mass-luminosity relation -------------------------------------------------------
 
 double AHf(double M) {
@@ -132,8 +143,10 @@ double Lbgbf(double M) {
 }
 
 double Rgbf(double M, double L) {
-  return std::min(b(4) * std::pow(M, -b(5)), b(6) * std::pow(M, -b(7))) *
-         (std::pow(L, b(1)) + b(2) * std::pow(L, b(3)));
+  const double R = std::min(b(4) * std::pow(M, -b(5)), b(6) * std::pow(M, -b(7))) *
+                   (std::pow(L, b(1)) + b(2) * std::pow(L, b(3)));
+  if (R <= 0) return giant_radius_floor("Rgbf", R, M, L);
+  return R;
 }
 
 double tinf1gbf(double M) { return cg_tinf1(gb_law(M)); }

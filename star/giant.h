@@ -44,6 +44,10 @@ double Mcbgbf(double M);                     // core mass at the base of the gia
 double Mcbgb_lowf(double M);                 // its low-mass form at any mass (no caller)
 double Mcheif(double M);                     // core mass at helium ignition
 
+// Fallback of the giant and AGB radius fits where they are not positive (R their value, for
+// mass M and luminosity L): writes an error line naming fn and returns R_TMS(M).
+double giant_radius_floor(const char* fn, double R, double M, double L);
+
 // Core-growth law shared by the giant branch, the two AGB branches and the helium giants: the
 // core grows as dMc/dt = A L with L = min(B Mc^q, D Mc^p) (p law below Mx, q law above),
 // starting at t0 with luminosity L0. Each use builds its record from its own A, t0, L0 and

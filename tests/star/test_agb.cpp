@@ -1,17 +1,24 @@
 // Tests of the AGB formulae: the printed sample values, the continuity of the dredge-up core
 // and of the radius prefactor and exponent, the third-dredge-up efficiency, the supernova core
-// floor, the early and pulsing core-growth laws and the two limiting masses.
+// floor, the early and pulsing core-growth laws, the two limiting masses, and the radius floor
+// where the fit is not positive (Z above about 0.0347).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "late_support.h"
+#include "numerics/random.h"
 #include "run/params.h"
 #include "star/agb.h"
 #include "star/cheb.h"
 #include "star/giant.h"
+#include "star/zams.h"
 
+using late_test::ErrCapture;
 using late_test::half_unit;
 using late_test::set_metallicity;
 
@@ -138,4 +145,32 @@ TEST(Agb, LimitingMasses) {
     EXPECT_NEAR(Mcbagbf(Mupf()), 1.6, 1e-12) << Z;
     EXPECT_NEAR(Mcbagbf(Mecf()), 2.25, 1e-12) << Z;
   }
+}
+
+// At Z = 0.036 (b2 < 0) the AGB radius fit is not positive for luminous stars: R_TMS of the
+// mass is used after an error line; positive values are the fit's own, bit for bit.
+TEST(Agb, RadiusNotPositiveFallsBackToTheTerminalMainSequenceRadius) {
+  set_metallicity(0.036);
+  ASSERT_LT(zcoef_gb[2], 0);
+  iidd_old = 77;
+  struct Case { double M, L; };
+  for (const Case c : {Case{1, 3000}, Case{5, 3e4}, Case{20, 3e4}}) {
+    ErrCapture err;
+    EXPECT_EQ(Ragbf(c.M, c.L), Rtmsf(c.M)) << c.M << " " << c.L;
+    const std::string t = err.text();
+    EXPECT_EQ(t.rfind("error: in Ragbf() radius -", 0), 0u) << t;
+    char tail[128];
+    std::snprintf(tail, sizeof tail, " not positive for M=%g L=%g Z=0.036: R_TMS used, iidd_old: 77\n", c.M, c.L);
+    ASSERT_GE(t.size(), std::strlen(tail));
+    EXPECT_EQ(t.substr(t.size() - std::strlen(tail)), tail);
+  }
+  // Well below the crossing the fit stands (the low-mass and the high-mass prefactor).
+  ErrCapture err;
+  const double* b = zcoef_gb;
+  const double shape = std::pow(100.0, b[1]) + b[2] * std::pow(100.0, b[3]);
+  EXPECT_EQ(Ragbf(1, 100), (b[56] * 1 + b[57]) * shape);
+  const double shape_hi = std::pow(100.0, b[1]) + b[2] * std::pow(100.0, b[55] * b[3]);
+  EXPECT_EQ(Ragbf(5, 100), std::min(b[51] * std::pow(5.0, -b[52]), b[53] * std::pow(5.0, -b[54])) * shape_hi);
+  EXPECT_EQ(err.text(), "");
+  iidd_old = 0;
 }

@@ -202,13 +202,15 @@ TEST(Cheb, ZeroLengthBlueLoopFallsBackToTheBaseOfTheAGB) {
   ErrCapture err;
   double R, L, Mc;
   ASSERT_EQ(LRchebf(M0, tI + 0.5 * tHe, R, L, Mc), 0);
-  EXPECT_EQ(err.text(), "");
+  // (At Z = 0.04 the giant and AGB radius fits are not positive at these luminosities and
+  // write their own lines; only the zero-length stretch is looked for here.)
+  const std::string zero_len = "error: function LRchebf(): stretch of core helium burning of zero length";
+  EXPECT_EQ(err.text().find(zero_len), std::string::npos);
   ASSERT_EQ(LRchebf(M0, tI + tHe, R, L, Mc), 0);
   EXPECT_TRUE(std::isfinite(L));
   EXPECT_TRUE(std::isfinite(R));
   EXPECT_NEAR(L, Lbagbf(M0), 1e-12 * L);
-  EXPECT_NE(err.text().find("error: function LRchebf(): stretch of core helium burning of zero length"),
-            std::string::npos);
+  EXPECT_NE(err.text().find(zero_len), std::string::npos);
 }
 
 // Mass boundaries, taken exactly at the boundary mass so that a strict test and an inclusive
@@ -264,4 +266,32 @@ TEST(Cheb, LRchebfRangeBoundaries) {
   set_modstate_M0(MFGB);
   ASSERT_EQ(LRchebf(MFGB, theif(MFGB), R, L, Mc), 0);
   EXPECT_NEAR(L, Lheif(MFGB), 1e-12 * L);
+}
+
+// At Z = 0.036 the giant and AGB radius fits are not positive for luminous stars and fall
+// back to R_TMS; the minimum radii and LRchebf built on them stay finite and positive through
+// the whole phase for every mass (before the floor they were NaN).
+TEST(Cheb, BurningPhaseAtZ036FiniteAndPositive) {
+  set_metallicity(0.036);
+  ErrCapture err;
+  for (int i = 0; i <= 40; ++i) {
+    const double M0 = late_test::grid_mass(0.7, 150, i, 40);
+    set_modstate_M0(M0);
+    const double tI = theif(M0), tHe = thef(M0);
+    for (double M : {M0, 0.9 * M0}) {
+      for (double L : {30.0, 3000.0, 3e4}) {
+        const double Rm = Rminhe_lowf(M, L);
+        EXPECT_TRUE(std::isfinite(Rm) && Rm > 0) << M0 << " " << M << " " << L << " " << Rm;
+      }
+      const double R2 = Rminhef2(M);
+      EXPECT_TRUE(std::isfinite(R2) && R2 > 0) << M0 << " " << M << " " << R2;
+      for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+        double R = -1, L = -1, Mc = -1;
+        if (LRchebf(M, tI + f * tHe, R, L, Mc) != 0) continue;
+        EXPECT_TRUE(std::isfinite(L) && L > 0) << M0 << " " << M << " " << f << " " << L;
+        EXPECT_TRUE(std::isfinite(R) && R > 0) << M0 << " " << M << " " << f << " " << R;
+      }
+    }
+  }
+  EXPECT_NE(err.text().find("R_TMS used"), std::string::npos);
 }

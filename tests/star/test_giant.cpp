@@ -1,16 +1,21 @@
 // Tests of the gap and giant-branch formulae: the printed sample values, the continuity of the
 // core-mass-luminosity constants, the inversion of the relation, the ends of the gap, the
 // stars above MFGB, the end-of-gap radius without a blue loop and where tau_bl has no value,
-// and the fallback of Mcrgbf where its straight line has no length.
+// the fallback of Mcrgbf where its straight line has no length, and the giant-radius floor
+// where the fit is not positive (Z above about 0.0347).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "late_support.h"
+#include "numerics/random.h"
 #include "star/agb.h"
 #include "star/cheb.h"
 #include "star/giant.h"
+#include "star/modstate.h"
 #include "star/zams.h"
 
 using late_test::ErrCapture;
@@ -176,4 +181,71 @@ TEST(Giant, RateConstantAndBClamps) {
   EXPECT_NEAR(AHf(10.0), std::pow(10.0, -2.7), 1e-12);  // -4.1 + 0.14 M
   EXPECT_EQ(Bgbf(1.0), 3e4);
   EXPECT_DOUBLE_EQ(Bgbf(10.0), 500 + 1.75e4 * std::pow(10.0, 0.6));
+}
+
+// Above Z ~ 0.0347 b2 is negative and the L^b3 term overtakes L^b1: at Z = 0.036 the giant
+// radius fit crosses zero near 1300 Lsun. A radius that is not positive is replaced by R_TMS
+// of the mass after an error line; every positive value (however small) is the formula's own.
+TEST(Giant, GiantRadiusNotPositiveFallsBackToTheTerminalMainSequenceRadius) {
+  set_metallicity(0.036);
+  ASSERT_LT(zcoef_gb[2], 0);
+  iidd_old = 4242;
+  auto raw = [](double M, double L) {
+    const double* b = zcoef_gb;
+    return std::min(b[4] * std::pow(M, -b[5]), b[6] * std::pow(M, -b[7])) *
+           (std::pow(L, b[1]) + b[2] * std::pow(L, b[3]));
+  };
+  struct Case { double M, L; };
+  for (const Case c : {Case{5, 1e4}, Case{1, 3000}, Case{12, 14768.3}}) {
+    ErrCapture err;
+    const double r = raw(c.M, c.L);
+    ASSERT_LE(r, 0) << c.M << " " << c.L;
+    EXPECT_EQ(Rgbf(c.M, c.L), Rtmsf(c.M)) << c.M << " " << c.L;
+    char want[256];
+    std::snprintf(want, sizeof want,
+                  "error: in Rgbf() radius %g not positive for M=%g L=%g Z=%g: R_TMS used, iidd_old: %lld\n",
+                  r, c.M, c.L, 0.036, 4242LL);
+    EXPECT_EQ(err.text(), want);
+  }
+  // Positive values are untouched, down to the last one below the crossing.
+  ErrCapture err;
+  for (const Case c : {Case{5, 100}, Case{1, 500}}) EXPECT_EQ(Rgbf(c.M, c.L), raw(c.M, c.L));
+  double lo = 100, hi = 1e4;  // raw(5, lo) > 0 >= raw(5, hi)
+  for (int i = 0; i < 200 && std::nextafter(lo, hi) < hi; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (raw(5, mid) > 0 ? lo : hi) = mid;
+  }
+  ASSERT_GT(raw(5, lo), 0);
+  EXPECT_LT(raw(5, lo), 1e-9);
+  EXPECT_EQ(Rgbf(5, lo), raw(5, lo));
+  EXPECT_EQ(err.text(), "");
+  EXPECT_EQ(Rgbf(5, hi), Rtmsf(5));
+  // At Z = 0.02 b2 is positive and luminous giants keep the fit.
+  set_metallicity(0.02);
+  EXPECT_EQ(Rgbf(5, 1e5), raw(5, 1e5));
+  EXPECT_GT(Rgbf(5, 1e5), 0);
+  iidd_old = 0;
+}
+
+// The same metallicity through the gap: the end-of-gap radius and the gap radius stay finite
+// and positive for every mass (they were NaN where R_EHG was negative).
+TEST(Giant, GapRadiusAtZ036FiniteAndPositive) {
+  set_metallicity(0.036);
+  ErrCapture err;
+  for (int i = 0; i <= 40; ++i) {
+    const double M0 = late_test::grid_mass(0.5, 150, i, 40);
+    set_modstate_M0(M0);
+    const double tms = tmsf(M0), tb = tbgbf(M0);
+    for (double M : {M0, 0.8 * M0}) {
+      const double Re = Rehgf(M, M0);
+      EXPECT_TRUE(std::isfinite(Re) && Re > 0) << M0 << " " << M << " " << Re;
+      for (double f : {0.0, 0.3, 0.7, 1.0}) {
+        const double R = Rhgf(M, M0, tms + f * (tb - tms));
+        EXPECT_TRUE(std::isfinite(R) && R > 0) << M0 << " " << M << " " << f << " " << R;
+      }
+    }
+  }
+  // M0 = 12 ends the gap at L_BGB = 14768 Lsun, where the fit is negative: R_EHG is R_TMS.
+  EXPECT_EQ(Rehgf(12, 12), Rtmsf(12));
+  EXPECT_NE(err.text().find("error: in Rgbf() radius"), std::string::npos);
 }
