@@ -305,6 +305,20 @@ TEST(Drivers, EarlyAgbEndByHeliumCore) {
   EXPECT_EQ(o.nsform, 1);
   EXPECT_EQ(o.McHe, Mcduf(8.0));
   EXPECT_GT(o.Mco, 1.38);
+  // In the window but with a post-dredge-up core below 1.38: the pulsing branch ends when its
+  // core passes 1.38, in an electron-capture supernova with both cores equal.
+  ASSERT_TRUE(Mcbagbf(7.5) >= 1.83 && Mcbagbf(7.5) <= 2.25 && Mcduf(7.5) < 1.38);
+  o = run_until_type_changes(phase_star(5, 7.5, 7.5, 0.0), 100.0, prev);
+  ASSERT_EQ(o.K, 6);
+  o = run_until_type_changes(o, o.tstar, prev);
+  EXPECT_EQ(o.K, 13);
+  EXPECT_EQ(o.Kprev, 6);
+  EXPECT_EQ(o.nsform, 1);
+  EXPECT_GT(o.Mco, 1.38);
+  // Tested at the top of a sub-step: a core that passed 1.38 at the end of the last call
+  // collapses at once, with no further sub-step.
+  EXPECT_TRUE(prev.Mco <= 1.38 || o.Mco == prev.Mco) << prev.Mco << " " << o.Mco;
+  EXPECT_EQ(o.McHe, o.Mco);
   // Helium core of 2.25 or more: the branch runs until the supernova core; the collapse takes
   // the base-of-branch helium core.
   const double M0 = 10.0;
