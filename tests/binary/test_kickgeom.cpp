@@ -192,6 +192,12 @@ TEST(CartToOrb, CircularStateComesBackNearlyCircular) {
   EXPECT_LE(e, 1.0001e-5);  // rounding of the radicand, floored at 1e-10
   EXPECT_TRUE(std::isfinite(node) && std::isfinite(argp) && std::isfinite(tperi));
   EXPECT_NEAR(inc, 0.0, 1e-12);  // equatorial: sin i floored, angles stay finite
+  // A circular state whose radicand rounds to exactly 0 comes back at the floor e = 1e-10.
+  const double d2 = 1.74, vc2 = std::sqrt(G * (M1 + M2) / d2);
+  const double r2[3] = {0.0, d2, 0.0}, v2[3] = {-vc2, 0.0, 0.0};
+  ASSERT_EQ(cart_to_orb(0.0, M1, M2, r2, v2, &a, &e, &inc, &node, &argp, &tperi), 1);
+  EXPECT_EQ(e, 1e-10);
+  EXPECT_NEAR(a, d2, 1e-12);
 }
 
 TEST(CartToOrb, UnboundStateLeavesTheOutputs) {

@@ -216,6 +216,7 @@ TEST_F(Sn, PaczynskiTable) {
   EXPECT_EQ(x[0], 0.0);
   EXPECT_EQ(F[0], 0.0);
   EXPECT_EQ(F[1459], 0.99999958578087478);
+  EXPECT_NEAR((1.0 - F[1459]) * 1e7, 4.0, 0.2);  // about four draws in ten million lie above
   EXPECT_NEAR(x[1459], 100.81, 1e-9);
   EXPECT_NEAR(x[1460], 100.91, 1e-9);
   EXPECT_GT(x[1460] + 0.1, 101.0);  // the next node would pass 101
@@ -255,6 +256,7 @@ double maxwell_cdf(double v, double s) {
 
 TEST_F(Sn, MaxwellianCumulativeDistribution) {
   Sigma3 = 265.0;
+  EXPECT_NEAR(0.636619772365513, 2.0 / 3.1415926536, 1e-15);  // 2/pi with the code's pi
   EXPECT_NEAR(maxwell_pdf(265.0), std::sqrt(0.636619772365513) * std::exp(-0.5) / 265.0, 1e-15);
   const double vs[] = {50.0, 265.0, 400.0, 1000.0};
   for (double v : vs) EXPECT_NEAR(vkick_cdf_root(v, 0.0), maxwell_cdf(v, 265.0), 1e-5) << v;
