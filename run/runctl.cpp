@@ -224,7 +224,8 @@ int binpop_main(int argc, char** argv) {
   const sys_pair blank = blank_pair();
   sys_rec S = blank.current, P = blank.previous;
   bool cleaned = false;
-  for (int j = istart + 1; j < d; ++j) {
+  for (long long jj = static_cast<long long>(istart) + 1; jj < d; ++jj) {
+    const int j = static_cast<int>(jj);
     boinc_begin_critical_section();
     iidd_old = iidd;
     tbirth = get_flat(0, 0);
@@ -281,7 +282,7 @@ int binpop_main(int argc, char** argv) {
   }
   // A run stopped after its last checkpoint but before the final cleaning has no pass left:
   // the cleaning is done now.
-  if (!single && !calc && !cleaned && istart >= 0 && istart + 1 >= d) {
+  if (!single && !calc && !cleaned && istart >= 0 && static_cast<long long>(istart) + 1 >= d) {
     boinc_begin_critical_section();
     if (clean_checkpoints() != 0) end_on_file_error();
     boinc_end_critical_section();
