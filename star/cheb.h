@@ -7,7 +7,9 @@
 double Lheif(double M);                 // luminosity at helium ignition L_HeI
 double Lminhef(double M);               // minimum luminosity of core helium burning
 double Rminhef(double M);               // minimum radius of core helium burning R_mHe
-double Lzahbf(double M, double Mc);     // zero-age horizontal-branch luminosity
+// Zero-age horizontal-branch luminosity; L_minHe(M) for MHeF < M <= MFGB + 1e-10; above that an
+// error line (not flushed) and L_minHe(M) as the fallback.
+double Lzahbf(double M, double Mc);
 double Rzahbf(double M, double Mc);     // zero-age horizontal-branch radius
 double Rminhe_lowf(double M, double L); // minimum radius of a low-mass burning star (reads M0)
 double Rminhef2(double M);              // smallest radius of the phase, all ranges (reads M0)

@@ -174,3 +174,17 @@ TEST(Agb, RadiusNotPositiveFallsBackToTheTerminalMainSequenceRadius) {
   EXPECT_EQ(err.text(), "");
   iidd_old = 0;
 }
+
+// lambda reaches its cap 0.9 at about 3.6 Msun; the supernova core is never below the default
+// MCh of 1.44.
+TEST(Agb, PrintedLimits) {
+  double lo = 3, hi = 4;
+  for (int i = 0; i < 200 && std::nextafter(lo, hi) < hi; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (lam3duf(mid) == 0.9 ? hi : lo) = mid;
+  }
+  EXPECT_NEAR(hi, 3.6, half_unit(3.6, 2));
+  set_defaults();
+  EXPECT_EQ(Mcsnf(0, 0), 1.44);
+  EXPECT_EQ(Mcsnf(1.5, 1.0), 1.44);
+}

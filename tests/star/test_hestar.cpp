@@ -108,3 +108,28 @@ TEST(HeStar, CoreGrowthAndItsInverse) {
     }
   }
 }
+
+// The switch masses printed with the forms, located on the functions themselves by bisection:
+// beta vanishes above about 65.8, the tau^2 coefficient above 10.625, and the largest core is
+// M itself above about 0.689.
+TEST(HeStar, PrintedSwitchMasses) {
+  // Smallest mass (within rounding) at which pred holds, pred false at lo and true at hi.
+  auto edge = [](auto pred, double lo, double hi) {
+    for (int i = 0; i < 200 && std::nextafter(lo, hi) < hi; ++i) {
+      const double mid = 0.5 * (lo + hi);
+      (pred(mid) ? hi : lo) = mid;
+    }
+    return hi;
+  };
+  const double Mbeta = edge([](double M) { return Rhemsf(M, 0.5 * themsf(M)) == Rzhef(M); }, 50, 80);
+  EXPECT_NEAR(Mbeta, 65.8, half_unit(65.8, 3));
+  const double Mq = edge(
+      [](double M) {
+        const double t = 0.5 * themsf(M);
+        return Lhemsf(M, t) == Lzhef(M) * (1 + 0.45 * (t / themsf(M)));
+      },
+      10, 11);
+  EXPECT_NEAR(Mq, 10.625, half_unit(10.625, 5));
+  const double Mk = edge([](double M) { return Mcmaxhef(M) == M; }, 0.5, 1.0);
+  EXPECT_NEAR(Mk, 0.689, half_unit(0.689, 3));
+}
