@@ -48,9 +48,10 @@ static double pick_sigma() {
 
 // One Cartesian component of dispersion sigma, km/s converted to Rsun/day: one draw.
 static double gauss_component(double sigma) {
+  static const double erf30 = error_function(30.0);
   const double u = ran_sub(&idum);
-  const double lo = 0.5 - 0.5 * error_function(30.0);
-  const double hi = 0.5 + 0.5 * error_function(30.0);
+  const double lo = 0.5 - 0.5 * erf30;
+  const double hi = 0.5 + 0.5 * erf30;
   double xi;
   if (lo < u && u < hi)
     xi = rtbis1(normal_cdf_root, -30.0, 30.0, (std::fabs(30.0) + std::fabs(-30.0)) * 1e-6 * 0.5, u);

@@ -287,11 +287,13 @@ TEST(SnUnbound, MomentumEnergyAndAsymptote) {
       {1.4, 12.0, 8.0, 5.0, {10.0, 2.0, -1.0}, {30.0, 120.0, 10.0}, {60.0, -20.0, 45.0}},   // receding
       {7.0, 25.0, 15.0, 8.0, {-20.0, 5.0, 3.0}, {-40.0, -90.0, 20.0}, {-30.0, 80.0, 150.0}},
       {1.3, 4.0, 1.0, 0.9, {3.0, 0.0, 0.0}, {0.0, 60.0, 0.0}, {0.0, 0.0, 140.0}},
+      {1.4, 12.0, 8.0, 0.01, {10.0, 2.0, -1.0}, {-30.0, 120.0, 10.0}, {-60.0, -20.0, 45.0}},  // approaching
+      {9.0, 20.0, 3.0, 0.01, {0.0, -4.0, 6.0}, {50.0, 0.0, 80.0}, {-20.0, 90.0, -200.0}},  // approaching
   };
   const double Vsys[3] = {1.0, -2.0, 0.5};
   for (const Escape& s : cases) {
     double Vp[3], Vc[3];
-    sn_unbound(s.Mrem, s.Mpre, s.Mc, s.Rc, s.r, s.v, s.k, Vsys, Vp, Vc);
+    EXPECT_EQ(sn_unbound(s.Mrem, s.Mpre, s.Mc, s.Rc, s.r, s.v, s.k, Vsys, Vp, Vc), 0);
     // Centre-of-mass velocity: pre-explosion systemic + shift.
     const double vp0 = 1.0 * s.Mc / (s.Mc + s.Mpre);
     for (int i = 0; i < 3; i++) {
