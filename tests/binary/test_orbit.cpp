@@ -240,6 +240,23 @@ TEST_F(Orbit, GravitationalRadiationRates) {
   }
 }
 
+TEST_F(Orbit, NearlyCircularOrbitUsesUnitHutPolynomials) {
+  // Below e = 1e-10 e^2 is taken as 0: every rate but the eccentricity's equals the circular one,
+  // and de/dt is only the tiny terms proportional to e.
+  const double MA = 1.5, MB = 1.0, a = 25.0;
+  double y0[5] = {0.0, a, 0.0, 0.3 * omega(MA + MB, a), 1.7 * omega(MA + MB, a)};
+  double y1[5] = {0.0, a, 5e-11, y0[3], y0[4]};
+  double d0[5], d1[5];
+  derivs(y0, d0, 2.0, 0.5, MA, MB, 1e-4, 0.0, 5.0, 0.08, 8.0, 1.0, 30.0, 1.0, 3, 1);
+  derivs(y1, d1, 2.0, 0.5, MA, MB, 1e-4, 0.0, 5.0, 0.08, 8.0, 1.0, 30.0, 1.0, 3, 1);
+  EXPECT_EQ(d1[1], d0[1]);
+  EXPECT_EQ(d1[3], d0[3]);
+  EXPECT_EQ(d1[4], d0[4]);
+  EXPECT_EQ(d0[2], 0.0);
+  EXPECT_NE(d1[2], 0.0);
+  EXPECT_LT(std::fabs(d1[2]), 1e-6);
+}
+
 TEST_F(Orbit, RemnantsWithoutMomentOfInertiaKeepTheirSpin) {
   double y[5] = {0.0, 2.0, 0.0, 5.0, 7.0};
   double d[5];
