@@ -1,0 +1,948 @@
+// Tests of the per-step stages: both stars over a step (with one or both stopping short), the
+// nudge after a type change, snapshots and marks, pair-instability and massless ends, the two
+// accretion-induced collapses with their mode-5 records, wind rates, collision radii and the
+// contact test and the overflow bookkeeping.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "binary/orbit.h"
+#include "binary/roche.h"
+#include "binary/stages.h"
+#include "numerics/random.h"
+#include "run/history.h"
+#include "run/params.h"
+#include "run/records.h"
+#include "run/runstate.h"
+#include "run/sncount.h"
+#include "star/evolve.h"
+#include "star/zconst.h"
+#include "stages_support.h"
+
+namespace {
+
+void set_metallicity(double Z) {
+  set_defaults();
+  ZZ = Z;
+  Mhook = Mhookf();
+  MHeF = Mheff();
+  MFGB = Mfgbf();
+  set_zcoef_ms();
+  set_zcoef_gb();
+}
+
+// A bound system of two main-sequence stars at time t with step dt, stars' targets set as the
+// loop sets them.
+sys_rec ms_pair(double MA, double MB, double t, double dt) {
+  sys_rec S = init_binary(init_star(MA, 1.0, 0.0), init_star(MB, 1.0, 0.0), 50.0, 0.0, 1);
+  S.t = t;
+  S.dt = dt;
+  S.tprev = t;
+  S.A.tstar = t + dt;
+  S.B.tstar = t + dt;
+  return S;
+}
+
+star_rec evolved(star_rec s, double t_from, double t_to, int count_sn) {
+  s.tstar = t_to;
+  return star_evol(s, t_from, count_sn, 0);
+}
+
+void expect_same_star(const star_rec& got, const star_rec& want) {
+  EXPECT_EQ(got.K, want.K);
+  EXPECT_EQ(got.M, want.M);
+  EXPECT_EQ(got.R, want.R);
+  EXPECT_EQ(got.L, want.L);
+  EXPECT_EQ(got.age, want.age);
+  EXPECT_EQ(got.tstar, want.tstar);
+  EXPECT_EQ(got.dt, want.dt);
+}
+
+class Stages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_metallicity(0.02);
+    runmode = 0;
+    tbirth = 0.0;
+    idum_run = -77;
+    iidd_old = 1234;
+  }
+  void TearDown() override { set_defaults(); runmode = 0; }
+};
+
+}  // namespace
+
+// --- both stars over the step ---
+
+TEST_F(Stages, StepBothReachTheTarget) {
+  const sys_rec S0 = ms_pair(2.0, 1.0, 10.0, 0.5);
+  const sys_rec S = step_stars(S0, 0);
+  EXPECT_EQ(S.dt, 0.5);
+  EXPECT_EQ(S.t, 10.0);
+  expect_same_star(S.A, evolved(S0.A, 10.0, 10.5, 1));
+  expect_same_star(S.B, evolved(S0.B, 10.0, 10.5, 1));
+  EXPECT_EQ(S.A.tstar, 10.5);
+  EXPECT_EQ(S.B.tstar, 10.5);
+}
+
+// A massive star without an imposed rate is stopped by its wind limit; the companion, whose
+// imposed rate keeps the limit from stopping it, is re-evolved to the earlier time.
+TEST_F(Stages, StepOneStopsShortShortensTheStepForBoth) {
+  maxdM = 1e-6;
+  for (const int stopper : {0, 1}) {
+    sys_rec S0 = ms_pair(stopper == 0 ? 30.0 : 1.0, stopper == 0 ? 1.0 : 30.0, 5.0, 0.01);
+    star_rec& other = stopper == 0 ? S0.B : S0.A;
+    other.dMimp = 1e-3;
+    const star_rec& lim0 = stopper == 0 ? S0.A : S0.B;
+    const star_rec lim = evolved(lim0, 5.0, 5.01, 1);
+    ASSERT_LT(lim.tstar, 5.01 - 1e-9) << "the test star must stop short";
+    const sys_rec S = step_stars(S0, 0);
+    EXPECT_EQ(S.dt, lim.tstar - 5.0) << stopper;
+    EXPECT_LT(S.dt, 0.01);
+    const star_rec& got_lim = stopper == 0 ? S.A : S.B;
+    const star_rec& got_other = stopper == 0 ? S.B : S.A;
+    expect_same_star(got_lim, lim);
+    expect_same_star(got_other, evolved(other, 5.0, 5.0 + S.dt, 0));
+    EXPECT_EQ(got_other.tstar, 5.0 + S.dt);
+  }
+}
+
+TEST_F(Stages, StepBothStopShortTheEarlierWins) {
+  maxdM = 1e-6;
+  const sys_rec S0 = ms_pair(30.0, 60.0, 5.0, 0.01);
+  const star_rec a1 = evolved(S0.A, 5.0, 5.01, 1), b1 = evolved(S0.B, 5.0, 5.01, 1);
+  ASSERT_LT(a1.tstar, 5.01 - 1e-9);
+  ASSERT_LT(b1.tstar, 5.01 - 1e-9);
+  ASSERT_NE(a1.tstar, b1.tstar);
+  const double dt = std::fmin(a1.tstar - 5.0, b1.tstar - 5.0);
+  const sys_rec S = step_stars(S0, 0);
+  EXPECT_EQ(S.dt, dt);
+  expect_same_star(S.B, evolved(S0.B, 5.0, 5.0 + dt, 0));
+  expect_same_star(S.A, evolved(S0.A, 5.0, 5.0 + dt, 0));
+}
+
+// A probe never stops short: both reach their target even under the tight limit.
+TEST_F(Stages, StepProbeReachesTheTarget) {
+  maxdM = 1e-4;
+  const sys_rec S0 = ms_pair(30.0, 60.0, 5.0, 0.001);
+  const sys_rec S = step_stars(S0, 1);
+  EXPECT_EQ(S.dt, 0.001);
+  EXPECT_NEAR(S.A.tstar, 5.001, 1e-9);
+  EXPECT_NEAR(S.B.tstar, 5.001, 1e-9);
+}
+
+// Stars of type 18 come back with the time they were given, which lets the tolerance of
+// reaching the target be set exactly.
+TEST_F(Stages, StepToleranceOfReachingTheTarget) {
+  struct Case { double offA, offB; double want_dt; };
+  const Case cases[] = {
+      {0.0, 0.0, 0.5},          {0.9e-9, 0.0, 0.5},  {0.0, -0.9e-9, 0.5},
+      {-1.1e-9, 0.0, 0.5 - 1.1e-9}, {0.0, -3e-9, 0.5 - 3e-9}, {-2e-9, -3e-9, 0.5 - 3e-9},
+  };
+  for (const Case& c : cases) {
+    sys_rec S0 = ms_pair(1.0, 1.0, 0.0, 0.5);
+    S0.A.K = S0.B.K = K_PISN;
+    S0.A.tstar = 0.5 + c.offA;
+    S0.B.tstar = 0.5 + c.offB;
+    const sys_rec S = step_stars(S0, 0);
+    EXPECT_NEAR(S.dt, c.want_dt, 1e-15) << c.offA << " " << c.offB;
+    if (std::fabs(c.offA) > 1e-9 || std::fabs(c.offB) > 1e-9) {
+      EXPECT_EQ(S.A.tstar, S.dt);
+      EXPECT_EQ(S.B.tstar, S.dt);
+    } else {
+      EXPECT_EQ(S.A.tstar, 0.5 + c.offA);
+      EXPECT_EQ(S.B.tstar, 0.5 + c.offB);
+    }
+  }
+}
+
+// Supernovae are counted in the first pass only: a star re-evolved because its companion
+// stopped short forms its remnant again without counting it twice.
+TEST_F(Stages, StepCountsSupernovaeOnce) {
+  maxdM = 1e-6;
+  for (const double MB : {1.0, 30.0}) {
+    clear_sn_counters();
+    sys_rec S0 = ms_pair(20.0, MB, 5.0, 0.01);
+    S0.A.K = K_REMNANT;
+    S0.A.Kprev = K_TPAGB;
+    S0.A.M = 15.0;
+    S0.A.McHe = 7.0;
+    S0.A.Mco = 5.0;
+    S0.B.dMimp = MB < 2.0 ? 1e-3 : 0.0;  // the 30 Msun companion stops short
+    const sys_rec S = step_stars(S0, 0);
+    EXPECT_TRUE(is_nsbh(S.A));
+    EXPECT_EQ(S.dt < 0.01, MB > 2.0);
+    int n = 0;
+    for (int i = 0; i < SN_BINS; ++i) n += sn_stripped[i] + sn_envelope[i] + sn_direct[i];
+    EXPECT_EQ(n, 1) << MB;
+  }
+}
+
+// --- the nudge after a type change ---
+
+TEST_F(Stages, NudgeEvolvesBothOnWithoutImposedRate) {
+  sys_rec S0 = ms_pair(2.0, 1.0, 10.0, 0.5);
+  S0 = step_stars(S0, 0);
+  S0.A.dMimp = 0.3;
+  S0.B.dMimp = -0.2;
+  S0.tprev = 10.0;
+  const sys_rec S = nudge_stars(S0, 0);
+  EXPECT_EQ(S.t, 10.0);
+  EXPECT_EQ(S.tprev, 10.5);
+  EXPECT_EQ(S.dt, 0.5 + 1e-12);
+  EXPECT_EQ(S.A.dMimp, 0.3);
+  EXPECT_EQ(S.B.dMimp, -0.2);
+  star_rec a = S0.A, b = S0.B;
+  a.dMimp = b.dMimp = 0.0;
+  star_rec wa = evolved(a, 10.5, 10.5 + 1e-12, 0), wb = evolved(b, 10.5, 10.5 + 1e-12, 0);
+  wa.dMimp = 0.3;
+  wb.dMimp = -0.2;
+  expect_same_star(S.A, wa);
+  expect_same_star(S.B, wb);
+  EXPECT_EQ(S.A.tstar, 10.5 + 1e-12);
+}
+
+TEST_F(Stages, NudgeFormsAPendingRemnantWithoutCountingIt) {
+  clear_sn_counters();
+  sys_rec S0 = ms_pair(20.0, 1.0, 5.0, 0.01);
+  S0.A.K = K_REMNANT;
+  S0.A.Kprev = K_TPAGB;
+  S0.A.M = 15.0;
+  S0.A.McHe = 7.0;
+  S0.A.Mco = 5.0;
+  S0.A.dMimp = 2.0;
+  const sys_rec S = nudge_stars(S0, 0);
+  EXPECT_TRUE(is_nsbh(S.A));
+  EXPECT_EQ(S.A.dMimp, 2.0);
+  int n = 0;
+  for (int i = 0; i < SN_BINS; ++i) n += sn_stripped[i] + sn_envelope[i] + sn_direct[i];
+  EXPECT_EQ(n, 0);
+}
+
+// --- helium-star snapshot ---
+
+TEST_F(Stages, HestarSnapshotOnFirstWholeStep) {
+  struct Case { int KP, KS, flag; bool want; };
+  const Case cases[] = {{7, 7, 0, true}, {8, 9, 0, true}, {9, 9, 0, true}, {4, 7, 0, false},
+                        {7, 10, 0, false}, {7, 7, 1, false}, {-1, 7, 0, false}};
+  for (const Case& c : cases)
+    for (const int which : {0, 1}) {
+      sys_rec P = ms_pair(3.0, 2.0, 0.0, 1.0), S = P;
+      (which == 0 ? P.A : P.B).K = c.KP;
+      (which == 0 ? S.A : S.B).K = c.KS;
+      (which == 0 ? S.A : S.B).flagHe = c.flag;
+      S.t = 42.0;
+      S.a = 17.0;
+      S.e = 0.25;
+      S.A.M = 2.5;
+      S.B.M = 1.5;
+      const sys_rec R = mark_hestar_orbit(P, S);
+      const star_rec& X = which == 0 ? R.A : R.B;
+      const star_rec& Y = which == 0 ? R.B : R.A;
+      if (c.want) {
+        EXPECT_EQ(X.flagHe, 1);
+        EXPECT_EQ(X.tHe, 42.0);
+        EXPECT_EQ(X.aHe, 17.0);
+        EXPECT_EQ(X.eHe, 0.25);
+        EXPECT_EQ(X.MHe, which == 0 ? 2.5 : 1.5);
+        EXPECT_EQ(X.M2He, which == 0 ? 1.5 : 2.5);
+      } else {
+        EXPECT_EQ(X.flagHe, c.flag) << c.KP << " " << c.KS;
+        EXPECT_EQ(X.tHe, -1.0);
+      }
+      EXPECT_EQ(Y.flagHe, 0);
+      EXPECT_EQ(Y.tHe, -1.0);
+    }
+}
+
+// --- pair instability ---
+
+TEST_F(Stages, PairInstabilityErasesAndStops) {
+  struct Case { int KA, KB; int erased; };  // erased: 0 A, 1 B, -1 none
+  const Case cases[] = {{18, 1, 0}, {1, 18, 1}, {18, 18, 0}, {14, 13, -1}};
+  for (const Case& c : cases) {
+    sys_rec S = ms_pair(3.0, 2.0, 7.0, 1.0);
+    S.A.K = c.KA;
+    S.B.K = c.KB;
+    S.A.R = 2.0; S.A.L = 5.0; S.A.w = 3.0; S.A.RF = 2.0;
+    S.B.R = 1.5; S.B.L = 4.0; S.B.w = 2.0; S.B.RF = 1.5;
+    S.A.trem = 3.0;
+    S.a = 30.0;
+    S.e = 0.3;
+    testing::internal::CaptureStdout();
+    const sys_rec R = check_pisn(S);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "");
+    if (c.erased < 0) {
+      EXPECT_EQ(R.endflag, 0);
+      EXPECT_EQ(R.binary, 1);
+      EXPECT_EQ(R.a, 30.0);
+      continue;
+    }
+    EXPECT_EQ(R.endflag, 1);
+    EXPECT_EQ(R.binary, 0);
+    EXPECT_EQ(R.a, 1e50);
+    EXPECT_EQ(R.e, 0.0);
+    const star_rec& X = c.erased == 0 ? R.A : R.B;
+    const star_rec& Y = c.erased == 0 ? R.B : R.A;
+    EXPECT_EQ(X.K, 18);
+    EXPECT_EQ(X.trem, 7.0);  // set whatever it was
+    EXPECT_EQ(X.M, 0.0);
+    EXPECT_EQ(X.R, 0.0);
+    EXPECT_EQ(X.L, 0.0);
+    EXPECT_EQ(X.w, 0.0);
+    EXPECT_EQ(X.RF, 0.0);
+    EXPECT_GT(Y.M, 0.0);
+    EXPECT_GT(Y.R, 0.0);
+  }
+}
+
+TEST_F(Stages, PairInstabilityTraceInSingleSystemMode) {
+  runmode = 1;
+  sys_rec S = ms_pair(3.0, 2.0, 7.0, 1.0);
+  S.B.K = 18;
+  testing::internal::CaptureStdout();
+  const sys_rec R = check_pisn(S);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "pair instability SN: stop evolution (Ka: 1, Kb: 18)\n");
+  EXPECT_EQ(R.endflag, 1);
+}
+
+// --- radius-jump warning ---
+
+TEST_F(Stages, RadiusJumpWarningTexts) {
+  sys_rec P = ms_pair(1.234, 0.8, 0.0, 1.0);
+  P.A.K = P.B.K = 3;
+  P.A.R = P.B.R = 10.0;
+  sys_rec S = P;
+  S.A.K = 4;
+  S.A.M = 1.234;
+  S.B.M = 0.8;
+  S.A.R = 12.5;
+  S.a = 25.5;
+  S.t = 1234.5;
+  S.mt = 1;
+  tbirth = 0.0;
+  {
+    err_file ef;
+    warn_rjump(P, S);
+    EXPECT_EQ(ef.unflushed_text(),
+              "warning: R jump star A (4 3  1.234 0.800  25.5 0.0 1234.5  10.000000 12.500000  -77 1234)\n");
+  }
+  S.B.K = 4;
+  S.B.R = 20.0;
+  S.A.K = 1;
+  {
+    err_file ef;
+    warn_rjump(P, S);
+    EXPECT_EQ(ef.unflushed_text(),
+              "warning: R jump star B (1 4  1.234 0.800  25.5 0.0 1234.5  10.000000 20.000000  -77 1234)\n");
+  }
+  // Conditions: jump not above 1.2, no overflow, other type pairs.
+  struct Case { int KP, KS, mt; double R; };
+  const Case quiet[] = {{3, 4, 1, 12.0}, {3, 4, 0, 15.0}, {2, 4, 1, 15.0}, {3, 3, 1, 15.0}};
+  for (const Case& c : quiet) {
+    sys_rec p = P, s = S;
+    p.A.K = c.KP; p.B.K = 1;
+    s.A.K = c.KS; s.B.K = 1;
+    s.mt = c.mt;
+    s.A.R = c.R;
+    err_file ef;
+    warn_rjump(p, s);
+    EXPECT_EQ(ef.text(), "") << c.KP << " " << c.KS << " " << c.mt << " " << c.R;
+  }
+}
+
+// --- white-dwarf marks ---
+
+TEST_F(Stages, ResetWdMarkOnHeliumIgnition) {
+  struct Case { int KP, KS; bool reset; };
+  const Case cases[] = {{10, 7, true}, {17, 7, true}, {11, 7, false}, {10, 10, false}, {7, 7, false}, {10, 8, false}};
+  for (const Case& c : cases) {
+    sys_rec P = ms_pair(0.5, 0.4, 0.0, 1.0);
+    P.A.K = P.B.K = c.KP;
+    sys_rec S = P;
+    S.A.K = S.B.K = c.KS;
+    S.A.trem = S.B.trem = 50.0;
+    S.A.flagwd = S.B.flagwd = 1;
+    const sys_rec R = reset_wd_mark(P, S);
+    for (const star_rec* X : {&R.A, &R.B}) {
+      EXPECT_EQ(X->trem, c.reset ? 0.0 : 50.0) << c.KP << " " << c.KS;
+      EXPECT_EQ(X->flagwd, c.reset ? 0 : 1);
+    }
+  }
+}
+
+TEST_F(Stages, MarkWdTimeOncePerPhase) {
+  struct Case { int K, flag; bool mark; };
+  const Case cases[] = {{10, 0, true}, {11, 0, true}, {12, 0, true}, {16, 0, true}, {17, 0, true},
+                        {13, 0, false}, {7, 0, false}, {15, 0, false}, {11, 1, false}};
+  for (const Case& c : cases) {
+    sys_rec S = ms_pair(0.5, 0.4, 0.0, 1.0);
+    S.t = 77.0;
+    S.A.K = c.K;
+    S.A.flagwd = c.flag;
+    S.A.trem = 5.0;
+    const sys_rec R = mark_wd_time(S);
+    EXPECT_EQ(R.A.flagwd, c.mark ? 1 : c.flag) << c.K;
+    EXPECT_EQ(R.A.trem, c.mark ? 77.0 : 5.0) << c.K;
+    EXPECT_EQ(R.B.flagwd, 0);
+    EXPECT_EQ(R.B.trem, 0.0);
+  }
+}
+
+// --- accretion-induced collapse into a neutron star ---
+
+TEST_F(Stages, AicNsMarksTheStepOfTheCollapse) {
+  sys_rec P = ms_pair(1.3, 1.0, 0.0, 1.0);
+  P.A.K = 12;
+  P.B.K = 12;
+  sys_rec S = P;
+  S.A.K = 13;
+  S.A.M = 1.26;
+  S.A.flagsn = 1;
+  S.flagaic = 0;
+  sys_rec R = aic_ns(P, S);
+  EXPECT_EQ(R.flagaic, 1);
+  EXPECT_EQ(R.A.Mrem, 1.26);
+  EXPECT_EQ(R.A.flagsn, 0);
+  EXPECT_STREQ(R.hist, "AICNS1 ");
+  EXPECT_EQ(R.hist_count, 1);
+  EXPECT_EQ(R.B.Mrem, 0.0);
+  // Next step: the neutron star stays one, the mark goes.
+  const sys_rec R2 = aic_ns(R, R);
+  EXPECT_EQ(R2.flagaic, 0);
+  EXPECT_STREQ(R2.hist, "AICNS1 ");
+  // Both at once, star A first.
+  S.B.K = 13;
+  S.B.M = 1.26;
+  R = aic_ns(P, S);
+  EXPECT_STREQ(R.hist, "AICNS1 AICNS2 ");
+  EXPECT_EQ(R.flagaic, 1);
+  // Not from another white dwarf, nor a neutron star from before.
+  P.A.K = 11;
+  P.B.K = 13;
+  S.flagaic = 1;
+  R = aic_ns(P, S);
+  EXPECT_EQ(R.flagaic, 0);
+  EXPECT_STREQ(R.hist, "");
+}
+
+// --- neutron star into quark star ---
+
+TEST_F(Stages, AicQsStateMachine) {
+  // flagqs in, type, OUTPUT 5?, bound -> flagqs out, token written
+  struct Case { int fq, K, out5, bin; int want; bool token; };
+  const Case cases[] = {
+      {1, 13, 0, 1, 2, true}, {2, 13, 0, 1, 2, false}, {3, 13, 0, 1, 3, false}, {0, 13, 0, 1, 0, false},
+      {2, 14, 0, 1, 0, false}, {1, 14, 0, 1, 0, false}, {1, 13, 1, 1, 3, true}, {1, 13, 1, 0, 2, true},
+      {2, 13, 1, 1, 3, false}, {0, 13, 1, 1, 0, false},
+  };
+  out_files of;
+  for (const Case& c : cases) {
+    OUTPUT = c.out5 ? 5 : 3;
+    sys_rec P = ms_pair(1.0, 1.0, 0.0, 1.0);
+    sys_rec S = P;
+    S.binary = c.bin;
+    S.A.K = c.K;
+    S.A.flagqs = c.fq;
+    S.B.K = 1;
+    S.B.flagqs = 1;  // not a neutron star: taken as 0
+    S.A.M = 3.3;     // fields other than hist and flagqs come back as they were
+    const sys_rec R = aic_qs(S, P);
+    EXPECT_EQ(R.A.flagqs, c.want) << c.fq << " " << c.K << " " << c.out5 << " " << c.bin;
+    EXPECT_EQ(R.B.flagqs, 0);
+    EXPECT_STREQ(R.hist, c.token ? "AICQS1 " : "");
+    EXPECT_EQ(R.hist_count, c.token ? 1 : 0);
+    EXPECT_EQ(R.A.M, 3.3);
+    sys_rec cmp = R;
+    cmp.A.flagqs = S.A.flagqs;
+    cmp.B.flagqs = S.B.flagqs;
+    std::memcpy(cmp.hist, S.hist, sizeof cmp.hist);
+    cmp.hist_count = S.hist_count;
+    EXPECT_EQ(std::memcmp(&cmp, &S, sizeof S), 0);
+  }
+}
+
+TEST_F(Stages, AicQsModeFiveRecords) {
+  OUTPUT = 5;
+  out_files of;
+  sys_rec P = ms_pair(2.2, 5.0, 0.0, 1.0);
+  P.a = 30.0;
+  P.e = 0.1;
+  P.A.K = 13;
+  P.A.R = 1e-5;
+  P.B.R = 2.9;
+  sys_rec S = P;
+  S.binary = 1;
+  S.t = 12.5;
+  S.dt = 0.01;
+  S.mt = 0;
+  S.a = 31.0;
+  S.e = 0.2;
+  S.a0 = 100.0;
+  S.e0 = 0.5;
+  S.A.M = 1.8;
+  S.A.Mqs = 2.1;
+  S.A.Mzams = 20.0;
+  S.A.flagqs = 1;
+  S.B.M = 5.0;
+  S.B.R = 3.0;
+  S.B.Mzams = 6.0;
+  S = add_hist(S, "SN1 ");
+  const sys_rec R = aic_qs(S, P);
+  EXPECT_EQ(of.data1(),
+            "1 1 1.250e+01 2.200e+00 1.800e+00 2.100e+00 5.000e+00 5.000e+00 13 1 3.100e+01 2.000e-01 3.000e+01 "
+            "1.000e-01 2.900e+00 1.219e+01 3.000e+00 1.164e+01 2.000e+01 6.000e+00 1.000e+02 0.50  -77 1234  SN1 "
+            "AICQS1 \n");
+  EXPECT_EQ(of.data0(),
+            "1 0 1.250e+01 1.000e-02 1.800e+00 5.000e+00 3.100e+01 0.20 13 1  2.000e+01 6.000e+00 1.000e+02 0.50  "
+            "-77 1234 SN1 AICQS1 \n");
+  EXPECT_EQ(R.A.flagqs, 3);
+  // Next pass: no new conversion line, one more system line with code 1.
+  const sys_rec R2 = aic_qs(R, R);
+  EXPECT_EQ(R2.A.flagqs, 3);
+  const std::string d1 = of.data1();
+  EXPECT_EQ(std::count(d1.begin(), d1.end(), '\n'), 1);
+  const std::string d0 = of.data0();
+  EXPECT_EQ(std::count(d0.begin(), d0.end(), '\n'), 2);
+  EXPECT_EQ(d0.substr(d0.find('\n') + 1, 4), "1 0 ");
+}
+
+TEST_F(Stages, AicQsStarBLineAndCodes) {
+  OUTPUT = 5;
+  out_files of;
+  sys_rec P = ms_pair(5.0, 2.2, 0.0, 1.0);
+  P.a = 30.0;
+  P.e = 0.1;
+  P.A.R = 2.9;
+  P.B.K = 13;
+  sys_rec S = P;
+  S.t = 12.5;
+  S.dt = 0.01;
+  S.mt = 1;
+  S.a = 31.0;
+  S.e = 0.2;
+  S.a0 = 100.0;
+  S.e0 = 0.5;
+  S.B.M = 1.8;
+  S.B.Mqs = 2.1;
+  S.B.Mzams = 20.0;
+  S.B.flagqs = 1;
+  S.A.R = 3.0;
+  S.A.Mzams = 6.0;
+  S.A.K = 13;
+  S.A.flagqs = 3;
+  const sys_rec R = aic_qs(S, P);
+  // Star A is the companion; masses stay in the order A before B.
+  EXPECT_EQ(of.data1(),
+            "2 1 1.250e+01 5.000e+00 5.000e+00 2.100e+00 2.200e+00 1.800e+00 13 13 3.100e+01 2.000e-01 3.000e+01 "
+            "1.000e-01 2.900e+00 1.219e+01 3.000e+00 1.164e+01 6.000e+00 2.000e+01 1.000e+02 0.50  -77 1234  AICQS2 "
+            "\n");
+  EXPECT_EQ(of.data0().substr(0, 4), "3 1 ");
+  EXPECT_EQ(R.A.flagqs, 3);
+  EXPECT_EQ(R.B.flagqs, 3);
+}
+
+// --- massless remnants ---
+
+TEST_F(Stages, MasslessStarEmptiedAndSystemUnbound) {
+  struct Case { int KPA, KSA, KPB, KSB; bool a, b; };
+  const Case cases[] = {{11, 15, 1, 1, true, false}, {1, 1, 10, 15, false, true}, {12, 15, 11, 15, true, true},
+                        {15, 15, 1, 1, false, false}, {11, 11, 1, 1, false, false}};
+  for (const Case& c : cases) {
+    sys_rec P = ms_pair(1.3, 1.0, 0.0, 1.0);
+    P.A.K = c.KPA;
+    P.B.K = c.KPB;
+    sys_rec S = P;
+    S.t = 9.0;
+    S.a = 3.0;
+    S.e = 0.2;
+    S.A.K = c.KSA;
+    S.B.K = c.KSB;
+    S.A.trem = 4.0;  // kept
+    S.B.trem = 0.0;  // set
+    S.A.w = S.B.w = 1.0;
+    S.A.L = S.B.L = 1.0;
+    S.A.RF = S.B.RF = 1.0;
+    const sys_rec R = mark_massless(P, S);
+    const bool any = c.a || c.b;
+    EXPECT_EQ(R.binary, any ? 0 : 1);
+    EXPECT_EQ(R.a, any ? 1e50 : 3.0);
+    EXPECT_EQ(R.e, any ? 0.0 : 0.2);
+    EXPECT_EQ(R.A.flagsn, c.a ? 1 : 0);
+    EXPECT_EQ(R.B.flagsn, c.b ? 1 : 0);
+    EXPECT_EQ(R.A.M, c.a ? 0.0 : S.A.M);
+    EXPECT_EQ(R.B.R, c.b ? 0.0 : S.B.R);
+    EXPECT_EQ(R.A.dt, c.a ? 1e50 : S.A.dt);
+    EXPECT_EQ(R.A.trem, 4.0);
+    EXPECT_EQ(R.B.trem, c.b ? 9.0 : 0.0);
+    if (c.a) {
+      EXPECT_EQ(R.A.w + R.A.L + R.A.RF + R.A.R, 0.0);
+      EXPECT_EQ(R.A.K, 15);
+    }
+  }
+}
+
+// --- wind rates ---
+
+TEST_F(Stages, WindRates) {
+  struct Case { int K, ce; double MP, MS, dMmt, dt; double want; };
+  const Case cases[] = {
+      {1, 0, 10.0, 9.9, 0.0, 0.5, (10.0 - 9.9 - 0.0) / 0.5},  // plain wind
+      {4, 0, 10.0, 9.0, 1.5, 0.5, (10.0 - 9.0 - 0.5 * 1.5) / 0.5},  // transfer taken out
+      {1, 0, 10.0, 10.1, 0.0, 0.5, 0.0},    // gained mass
+      {1, 0, 10.0, 9.0, 2.0, 0.5, 0.0},     // all of it transfer
+      {1, 0, 10.0, 10.0 - 2e-11, 0.0, 1.0, 0.0},  // below 1e-10
+      {9, 0, 3.0, 2.9, 0.0, 1.0, (3.0 - 2.9) / 1.0},
+      {10, 0, 1.0, 0.9, 0.0, 1.0, 0.0},     // remnant
+      {14, 0, 10.0, 9.0, 0.0, 1.0, 0.0},
+      {1, 1, 10.0, 9.0, 0.0, 1.0, 0.0},     // after a common envelope
+      {1, 0, 10.0, 9.0, 0.0, 0.0, 0.0},     // a step of no length
+  };
+  for (const Case& c : cases) {
+    sys_rec P = ms_pair(c.MP, c.MP, 0.0, c.dt);
+    sys_rec S = P;
+    S.dt = c.dt;
+    S.ce = c.ce;
+    S.A.K = S.B.K = c.K;
+    S.A.M = S.B.M = c.MS;
+    S.A.dMmt = S.B.dMmt = c.dMmt;
+    S.A.dMwind = S.B.dMwind = 99.0;
+    const sys_rec R = wind_rates(P, S);
+    EXPECT_EQ(R.A.dMwind, c.want) << c.K << " " << c.MS << " " << c.dt;
+    EXPECT_EQ(R.B.dMwind, c.want);
+  }
+}
+
+// --- collision radii ---
+
+TEST_F(Stages, CollisionRadii) {
+  struct Case { int KP, KS; double R, want; };
+  const Case cases[] = {{-1, 13, 1e-5, 0.01}, {-1, 14, 30e-5, 0.01}, {-1, 11, 0.01, 0.01}, {-1, 12, 0.02, 0.02},
+                        {6, 13, 1e-5, 1e-5}, {13, 14, 3e-5, 3e-5}, {1, 1, 2.5, 2.5}, {15, 15, 0.0, 0.0}};
+  for (const Case& c : cases) {
+    sys_rec P = ms_pair(1.0, 1.0, 0.0, 1.0), S = P;
+    P.A.K = P.B.K = c.KP;
+    S.A.K = S.B.K = c.KS;
+    S.A.R = S.B.R = c.R;
+    S.A.RF = S.B.RF = -1.0;
+    const sys_rec R = set_rf(P, S);
+    EXPECT_EQ(R.A.RF, c.want) << c.KP << " " << c.KS;
+    EXPECT_EQ(R.B.RF, c.want);
+  }
+}
+
+// --- contact test ---
+
+namespace {
+
+// A bound pair far apart: lobes 10 Rsun, collision radii 1 Rsun, no marks.
+sys_rec contact_pair(int KA, int KB) {
+  sys_rec S = ms_pair(2.0, 1.0, 0.0, 1.0);
+  S.t = 33.0;
+  S.a = 100.0;
+  S.e = 0.0;
+  S.A.K = KA;
+  S.B.K = KB;
+  S.A.Rl = S.B.Rl = 10.0;
+  S.A.RF = S.B.RF = 1.0;
+  S.mttype = 0;
+  S.orbstat = 1;
+  return S;
+}
+
+}  // namespace
+
+TEST_F(Stages, ContactAfterSupernovaTriggers) {
+  // RF of A, RF of B, lobes, a, e, kick outcome -> contact?
+  struct Case { double RFA, RFB, Rl, a, e; int outcome; bool hit; };
+  const Case cases[] = {
+      {1.0, 1.0, 10.0, 100.0, 0.0, KICK_BOUND, false},
+      {1.0, 1.0, 10.0, 100.0, 0.0, KICK_UNBOUND, false},
+      {1.0, 1.0, 10.0, 100.0, 0.0, KICK_COLLIDE, true},   // the kick drove them together
+      {30.0, 20.0, 40.0, 100.0, 0.5, KICK_BOUND, true},   // radii reach the periastron 50
+      {30.0, 19.0, 40.0, 100.0, 0.5, KICK_BOUND, false},
+      {20.0, 1.0, 10.0, 100.0, 0.0, KICK_BOUND, true},    // twice A's lobe
+      {19.9, 1.0, 10.0, 100.0, 0.0, KICK_BOUND, false},
+      {1.0, 20.0, 10.0, 100.0, 0.0, KICK_BOUND, true},    // twice B's lobe
+  };
+  for (const Case& c : cases) {
+    sys_rec S = contact_pair(13, 1);
+    S.sn = 1;
+    S.A.RF = c.RFA;
+    S.B.RF = c.RFB;
+    S.A.Rl = S.B.Rl = c.Rl;
+    S.a = c.a;
+    S.e = c.e;
+    const sys_rec R = check_contact(S, S, c.outcome);
+    EXPECT_EQ(R.orbstat, 0);
+    EXPECT_EQ(R.endflag, c.hit ? 1 : 0) << c.RFA << " " << c.RFB << " " << c.outcome;
+    EXPECT_EQ(R.flagmerge, c.hit ? 1 : 0);
+    EXPECT_EQ(R.flagcoal, 0);
+  }
+}
+
+TEST_F(Stages, ContactAfterSupernovaOutcome) {
+  struct Case { int KA, KB; int coal; };
+  const Case cases[] = {{13, 1, 0}, {1, 14, 0}, {1, 1, 0},   {13, 4, 0},  {7, 1, 1},  {1, 9, 1},
+                        {11, 2, 1}, {1, 16, 1}, {17, 1, 1},  {13, 14, 1}, {14, 14, 1}, {13, 8, 1},
+                        {13, 12, 1}, {15, 1, 0}, {18, 13, 0}};
+  for (const Case& c : cases) {
+    sys_rec S = contact_pair(c.KA, c.KB);
+    S.sn = 1;
+    S.A.trem = 0.0;
+    S.B.trem = 5e-11;  // zero within 1e-10: set too
+    const sys_rec R = check_contact(S, S, KICK_COLLIDE);
+    EXPECT_EQ(R.flagcoal, c.coal) << c.KA << " " << c.KB;
+    EXPECT_EQ(R.flagmerge, 1 - c.coal) << c.KA << " " << c.KB;
+    EXPECT_EQ(R.endflag, 1);
+    EXPECT_EQ(R.A.trem, 33.0);
+    EXPECT_EQ(R.B.trem, 33.0);
+    EXPECT_EQ(R.A.K, c.KA);
+    EXPECT_EQ(R.B.K, c.KB);
+  }
+  sys_rec S = contact_pair(13, 1);
+  S.sn = 1;
+  S.A.trem = 12.0;
+  EXPECT_EQ(check_contact(S, S, KICK_COLLIDE).A.trem, 12.0);
+}
+
+TEST_F(Stages, ContactDuringCommonEnvelope) {
+  struct Case { int KA, KB; int coal, merge; bool err; };
+  const Case cases[] = {
+      {7, 13, 1, 0, false}, {14, 8, 1, 0, false}, {9, 14, 1, 0, false},
+      {13, 13, 1, 0, true}, {14, 11, 1, 0, true}, {10, 13, 1, 0, true}, {14, 17, 1, 0, true},
+      {1, 13, 0, 1, false}, {3, 1, 0, 1, false},  {7, 7, 0, 1, false},  {7, 11, 0, 1, false},
+      {13, 15, 0, 1, false},
+  };
+  for (const Case& c : cases)
+    for (const int touching : {0, 1}) {
+      sys_rec S = contact_pair(c.KA, c.KB);
+      S.ce = 1;
+      (touching == 0 ? S.A : S.B).RF = 10.0;  // at its lobe
+      err_file ef;
+      const sys_rec R = check_contact(S, S, KICK_BOUND);
+      EXPECT_EQ(R.flagcoal, c.coal) << c.KA << " " << c.KB;
+      EXPECT_EQ(R.flagmerge, c.merge) << c.KA << " " << c.KB;
+      EXPECT_EQ(R.endflag, 0);
+      EXPECT_EQ(R.orbstat, 0);
+      EXPECT_EQ(R.A.trem, 33.0);
+      EXPECT_EQ(ef.unflushed_text(), c.err ? "error: should not be here 10: 1234\n" : "") << c.KA << " " << c.KB;
+    }
+  // Inside the lobes, or not bound: nothing.
+  sys_rec S = contact_pair(1, 13);
+  S.ce = 1;
+  S.A.RF = 9.99;
+  sys_rec R = check_contact(S, S, KICK_BOUND);
+  EXPECT_EQ(R.flagcoal + R.flagmerge + R.endflag, 0);
+  S.A.RF = 30.0;
+  S.binary = 0;
+  R = check_contact(S, S, KICK_BOUND);
+  EXPECT_EQ(R.flagcoal + R.flagmerge + R.endflag, 0);
+  EXPECT_EQ(R.A.trem, 0.0);
+}
+
+// A star that was still to form its remnant at the start of the step is taken as its naked core.
+TEST_F(Stages, ContactDuringCommonEnvelopePendingRemnant) {
+  sys_rec P = contact_pair(K_REMNANT, 13);
+  P.A.M = 6.5;
+  sys_rec S = contact_pair(13, 13);
+  S.ce = 1;
+  S.A.M = 1.4;
+  S.A.R = 1e-5;
+  S.A.RF = 0.01;
+  S.A.Rl = 0.005;
+  err_file ef;
+  const sys_rec R = check_contact(S, P, KICK_BOUND);
+  EXPECT_EQ(R.A.K, 7);
+  EXPECT_EQ(R.A.M, 6.5);
+  EXPECT_EQ(R.A.R, 0.01);
+  EXPECT_EQ(R.flagcoal, 1);  // naked helium star and neutron star: no error line
+  EXPECT_EQ(ef.text(), "");
+  // The same for star B, against a white dwarf: a merger.
+  P = contact_pair(11, K_REMNANT);
+  P.B.M = 3.0;
+  S = contact_pair(11, 14);
+  S.ce = 1;
+  S.B.RF = 0.01;
+  S.B.Rl = 0.001;
+  const sys_rec R2 = check_contact(S, P, KICK_BOUND);
+  EXPECT_EQ(R2.B.K, 7);
+  EXPECT_EQ(R2.B.M, 3.0);
+  EXPECT_EQ(R2.flagmerge, 1);
+  EXPECT_EQ(R2.flagcoal, 0);
+}
+
+TEST_F(Stages, ContactAtTwiceTheLobe) {
+  struct Case { int KA, KB; int wantA, wantB; int coal, merge; };
+  const Case cases[] = {
+      {13, 2, 13, 7, 1, 0},  {13, 3, 13, 7, 1, 0},  {4, 14, 7, 14, 1, 0},  {5, 13, 8, 13, 1, 0},
+      {14, 6, 14, 8, 1, 0},  {13, 7, 13, 7, 1, 0},  {9, 14, 9, 14, 1, 0},  {11, 12, 11, 12, 1, 0},
+      {13, 15, 13, 15, 1, 0}, {10, 14, 10, 14, 1, 0}, {1, 1, 1, 1, 0, 1},  {1, 13, 1, 13, 0, 1},
+      {0, 11, 0, 11, 0, 1},  {3, 5, 3, 5, 0, 1},    {7, 11, 7, 11, 0, 1},
+  };
+  for (const Case& c : cases) {
+    sys_rec S = contact_pair(c.KA, c.KB);
+    S.mttype = 1;
+    S.B.RF = 20.0;
+    const sys_rec R = check_contact(S, S, KICK_BOUND);
+    EXPECT_EQ(R.A.K, c.wantA) << c.KA << " " << c.KB;
+    EXPECT_EQ(R.B.K, c.wantB) << c.KA << " " << c.KB;
+    EXPECT_EQ(R.flagcoal, c.coal) << c.KA << " " << c.KB;
+    EXPECT_EQ(R.flagmerge, c.merge) << c.KA << " " << c.KB;
+    EXPECT_EQ(R.endflag, 0);
+    EXPECT_EQ(R.B.trem, 0.0);
+  }
+  // Thermal-timescale transfer, below twice the lobe, or unbound: nothing.
+  struct Quiet { int mttype; double RF; int binary; };
+  const Quiet quiet[] = {{4, 30.0, 1}, {1, 19.99, 1}, {1, 30.0, 0}, {-1, 19.0, 1}};
+  for (const Quiet& q : quiet) {
+    sys_rec S = contact_pair(1, 1);
+    S.mttype = q.mttype;
+    S.A.RF = q.RF;
+    S.binary = q.binary;
+    const sys_rec R = check_contact(S, S, KICK_BOUND);
+    EXPECT_EQ(R.flagcoal + R.flagmerge + R.endflag, 0) << q.mttype << " " << q.RF << " " << q.binary;
+    EXPECT_EQ(R.orbstat, 0);
+  }
+}
+
+// --- overflow bookkeeping ---
+
+TEST_F(Stages, RlofCircSyncNoOverflowUnchanged) {
+  sys_rec S = ms_pair(1.0, 1.0, 0.0, 1.0);
+  S.a = 10.0;
+  S.e = 0.5;
+  S = set_rl(S);
+  S.A.R = S.A.Rl;  // touching is not filling
+  S.A.w = 1.0;
+  const sys_rec R = rlof_circ_sync(S);
+  EXPECT_EQ(std::memcmp(&R, &S, sizeof S), 0);
+}
+
+TEST_F(Stages, RlofCircSyncCountersCircularisationSpins) {
+  struct Case { bool fa, fb; double e; int ab, a, b; };
+  const Case cases[] = {{true, true, 0.3, 1, 0, 0}, {true, false, 0.3, 0, 1, 0}, {false, true, 0.3, 0, 0, 1},
+                        {true, false, 0.01, 0, 0, 0}, {true, true, 0.0, 0, 0, 0}};
+  for (const Case& c : cases) {
+    sys_rec S = ms_pair(2.0, 1.0, 0.0, 1.0);
+    S.a = 20.0;
+    S.e = c.e;
+    S = set_rl(S);
+    S.A.R = c.fa ? 1.01 * S.A.Rl : 0.5 * S.A.Rl;
+    S.B.R = c.fb ? 1.01 * S.B.Rl : 0.5 * S.B.Rl;
+    const sys_rec R = rlof_circ_sync(S);
+    EXPECT_EQ(R.mtflag1ab, c.ab);
+    EXPECT_EQ(R.mtflag1a, c.a);
+    EXPECT_EQ(R.mtflag1b, c.b);
+    EXPECT_EQ(R.a, 20.0 * (1.0 - c.e));
+    EXPECT_EQ(R.e, 0.0);
+    const sys_rec L = set_rl(R);
+    EXPECT_EQ(R.A.Rl, L.A.Rl);
+    EXPECT_EQ(R.B.Rl, L.B.Rl);
+    EXPECT_EQ(R.A.w, worbf(R));
+    EXPECT_EQ(R.B.w, worbf(R));
+  }
+}
+
+TEST_F(Stages, RlofCircSyncSpinMismatchCounters) {
+  // Spins against the orbital spin after circularisation; remnants are neither counted nor synced.
+  sys_rec S = ms_pair(2.0, 1.0, 0.0, 1.0);
+  S.a = 20.0;
+  S.e = 0.0;
+  S = set_rl(S);
+  S.A.R = 1.01 * S.A.Rl;
+  const double w = worbf(S);
+  struct Case { double wa, wb; int KB; int fa, fb; };
+  const Case cases[] = {{1.06 * w, 0.94 * w, 1, 1, 1}, {1.04 * w, 0.96 * w, 1, 0, 0}, {w, 2.0 * w, 13, 0, 0},
+                        {0.0, 0.0, 1, 1, 1}};
+  for (const Case& c : cases) {
+    sys_rec X = S;
+    X.A.w = c.wa;
+    X.B.w = c.wb;
+    X.B.K = c.KB;
+    const sys_rec R = rlof_circ_sync(X);
+    EXPECT_EQ(R.spinflag1a, c.fa);
+    EXPECT_EQ(R.spinflag1b, c.fb);
+    EXPECT_EQ(R.A.w, w);
+    EXPECT_EQ(R.B.w, c.KB < 10 ? w : c.wb);
+  }
+}
+
+TEST_F(Stages, UnstableOutcome) {
+  struct Case { double status; int KA, KB; bool fa, fb; int ce, merge; };
+  const Case cases[] = {
+      {3.0, 3, 1, true, false, 1, 0},  {3.0, 1, 5, false, true, 1, 0}, {3.0, 8, 1, true, false, 1, 0},
+      {3.0, 9, 1, true, false, 1, 0},  {3.0, 7, 1, true, false, 0, 1}, {3.0, 1, 3, true, false, 0, 1},
+      {3.0, 11, 2, true, false, 0, 1}, {3.0, 1, 1, false, false, 0, 1}, {1.0, 3, 1, false, false, 0, 0},
+      {2.0, 3, 1, false, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    sys_rec S = ms_pair(2.0, 1.0, 0.0, 1.0);
+    S.a = 20.0;
+    S = set_rl(S);
+    S.A.K = c.KA;
+    S.B.K = c.KB;
+    S.A.R = c.fa ? 1.5 * S.A.Rl : 0.5 * S.A.Rl;
+    S.B.R = c.fb ? 1.5 * S.B.Rl : 0.5 * S.B.Rl;
+    S.A.w = S.B.w = 0.0;
+    const sys_rec R = unstable_outcome(S, c.status);
+    EXPECT_EQ(R.flagmtce, c.ce) << c.status << " " << c.KA << " " << c.KB;
+    EXPECT_EQ(R.flagmerge, c.merge) << c.status << " " << c.KA << " " << c.KB;
+  }
+}
+
+TEST_F(Stages, UnstableOutcomeDarwinUnstable) {
+  // Status 1 but the spins hold more than a third of the orbital momentum: unstable.
+  sys_rec S = ms_pair(2.0, 1.0, 0.0, 1.0);
+  S.a = 20.0;
+  S = set_rl(S);
+  S.A.K = 3;
+  S.A.R = 1.5 * S.A.Rl;
+  S.A.Imom = 1e6;
+  S.A.w = 1e6;
+  ASSERT_EQ(darwin_unstable(S), 1);
+  EXPECT_EQ(unstable_outcome(S, 1.0).flagmtce, 1);
+  S.A.w = 0.0;
+  ASSERT_EQ(darwin_unstable(S), 0);
+  EXPECT_EQ(unstable_outcome(S, 1.0).flagmtce, 0);
+}
+
+TEST_F(Stages, ClearRlofMarks) {
+  struct Case { int mttype; bool fa, fb; bool ca, cb; };
+  const Case cases[] = {{4, true, true, false, false}, {4, true, false, false, true}, {4, false, false, true, true},
+                        {1, true, true, true, true},   {0, false, true, true, true}};
+  for (const Case& c : cases) {
+    sys_rec S = ms_pair(2.0, 1.0, 0.0, 1.0);
+    S.a = 20.0;
+    S = set_rl(S);
+    S.mttype = c.mttype;
+    S.A.R = c.fa ? 1.5 * S.A.Rl : 0.5 * S.A.Rl;
+    S.B.R = c.fb ? 1.5 * S.B.Rl : 0.5 * S.B.Rl;
+    S.A.tkh = S.B.tkh = 3.0;
+    S.A.dMth = S.B.dMth = 2.0;
+    S.A.nth = S.B.nth = 5;
+    const sys_rec R = clear_rlof_marks(S);
+    EXPECT_EQ(R.A.tkh, c.ca ? 0.0 : 3.0);
+    EXPECT_EQ(R.A.dMth, c.ca ? 0.0 : 2.0);
+    EXPECT_EQ(R.A.nth, c.ca ? 0 : 5);
+    EXPECT_EQ(R.B.tkh, c.cb ? 0.0 : 3.0);
+    EXPECT_EQ(R.B.dMth, c.cb ? 0.0 : 2.0);
+    EXPECT_EQ(R.B.nth, c.cb ? 0 : 5);
+  }
+}
+
+TEST(VelAbs, LengthOfTheVelocity) {
+  star_rec s{};
+  s.vel[0] = 3.0;
+  s.vel[1] = -4.0;
+  s.vel[2] = 12.0;
+  EXPECT_EQ(vel_abs(s), 13.0);
+  s.vel[0] = s.vel[1] = s.vel[2] = 0.0;
+  EXPECT_EQ(vel_abs(s), 0.0);
+}
