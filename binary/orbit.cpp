@@ -283,25 +283,30 @@ void orb_derivs(double /*x*/, double* y, double* dydx, double kTA, double kTB, d
   const double se15 = std::pow(se, 1.5);
 
   double TA = 0.0, TB = 0.0, adA = 0.0, adB = 0.0, edA = 0.0, edB = 0.0;
+  // Eccentricity factors of the tides, shared by both stars.
+  double se6 = 0.0, se75 = 0.0, se65 = 0.0;
+  if (KA <= 9 || KB <= 9) {
+    se6 = std::pow(se, -6.0);
+    se75 = std::pow(se, -7.5);
+    se65 = std::pow(se, -6.5);
+  }
   if (KA <= 9) {
     const double rg = radiative_env(MA, KA, LA, RA) ? 0.31622777 : std::sqrt(IA / MA) / RA;
     const double q = MB / MA;
     const double Om = y[3] / om;
     const double r8 = std::pow(RA / a, 8.0);
-    TA = IA * 3.0 * kTA * (q * q) * std::pow(RA / a, 6.0) * om * std::pow(se, -6.0) * (f2 - se15 * f5 * Om) /
-         (rg * rg);
-    adA = -6.0 * kTA * q * (1.0 + q) * r8 * a * std::pow(se, -7.5) * (f1 - se15 * f2 * Om);
-    edA = -27.0 * kTA * q * (1.0 + q) * r8 * e * std::pow(se, -6.5) * (f3 - 0.61111111 * se15 * f4 * Om);
+    TA = IA * 3.0 * kTA * (q * q) * std::pow(RA / a, 6.0) * om * se6 * (f2 - se15 * f5 * Om) / (rg * rg);
+    adA = -6.0 * kTA * q * (1.0 + q) * r8 * a * se75 * (f1 - se15 * f2 * Om);
+    edA = -27.0 * kTA * q * (1.0 + q) * r8 * e * se65 * (f3 - 0.61111111 * se15 * f4 * Om);
   }
   if (KB <= 9) {
     const double rg = radiative_env(MB, KB, LB, RB) ? 0.31622777 : std::sqrt(IB / MB) / RB;
     const double q = MA / MB;
     const double Om = y[4] / om;
     const double r8 = std::pow(RB / a, 8.0);
-    TB = IB * 3.0 * kTB * (q * q) * std::pow(RB / a, 6.0) * om * std::pow(se, -6.0) * (f2 - se15 * f5 * Om) /
-         (rg * rg);
-    adB = -6.0 * kTB * q * (1.0 + q) * r8 * a * std::pow(se, -7.5) * (f1 - se15 * f2 * Om);
-    edB = -27.0 * kTB * q * (1.0 + q) * r8 * e * std::pow(se, -6.5) * (f3 - 0.61111111 * se15 * f4 * Om);
+    TB = IB * 3.0 * kTB * (q * q) * std::pow(RB / a, 6.0) * om * se6 * (f2 - se15 * f5 * Om) / (rg * rg);
+    adB = -6.0 * kTB * q * (1.0 + q) * r8 * a * se75 * (f1 - se15 * f2 * Om);
+    edB = -27.0 * kTB * q * (1.0 + q) * r8 * e * se65 * (f3 - 0.61111111 * se15 * f4 * Om);
   }
   const double tauA = mbA == 1 ? mb_torque(MA, RA, y[3], wsatA) : 0.0;
   const double tauB = mbB == 1 ? mb_torque(MB, RB, y[4], wsatB) : 0.0;
