@@ -9,6 +9,7 @@
 
 #include "numerics/random.h"
 #include "run/log.h"
+#include "run/params.h"
 #include "star/agb.h"
 #include "star/giant.h"
 #include "star/hestar.h"
@@ -75,7 +76,18 @@ double Lheif(double M) {
 
 double Lminhef(double M) {
   const double c = (b(17) * b(16) - b(15)) / std::pow(MFGB, b(14) + 0.1) + b(16) / std::pow(MFGB, 0.1);
-  return Lheif(M) * (c * std::pow(M, b(14) + 0.1) + b(15)) / (std::pow(M, b(14)) + b(17));
+  const double L = Lheif(M) * (c * std::pow(M, b(14) + 0.1) + b(15)) / (std::pow(M, b(14)) + b(17));
+  if (L <= 0) {
+    // b16, the ratio L_minHe / L_HeI at MFGB, turns negative near Z = 0.05 and with it the
+    // minimum luminosity of the more massive stars. The burning star is not fainter than its
+    // bare helium core at ignition (the floor the horizontal branch tends to as its envelope
+    // vanishes): L_ZHe(Mc,HeI) is used.
+    err_line("error: in Lminhef() luminosity %g not positive for M=%g Z=%g: L_ZHe(Mc,HeI) used, "
+             "iidd_old: %lld\n",
+             L, M, ZZ, iidd_old);
+    return Lzhef(Mcheif(M));
+  }
+  return L;
 }
 
 double Rminhef(double M) {

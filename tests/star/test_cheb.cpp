@@ -1,14 +1,17 @@
 // Tests of the core-helium-burning formulae: the printed sample values, the join of the two
 // ignition-luminosity forms, the blue-loop fraction (1 below MHeF, the value at MFGB, NaN where
 // it has no value and what LRchebf then does), the ends of the phase in LRchebf, the lost
-// envelope, the guarded lifetime, and the fallbacks: Lzahbf above MFGB and the blue loop of
-// zero length.
+// envelope, the guarded lifetime, and the fallbacks: Lzahbf above MFGB, the blue loop of zero
+// length, the minimum luminosity where it is not positive (Z near 0.05), and the phase at
+// Z = 0.036 where the giant radius fits fall back to R_TMS.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "late_support.h"
+#include "numerics/random.h"
 #include "star/agb.h"
 #include "star/cheb.h"
 #include "star/giant.h"
@@ -294,4 +297,48 @@ TEST(Cheb, BurningPhaseAtZ036FiniteAndPositive) {
     }
   }
   EXPECT_NE(err.text().find("R_TMS used"), std::string::npos);
+}
+
+// Near Z = 0.05 b16 (L_minHe / L_HeI at MFGB) is negative and the minimum luminosity of the
+// more massive intermediate stars is not positive: the bare helium core at ignition,
+// L_ZHe(Mc,HeI), is used after an error line, and the burning phase stays finite. Positive
+// values are the form's own.
+TEST(Cheb, MinimumLuminosityNotPositiveFallsBackToTheHeliumCore) {
+  set_metallicity(0.05);
+  ASSERT_LT(zcoef_gb[16], 0);
+  iidd_old = 9;
+  const double* b = zcoef_gb;
+  auto raw = [b](double M) {
+    const double c = (b[17] * b[16] - b[15]) / std::pow(MFGB, b[14] + 0.1) + b[16] / std::pow(MFGB, 0.1);
+    return Lheif(M) * (c * std::pow(M, b[14] + 0.1) + b[15]) / (std::pow(M, b[14]) + b[17]);
+  };
+  {
+    ErrCapture err;
+    ASSERT_LE(raw(12), 0);
+    EXPECT_EQ(Lminhef(12), Lzhef(Mcheif(12)));
+    char want[200];
+    std::snprintf(want, sizeof want,
+                  "error: in Lminhef() luminosity %g not positive for M=%g Z=%g: L_ZHe(Mc,HeI) used, "
+                  "iidd_old: %lld\n",
+                  raw(12), 12.0, 0.05, 9LL);
+    EXPECT_EQ(err.text(), want);
+  }
+  {
+    ErrCapture err;
+    ASSERT_GT(raw(5), 0);
+    EXPECT_EQ(Lminhef(5), raw(5));
+    EXPECT_EQ(err.text(), "");
+  }
+  for (double M0 : {7.0, 9.0, 12.0}) {
+    ErrCapture err;
+    set_modstate_M0(M0);
+    const double tI = theif(M0), tHe = thef(M0);
+    for (double f : {0.0, 0.5, 1.0}) {
+      double R = -1, L = -1, Mc = -1;
+      ASSERT_EQ(LRchebf(M0, tI + f * tHe, R, L, Mc), 0) << M0 << " " << f;
+      EXPECT_TRUE(std::isfinite(L) && L > 0) << M0 << " " << f << " " << L;
+      EXPECT_TRUE(std::isfinite(R) && R > 0) << M0 << " " << f << " " << R;
+    }
+  }
+  iidd_old = 0;
 }
