@@ -67,13 +67,22 @@ void expect_same_star(const star_rec& got, const star_rec& want) {
 class Stages : public ::testing::Test {
  protected:
   void SetUp() override {
+    saved_idum_run = idum_run;
+    saved_iidd_old = iidd_old;
     set_metallicity(0.02);
     runmode = 0;
     tbirth = 0.0;
     idum_run = -77;
     iidd_old = 1234;
   }
-  void TearDown() override { set_defaults(); runmode = 0; }
+  void TearDown() override {
+    set_defaults();
+    runmode = 0;
+    idum_run = saved_idum_run;
+    iidd_old = saved_iidd_old;
+  }
+  int saved_idum_run = 0;
+  long long saved_iidd_old = 0;
 };
 
 }  // namespace
