@@ -57,10 +57,10 @@ double gb_Mc_at(double M, double t) {
 
 }  // namespace
 
-// Above Z ~ 0.0347 b2 is negative and the L^b3 term overtakes L^b1 at high luminosity (near
-// 1300 Lsun at Z = 0.036): the fit's radius is not positive there. A star past the main
-// sequence is not smaller than at its end (the gap starts at R_TMS and grows), so the
-// terminal-main-sequence radius of the mass is the floor taken, after an error line.
+// Giant and AGB radius where their fits are not positive. Above Z ~ 0.0347 b2 is negative and
+// the L^b3 term overtakes L^b1 at high luminosity (near 1300 Lsun at Z = 0.036). A star past
+// the main sequence is not smaller than at its end (the gap track starts from R_TMS), so the
+// terminal-main-sequence radius of the mass is taken, after an error line.
 double giant_radius_floor(const char* fn, double R, double M, double L) {
   err_line("error: in %s() radius %g not positive for M=%g L=%g Z=%g: R_TMS used, "
            "iidd_old: %lld\n",
