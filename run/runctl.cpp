@@ -173,7 +173,9 @@ int binpop_main(int argc, char** argv) {
   if (validate_params() != 0) std::exit(EXIT_BAD_INPUT);
   idum_run = idum;
   log_msg("idum: %d; num_tested: %d\n", idum, num_tested);
-  if (open_outputs() != 0) end_on_file_error();
+  // The single-system and mass-counting modes leave every file of a population run alone, its
+  // finished data files included: their error lines go to the standard error.
+  if (!single && !calc && open_outputs() != 0) end_on_file_error();
 
   if (n >= 0) {
     iidd = 0;

@@ -121,9 +121,9 @@ TEST(RunE2E, EarlyExits) {
       {"SET idum 0\n", {}, 1, nullptr, true},
       {"SET idum -1000001\n", {}, 1, nullptr, true},
       {"SET idum 5\n", {}, 1, nullptr, true},
-      {"SET idum -5\n", {"-161803399", "0"}, 1, nullptr, true},
-      {"SET idum -5\n", {"-2147483648", "3"}, 1, nullptr, true},
-      {"SET idum -5\n", {"99999999999999999999", "3"}, 1, nullptr, true},
+      {"SET idum -5\n", {"-161803399", "0"}, 1, FATAL_SEED, false},  // re-run: no file touched
+      {"SET idum -5\n", {"-2147483648", "3"}, 1, FATAL_SEED, false},  // re-run: no file touched
+      {"SET idum -5\n", {"99999999999999999999", "3"}, 1, FATAL_SEED, false},  // re-run: no file touched
       {"SET MERGERS_OUTPUT_num 4\n", {}, 10, "Wrong output file number for MERGERS_OUTPUT_num (4)!!!\n", false},
       {"SET idum -5\nSET ZZ 0\n", {}, 2, "invalid parameter: ZZ = 0: the metallicity must be above 0\n", false},
       {"SET idum -5\nSET REMNANT 9\n", {"5", "4", "100", "0"}, 2, "invalid parameter: REMNANT = 9", false},
@@ -155,9 +155,8 @@ TEST(RunE2E, EarlyExits) {
     } else {
       EXPECT_FALSE(file_exists(d.path, "error.dat"));
     }
-    // The re-run seed is checked once the files are open; every other case ends before.
-    const bool files_open = c.fatal_seed && c.args.size() == 2;
-    for (const char* f : {"data0.dat", "data1.dat", "data2.dat"}) EXPECT_EQ(file_exists(d.path, f), files_open) << f;
+    // Every case ends before the data files are opened.
+    for (const char* f : {"data0.dat", "data1.dat", "data2.dat"}) EXPECT_FALSE(file_exists(d.path, f)) << f;
     EXPECT_FALSE(file_exists(d.path, "boinc_finish_called"));
     expect_no_checkpoint_files(d.path);
     if (c.status == 2 && c.args.size() != 0 && std::string(c.param).empty()) {
@@ -175,7 +174,12 @@ TEST(RunE2E, FourArgumentsLeaveAPopulationRunAlone) {
   write_file(d.path, "checkpoint.dat", "1000 4004 0  1 ");
   write_file(d.path, "checkpoint.sizes", "1000 4004 4 0 0 0\n-1 0 0 0 0 0\n");
   write_file(d.path, "data0.tmp", "acc\n");
+  write_file(d.path, "data0.dat", "records of a finished run\n");
+  write_file(d.path, "error.dat", "errors of a finished run\n");
   const run_result r = run_binpop(d.path, {"5", "4", "100", "0"});
+  EXPECT_EQ(read_file(d.path, "data0.dat"), "records of a finished run\n");
+  EXPECT_EQ(read_file(d.path, "error.dat"), "errors of a finished run\n");
+  EXPECT_FALSE(file_exists(d.path, "data1.dat"));
   EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
   EXPECT_EQ(read_file(d.path, "checkpoint.dat"), "1000 4004 0  1 ");
   EXPECT_EQ(read_file(d.path, "checkpoint.sizes"), "1000 4004 4 0 0 0\n-1 0 0 0 0 0\n");
@@ -205,7 +209,10 @@ TEST(RunE2E, TwoArgumentsReplayTheDrawCount) {
 TEST(RunE2E, CalculateMassWithNoSystemsPrintsZeroPercent) {
   temp_dir d("e2e");
   write_file(d.path, "param.in", "SET idum -5\nSET num_tested 0\n");
+  write_file(d.path, "data0.dat", "records of a finished run\n");
   const run_result r = run_binpop(d.path, {"calculateMass"});
+  EXPECT_EQ(read_file(d.path, "data0.dat"), "records of a finished run\n");
+  EXPECT_FALSE(file_exists(d.path, "error.dat"));
   EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
   EXPECT_EQ(r.out.rfind("Calculating the total Mass\n0/0 (0%)  0/2147483647 (0%)  Mtot: 0\nMtot: ", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("\nMtot_bin: "), std::string::npos) << r.out;
