@@ -20,6 +20,9 @@ double wrlof_frac(double Md, double Ma, double Teff, double Rd, double RLd);
 sys_rec accretion_compact(const sys_rec& P, sys_rec S);
 // Luminosity of an overflow-fed accretor, erg/s (the Eddington one while the disc is transient).
 double rlof_accretion_compact(const star_rec& donor, const star_rec& accretor, const sys_rec& S);
+// Wind of the donor captured by a compact accretor (Bondi-Hoyle, capped at 0.8 of the donor's
+// dMwind, not yet at Eddington), Msun/Myr.
+double wind_capture_compact(const star_rec& donor, const star_rec& accretor, const sys_rec& S);
 // Luminosity of a wind-fed accretor, erg/s.
 double wind_accretion_compact(const star_rec& donor, const star_rec& accretor, const sys_rec& S);
 // Accretion luminosity of a neutron star (13) or black hole (14) at Mdot_yr Msun/yr, erg/s.
