@@ -1,0 +1,53 @@
+// Time per whole system: a small population drawn from a fixed seed with the default
+// parameters, each system evolved to the default end time by the full loop. No data files.
+#include <benchmark/benchmark.h>
+
+#include "binary/binary.h"
+#include "numerics/random.h"
+#include "run/draw.h"
+#include "run/params.h"
+#include "run/runstate.h"
+#include "run/sncount.h"
+#include "star/evolve.h"
+#include "star/zconst.h"
+
+static void setup_run() {
+  set_defaults();
+  OUTPUT = 0;
+  Mhook = Mhookf();
+  MHeF = Mheff();
+  MFGB = Mfgbf();
+  set_zcoef_ms();
+  set_zcoef_gb();
+  clear_sn_counters();
+  Mconv_high = mconv_high();
+  Mconv_low = mconv_low();
+  runmode = 0;
+}
+
+// One pass over the same 50 systems (seed -777) per iteration; reported per system.
+static void BM_population(benchmark::State& state) {
+  setup_run();
+  const int n = 50;
+  const char* argv[] = {"binpop"};
+  for (auto _ : state) {
+    idum = -777;
+    idum_run = idum;
+    iidd = 0;
+    double tsum = 0;
+    for (int j = 0; j < n; ++j) {
+      iidd_old = iidd;
+      tbirth = get_flat(0, 0);
+      tevol = hub_val - tbirth;
+      const sys_rec S = draw_system(1, argv);
+      snA_pre = snA_post = snB_pre = snB_post = blank_pair();
+      const sys_pair fin = evolve_system_loop(S, copy_binary(S), tevol);
+      tsum += fin.current.t;
+    }
+    benchmark::DoNotOptimize(tsum);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+  state.counters["us_per_system"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_population)->Unit(benchmark::kMillisecond);
