@@ -394,6 +394,43 @@ TEST_F(Rlof, WhiteDwarfDonor) {
   EXPECT_EQ(R.flagcoal, 0);
 }
 
+TEST_F(Rlof, WhiteDwarfDonorAboveLimit) {
+  // D just above 0 makes the rate unsustainable: no rate, merger flag, the type stays 5.
+  const star_rec co = evolved(3.0, 500.0);
+  star_rec he = co;
+  he.K = 10;
+  he.M = 0.2;
+  he = star_evol(he, 500.0, 0, 0);
+  int fail = 0;
+  const double zad = dlnRdlnM(he.M, 499.0, he, fail);
+  star_rec acc = co;
+  acc.M = he.M / (zad / 2.0 + 0.8333333333333334 - 1e-6);
+  const sys_rec S = pair(he, acc, 1.02, 500.0, 1.0);
+  const double Lim = 2.0 * dMeddf_r(acc.K, acc.R, he.K) * roche_lobe(he.M / acc.M, S.a) / acc.R;
+  ASSERT_GE(-gw_rate(he.M, acc.M, S.a) * he.M / 2e-6, Lim);
+  const sys_rec R = rlof_dispatch(S, S);
+  EXPECT_EQ(R.mttype, 5);
+  EXPECT_EQ(R.A.dMmt, 0.0);
+  EXPECT_EQ(R.flagmtmerge, 1);
+  EXPECT_EQ(R.flagcoal, 1);
+  EXPECT_EQ(R.mt, 0);
+}
+
+TEST_F(Rlof, ThermalCountResetsWithinLobeMargin) {
+  // nth returns to 0 at or below 1.1 lobe radii; above it the count goes on.
+  struct Case { double fill; int nth_in, nth_out; };
+  const Case cases[] = {{1.05, 3, 1}, {1.15, 3, 4}};
+  for (const auto& c : cases) {
+    sys_rec S = pair(evolved(3.0, 300.0), evolved(2.0, 300.0), c.fill, 300.0, 1.0);
+    S.A.tkh = tkhf(S.A.M, S.A.R, S.A.L);
+    S.A.dMth = S.A.M / S.A.tkh;
+    S.A.nth = c.nth_in;
+    const sys_rec R = rlof_dispatch(S, S);
+    EXPECT_EQ(R.A.nth, c.nth_out) << c.fill;
+    EXPECT_EQ(R.mttype, 4) << c.fill;
+  }
+}
+
 TEST_F(Rlof, IrradiationFactorAndTokens) {
   // With a neutron-star accretor f_ill scales the donor's stored rate; dtmt follows.
   const sys_rec S = pair(helium_star(1.0), neutron_star(1.4), 1.02, 0.1, 0.01);
