@@ -131,7 +131,7 @@ double windf2(double M, double L, double R, double Mc, int K) {
         if (Teff > 50000.0) Teff = 50000.0;
         double y = std::log10(Teff / 40000.0);
         double lg = -6.697 + 2.194 * std::log10(L / 1e5) - 1.313 * std::log10(M / 30.0) -
-                    1.226 * std::log10(1.3) + 0.933 * y - 10.92 * y * y + 0.85 * std::log10(ZZ / 0.02);
+                    1.226 * std::log10(1.3) + 0.933 * y - 10.92 * (y * y) + 0.85 * std::log10(ZZ / 0.02);
         rate = std::pow(10.0, lg);
       }
     } else {

@@ -99,5 +99,24 @@ TEST(SnCount, MassNotANumberIsReportedNotCounted) {
   const std::string err = testing::internal::GetCapturedStderr();
   fp_err = saved;
   EXPECT_EQ(total(), 0);
-  EXPECT_NE(err.find("error: SN of unknown type!"), std::string::npos);
+  EXPECT_EQ(err, "error: SN of unknown type!\n");
+}
+
+TEST(SnCount, CoreMassNotANumber) {
+  // A helium-core mass that is not a number: a star equal to its CO core is still stripped,
+  // any other is reported and not counted.
+  reset(0);
+  FILE* saved = fp_err;
+  fp_err = nullptr;
+  testing::internal::CaptureStderr();
+  sn_count(6, NAN, 6, 100, 13);
+  const std::string quiet = testing::internal::GetCapturedStderr();
+  testing::internal::CaptureStderr();
+  sn_count(20, NAN, 6, 100, 13);
+  const std::string err = testing::internal::GetCapturedStderr();
+  fp_err = saved;
+  EXPECT_EQ(quiet, "");
+  EXPECT_EQ(sn_stripped[0], 1);
+  EXPECT_EQ(total(), 1);
+  EXPECT_EQ(err, "error: SN of unknown type!\n");
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "numerics/random.h"
 #include "run/params.h"
 #include "run/runstate.h"
 #include "run/sncount.h"
@@ -127,6 +128,29 @@ const Case cases[] = {
     {8, 60, 30, 50, 47.025, 1, 2, 14, 30, 47.5},
     {8, 70, 40, 64.9, 8.9143428, 0.881157203553, 1, 14, 10.03, 10.03},
     {8, 8, 5, 6, 3.168, 0.283582089552, 1, 14, 5, 6},
+    // Boundaries of the branches, each taken on the side written.
+    {0, 10, 4.2799, 5, 1.35774054578, 0, 0, 13, 4.2799, 5},  // iron core 1.496 below 4.28
+    {0, 10, 4.28, 5, 1.85493985897, 0, 0, 13, 4.28, 5},      // 2.113 from 4.28
+    {0, 10, 6.312, 7, 5.41973514142, 0.495616576, 1, 14, 6.312, 7},
+    {0, 10, 6.745, 7, 6.67196025076, 0.659170635, 1, 14, 6.745, 7},
+    {0, 30, 7.647335, 9, 27, 1, 2, 14, 7.647335, 9},
+    {1, 20, 2.5, 3, 1.10879330544, 0.0105789473684, 1, 13, 2.5, 3},
+    {1, 20, 6, 7, 18, 1, 2, 14, 6, 7},
+    {1, 20, 7, 8, 5.49, 0.268421052632, 1, 14, 7, 8},
+    {1, 20, 11, 12, 18, 1, 2, 14, 11, 12},
+    {2, 20, 2.5, 3, 1.27758352521, 0.0106382978723, 0, 13, 2.5, 3},  // 0.5*2.5-1.05 rounds below 0.2
+    {2, 20, 3.5, 4, 1.76607376045, 0.0374331550802, 1, 13, 3.5, 4},
+    {2, 20, 6, 7, 7.26, 0.358422939068, 1, 14, 6, 7},
+    {2, 20, 11, 12, 18, 1, 2, 14, 11, 12},
+    {3, 60, 30, 45, 44.55, 1, 2, 14, 30, 45},  // the window starts at McHe 45 exactly
+    {4, 60, 50, 45, 44.55, 1, 2, 14, 45, 45},
+    {5, 60, 30, 40, 37.818, 1, 2, 14, 30, 38.2},  // and at 40 for the pulsational caps
+    {6, 60, 30, 40, 37.818, 1, 2, 14, 30, 38.2},
+    {7, 60, 30, 40, 38.808, 1, 2, 14, 30, 39.2},
+    {8, 60, 30, 40, 38.808, 1, 2, 14, 30, 39.2},
+    {5, 70, 40, 65, 0, -5, -5, 18, 40, 65},  // nothing left from 65
+    {7, 150, 80, 135, 148.5, 1, 2, 14, 80, 135},  // nothing capped from 135
+    {8, 150, 80, 135, 148.5, 1, 2, 14, 80, 135},
 };
 
 constexpr double kTol = 1e-9;
@@ -483,5 +507,39 @@ TEST(Remnant, CoreAboveMassIsReportedByName) {
   testing::internal::CaptureStderr();
   compactf1(6, Mco);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  fp_err = saved;
+}
+
+TEST(Remnant, FailureLinesAsWritten) {
+  FILE* saved = fp_err;
+  fp_err = nullptr;  // error lines go to the standard error while "error.dat" is not open
+  const long long saved_iidd = iidd_old;
+  iidd_old = 4321;
+  struct F {
+    int Kprev;
+    double M0, Mco;
+    const char* line;
+  };
+  const F fs[] = {
+      {4, 5, 1, "error: in REMNANT() remnant from star for which formation of remnant isn't allowed\n"},
+      {5, NAN, 1, "unexpected remnant case for K=5-6: 4321\n"},
+      {6, 3.0, NAN, "unexpected remnant case for K=5-6: 4321\n"},
+      {8, NAN, 1, "unexpected remnant case for K=8-9: 4321\n"},
+      {9, 2.0, NAN, "unexpected remnant case for K=8-9: 4321\n"},
+  };
+  for (const auto& f : fs) {
+    reset();
+    set_metallicity(0.02);
+    mstate.M0 = f.M0;
+    double M = 4.0, McHe = 4.0, Mco = f.Mco;
+    testing::internal::CaptureStderr();
+    const int K = REMNANT(M, 50, McHe, Mco, f.Kprev);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(K, f.Kprev);
+    EXPECT_EQ(M, 4.0);
+    EXPECT_EQ(mstate.R, 123.0);
+    EXPECT_EQ(err, f.line) << f.Kprev;
+  }
+  iidd_old = saved_iidd;
   fp_err = saved;
 }

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "run/params.h"
+#include "run/runstate.h"
 #include "star/evolve.h"
 #include "star/modstate.h"
 #include "star/wind.h"
@@ -32,7 +35,7 @@ struct Case {
 
 // Z = 0.02. Comments: what the case exercises, and Teff.
 const Case cases_solar[] = {
-    {1.0, 3000, 5, 0, 0, 0.0, 1.5934129406e-08},               // type 0 below 4000 Lsun; hot side, 19096 K
+    {1.0, 3000, 5, 0, 0, 0.0, 1.5934129406e-08},               // type 0 below 4000 Lsun; cool side of the jump, 19096 K
     {1.0, 3000, 5, 0, 1, 7.2454821758e-10, 1.5934129406e-08},  // type 1: full giant-branch term
     {5.0, 4250, 50, 0, 0, 4.6606277302e-09, 4.6606277302e-09}, // ramp f = 0.5; 6588 K
     {5.0, 4250, 50, 0, 2, 8.5e-09, 8.5e-09},                   // Reimers beats N
@@ -48,6 +51,11 @@ const Case cases_solar[] = {
     {5, 2e4, 1, 3, 8, 2.8284271247e-07, 2.8284271247e-07},
     {0.5, 0.05, 0.45, 0, 0, 0.0, 0.0},
     {1.0, 1000, 100, 0.9, 3, 2.0e-08, 2.0e-08},
+    {1, 100, 50, 0, 8, 1.0e-09, 1.0e-10},                      // helium giant: Reimers beats W in windf1
+    {10, 2e4, 200, 9.9, 3, 2.7755120985e-07, 2.7755120985e-07}, // cool: small envelope beats N and G
+    {3, 5000, 1000, 0.6, 6, 6.8e-06, 6.8e-06},                 // pulsation, P0 and 1.36e-9 L caps
+    {2, 3000, 367, 0.5, 5, 9.7295828553e-07, 9.7295828553e-07}, // pulsation below its cap
+    {2, 3000, 367, 0.5, 4, 1.101e-07, 1.101e-07},              // same star off the AGB: Reimers
 };
 
 const Case cases_low[] = {  // Z = 0.001
@@ -187,4 +195,40 @@ TEST(Wind, NotANumberStaysVisible) {
   reset(0.02);
   EXPECT_TRUE(std::isnan(windf2(5, NAN, 5, 1, 3)));
   EXPECT_TRUE(std::isnan(windf1(5, NAN, 5, 1, 3)));
+}
+
+TEST(Wind, HotSideFitTermByTerm) {
+  // The hot side of the jump, evaluated in the written order with y^2 formed first, at every
+  // 50 K from 27500 to 50000 K (the two forms of the quadratic term differ in the last bit at
+  // some temperatures).
+  reset(0.02);
+  const double L = 2e5, M = 25;
+  for (double T = 27500.0; T <= 50000.0; T += 50.0) {
+    const double R = radius_at(L, T);
+    double Te = Tefff(L, R);
+    if (!(Te > 25000.0)) continue;
+    if (Te < 27500.0) Te = 27500.0;
+    if (Te > 50000.0) Te = 50000.0;
+    const double y = std::log10(Te / 40000.0);
+    const double y2 = y * y;
+    const double lg = -6.697 + 2.194 * std::log10(L / 1e5) - 1.313 * std::log10(M / 30.0) -
+                      1.226 * std::log10(1.3) + 0.933 * y - 10.92 * y2 + 0.85 * std::log10(0.02 / 0.02);
+    EXPECT_EQ(windf2(M, L, R, 0, 1), std::pow(10.0, lg)) << T;
+  }
+}
+
+TEST(Wind, TypeOutOfRangeIsReported) {
+  reset(0.02);
+  FILE* saved = fp_err;
+  fp_err = nullptr;  // error lines go to the standard error while "error.dat" is not open
+  testing::internal::CaptureStderr();
+  windf2(5, 1e4, 5, 1, 13);
+  const std::string err = testing::internal::GetCapturedStderr();
+  testing::internal::CaptureStderr();
+  windf2(5, 1e4, 5, 1, 9);
+  windf1(5, 1e4, 5, 1, 13);
+  const std::string none = testing::internal::GetCapturedStderr();
+  fp_err = saved;
+  EXPECT_EQ(err, "error: you are out of stellar type range: windf2()\n");
+  EXPECT_EQ(none, "");
 }
