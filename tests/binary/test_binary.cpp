@@ -291,4 +291,32 @@ TEST_F(Loop, StepThatIsNotANumberStopsTheSystem) {
   EXPECT_EQ(err.text().rfind("error: time step is not a number in evolve_system: dta: ", 0), 0u) << err.text();
 }
 
+TEST_F(Loop, TimeThatNoLongerAdvancesStopsTheSystem) {
+  // At 1e20 Myr a step of 100 Myr is lost in rounding: the passes would repeat for ever.
+  stream_capture err(&fp_err);
+  sys_rec S = remnant_pair(K_NS, 1.4, K_NS, 1.3, 1e50);
+  S.binary = 0;
+  S.t = 1e20;
+  const sys_pair R = evolve_system_loop(S, S, 2e20);
+  EXPECT_EQ(R.current.t, 1e20);
+  EXPECT_EQ(err.text(), "error: time does not advance in evolve_system: t: 1e+20, dt: 100, 0\n");
+}
+
+TEST_F(Loop, Mode8BlackHoleLineEveryStepOfABoundSystem) {
+  OUTPUT = 8;
+  stream_capture d1(&fp_data1);
+  sys_rec S = remnant_pair(K_BH, 8.0, K_MS, 1.0, 1e4);
+  S.B = init_star(1.0, Rzamsf(1.0), 0.0);
+  S = set_rl(S);
+  evolve_system_loop(S, S, 350.0);
+  const std::string lines = d1.text();
+  EXPECT_GE(count_lines(lines), 4);
+  EXPECT_EQ(lines.compare(0, 9, "100.00000"), 0) << lines;
+  stream_capture d1b(&fp_data1);
+  S.binary = 0;
+  S.a = 1e50;
+  evolve_system_loop(S, S, 350.0);
+  EXPECT_EQ(d1b.text(), "");
+}
+
 }  // namespace
