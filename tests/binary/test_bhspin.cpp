@@ -31,7 +31,14 @@ sys_rec sys_of(const star_rec& A, const star_rec& B) { return init_binary(A, B, 
 
 class BhSpin : public ::testing::Test {
  protected:
+  int idum_keep = 0, run_keep = 0;
+  long long iidd_keep = 0, old_keep = 0;
+  void TearDown() override {
+    idum = idum_keep, idum_run = run_keep, iidd = iidd_keep, iidd_old = old_keep;
+    set_defaults();
+  }
   void SetUp() override {
+    idum_keep = idum, run_keep = idum_run, iidd_keep = iidd, old_keep = iidd_old;
     set_defaults();
     idum_run = -4242;
     iidd_old = 77;
