@@ -1,8 +1,6 @@
-// Common envelope of one step: the donor is chosen from the lobe-overfilling stars, giants are
-// stripped to their cores, the new separation follows the alpha-lambda energy balance (or the
-// angular momentum the envelopes carry off), and a neutron-star or black-hole companion accretes
-// part of the envelope while it spirals in. Reads CE, Alfa, Gamma, Cd, Mmaxns, delms, delrg,
-// MHeF, runmode and iidd_old; writes only the returned system and error lines.
+// Common envelope of one step: donor choice among the lobe-overfilling stars, giants stripped to
+// their cores, the new orbit from the alpha-lambda energy balance (or the angular momentum carried
+// off), accretion by a compact companion spiralling in. Reads the CE parameters, MHeF, runmode.
 #include "binary/ce.h"
 
 #include <cmath>
@@ -31,6 +29,14 @@ bool ce_giant(int K) { return (K >= 2 && K <= 6) || K == 8 || K == 9; }
 // The stripped-giant rule applied to the fields of one star record.
 void strip(star_rec& s) {
   lost_env(s.M0, s.M, s.Mc, s.McHe, s.Mco, s.age, s.age0, s.dt, s.K, s.Kprev);
+}
+
+// A twentieth of what the inspiral would feed the companion, at most half the envelope.
+double accreted_in_ce(double Mzams, double M, double Mc, double R, double M2, double a, int K, int K2) {
+  const double dMb = 0.05 * bondi(Mzams, M, Mc, R, M2, a, K, K2);
+  double dMacc = dMb;
+  if (0.5 * (M - Mc) <= dMb) dMacc = 0.5 * (M - Mc);
+  return dMacc;
 }
 
 }  // namespace
@@ -213,14 +219,6 @@ void orb_gamma_loss(double& M1, double Mc1, double& M2, double Mc2, double& a) {
   a = a_new;
   M1 = Mc1;
   M2 = Mc2;
-}
-
-// Half the envelope at most of what the inspiral would feed the companion, a twentieth of it.
-static double accreted_in_ce(double Mzams, double M, double Mc, double R, double M2, double a, int K, int K2) {
-  const double dMb = 0.05 * bondi(Mzams, M, Mc, R, M2, a, K, K2);
-  double dMacc = dMb;
-  if (0.5 * (M - Mc) <= dMb) dMacc = 0.5 * (M - Mc);
-  return dMacc;
 }
 
 void comm_env3d1(double Mzams, double& M, double Mc, double R, double& M2, double& a, int K, int& K2,
