@@ -319,4 +319,22 @@ TEST_F(Loop, Mode8BlackHoleLineEveryStepOfABoundSystem) {
   EXPECT_EQ(d1b.text(), "");
 }
 
+TEST_F(Loop, Mode903StripsStarAAtCoreHeliumBurningAndDissolvesTheBinary) {
+  OUTPUT = 903;
+  stream_capture d2(&fp_data2);
+  sys_rec S = zams_pair(60.0, 20.0, 5000.0, 0.0, 1);
+  const sys_pair R = evolve_system_loop(S, S, 20.0);
+  EXPECT_EQ(std::strncmp(R.current.hist, "CE1(4-", 6), 0) << R.current.hist;
+  EXPECT_EQ(R.current.binary, 0);
+  EXPECT_EQ(R.current.a, 1e50);
+  const std::string line = d2.text();
+  ASSERT_EQ(count_lines(line), 1) << line;
+  double Mdiss = 0, since = 0;
+  ASSERT_EQ(std::sscanf(line.c_str(), "%lf %lf", &Mdiss, &since), 2);
+  EXPECT_GT(Mdiss, 5.0);
+  EXPECT_LT(Mdiss, 60.0);
+  EXPECT_GT(since, 0.0);
+  EXPECT_EQ(R.current.A.K, K_BH);
+}
+
 }  // namespace
