@@ -109,7 +109,7 @@ double get_line(double slope, double b, double c) {
   const double u = uni();
   const double h = slope / 2.0;
   const double k = (1.0 - h * (c * c - b * b)) / (c - b);
-  const double D = k * k + 4.0 * h * (h * b * b + k * b + u);
+  const double D = k * k + 4.0 * h * (h * (b * b) + k * b + u);
   if (D < 0.0) err_line_nf("something is wrong in get_line(); P0: %f\n", u);
   const double x1 = (std::sqrt(D) - k) / (2.0 * h);
   const double x2 = (-k - std::sqrt(D)) / (2.0 * h);

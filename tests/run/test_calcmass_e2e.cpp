@@ -32,8 +32,9 @@ struct Totals {
 };
 
 // The mass pass of the mode, made here with the library: the user's ranges decide what is
-// counted, while the systems are drawn from the whole mass range.
-Totals expected_totals() {
+// counted, while the systems are drawn from the whole mass range. With BINARY_FRACTION 1 the
+// single star is drawn below 10 Msun, and only beside a primary below 10 Msun (else no draw).
+Totals expected_totals(int binary_fraction) {
   set_defaults();
   Mhook = Mhookf();
   MHeF = Mheff();
@@ -54,7 +55,11 @@ Totals expected_totals() {
     iidd_old = iidd;
     get_flat(0.0, 0.0);  // birth time
     const sys_rec S = draw_system(2, argv);
-    const double Msin = get_M(0.08, 150.0);
+    double Msin;
+    if (binary_fraction == 1)
+      Msin = S.A.Mzams < 10 ? get_M(0.08, 10.0) : 0.0;
+    else
+      Msin = get_M(0.08, 150.0);
     const double MA = S.A.Mzams, MB = S.B.Mzams;
     if (uMmina <= MA && MA <= uMmaxa && uMminb <= MB && MB <= uMmaxb) counted += 1;
     if (Msin >= 22) t.Mtot_sin22 += Msin;
@@ -85,27 +90,37 @@ std::string fmt(const char* f, double a, double b = 0, double c = 0) {
 }  // namespace
 
 TEST(CalculateMassE2E, PrintsTheTotalsOfTheDrawnPopulationTheSameOnEveryRun) {
-  const std::string param = "SET idum " + std::to_string(SEED) + "\nSET num_tested " + std::to_string(NUM) + "\n";
-  work_dir d1("calcmass");
-  ASSERT_FALSE(d1.path.empty());
-  write_file(d1.path, "param.in", param);
-  const run_result r1 = run_binpop(d1.path, {"calculateMass"});
-  EXPECT_EQ(r1.status, 0) << r1.err << read_file(d1.path, "stderr.txt");
-  const std::vector<std::string> out = lines_of(r1.out);
-  ASSERT_EQ(out.size(), 4u) << r1.out;
-  EXPECT_EQ(out[0], "Calculating the total Mass");
-  EXPECT_EQ(out[1], "0/" + std::to_string(NUM) + " (0%)  0/2147483647 (0%)  Mtot: 0");
+  for (int bf : {0, 1}) {
+    const std::string param = "SET idum " + std::to_string(SEED) + "\nSET num_tested " + std::to_string(NUM) +
+                              "\nSET BINARY_FRACTION " + std::to_string(bf) + "\n";
+    work_dir d1("calcmass");
+    ASSERT_FALSE(d1.path.empty());
+    write_file(d1.path, "param.in", param);
+    const run_result r1 = run_binpop(d1.path, {"calculateMass"});
+    EXPECT_EQ(r1.status, 0) << r1.err << read_file(d1.path, "stderr.txt");
+    const std::vector<std::string> out = lines_of(r1.out);
+    ASSERT_EQ(out.size(), 4u) << r1.out;
+    EXPECT_EQ(out[0], "Calculating the total Mass");
+    EXPECT_EQ(out[1], "0/" + std::to_string(NUM) + " (0%)  0/2147483647 (0%)  Mtot: 0");
 
-  // The totals of the same draws, in the formats of the mode.
-  const Totals t = expected_totals();
-  EXPECT_GT(t.Mtot_sin22, 0.0);
-  EXPECT_EQ(out[2], fmt("Mtot: %.3g", t.Mtot));
-  EXPECT_EQ(out[3], fmt("Mtot_bin: %.3g; Mtot_sin: %.3g; Mtot_sin22: %.3g", t.Mtot_bin, t.Mtot_sin, t.Mtot_sin22));
+    // The totals of the same draws, in the formats of the mode.
+    const Totals t = expected_totals(bf);
+    if (bf == 0) {
+      EXPECT_GT(t.Mtot_sin22, 0.0);
+    } else {
+      EXPECT_EQ(t.Mtot_sin22, 0.0);  // no single star of 22 Msun below 10 Msun
+      EXPECT_GT(t.Mtot_sin, 0.0);
+    }
+    EXPECT_EQ(out[2], fmt("Mtot: %.3g", t.Mtot)) << "BINARY_FRACTION " << bf;
+    EXPECT_EQ(out[3], fmt("Mtot_bin: %.3g; Mtot_sin: %.3g; Mtot_sin22: %.3g", t.Mtot_bin, t.Mtot_sin, t.Mtot_sin22))
+        << "BINARY_FRACTION " << bf;
 
-  // A second run in a fresh directory from the same seed prints the same.
-  work_dir d2("calcmass");
-  write_file(d2.path, "param.in", param);
-  const run_result r2 = run_binpop(d2.path, {"calculateMass"});
-  EXPECT_EQ(r2.status, 0);
-  EXPECT_EQ(r2.out, r1.out);
+    // A second run in a fresh directory from the same seed prints the same.
+    if (bf == 1) continue;
+    work_dir d2("calcmass");
+    write_file(d2.path, "param.in", param);
+    const run_result r2 = run_binpop(d2.path, {"calculateMass"});
+    EXPECT_EQ(r2.status, 0);
+    EXPECT_EQ(r2.out, r1.out);
+  }
 }

@@ -5,16 +5,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "numerics/random.h"
+#include "numerics/special.h"
 #include "run/draw.h"
 #include "run/params.h"
 #include "run/records.h"
+#include "run/runstate.h"
 #include "star/zams.h"
 #include "star/zconst.h"
+#include "support/e2e.h"
 
 namespace {
 
@@ -28,6 +32,8 @@ constexpr int SEED_ZERO = -662144;
 constexpr long long DRAW_ZERO = 4323;
 constexpr int SEED_ONE = -699700;
 constexpr long long DRAW_ONE = 81;
+constexpr int SEED_HALF = -166671;  // draw 52 of this seed is exactly 0.5
+constexpr long long DRAW_HALF = 52;
 
 void seed(int s) {
   idum = s;
@@ -470,7 +476,7 @@ TEST_F(Draw, MassFunctionEndsAtTheBoundsOfItsRange) {
   EXPECT_NEAR(get_M(0.08, 150.0), 150.0, 1e-9 * 150.0);
   EXPECT_EQ(iidd, DRAW_ONE);
   seed_before(SEED_ZERO, DRAW_ZERO);
-  EXPECT_NEAR(get_M(0.07999999995, 150.0), 0.08, 1e-9);
+  EXPECT_NEAR(get_M(0.08, 150.0), 0.08, 1e-12);  // not rounded below 0.08: no redraw
   EXPECT_EQ(iidd, DRAW_ZERO);
 }
 
@@ -771,4 +777,340 @@ TEST_F(Draw, OrientationIsUniformInEachAngleAndUncorrelated) {
   EXPECT_LT(std::fabs(corr(inc, node)), lim);
   EXPECT_LT(std::fabs(corr(node, argp)), lim);
   EXPECT_LT(std::fabs(corr(inc, argp)), lim);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sampler formulae, draw counts and messages, against the written forms.
+
+namespace {
+
+// The stream's next uniform number, widened from single precision.
+double next_u() { return static_cast<double>(ran_sub(&idum)); }
+
+// The initial-mass function inverted from one draw u, written from its three segments.
+double imf_by_hand(double u, double Mmax) {
+  const double k = std::pow(0.5, -1.3) / std::pow(0.5, -2.2);
+  const double I1 = (std::pow(0.5, -0.3) - std::pow(0.08, -0.3)) * (-3.3333333333333335);
+  const double I2 = (1.0 - std::pow(0.5, -1.2)) * (-0.8333333333333334);
+  const double s = Sal + 1.0;
+  const double I3 = (std::pow(Mmax, s) - 1.0) / s;
+  const double A = 1.0 / (I1 + k * I2 + k * I3);
+  const double p1 = A * I1;
+  const double p2 = A * k * I2;
+  if (u <= p1) return std::pow(std::pow(0.08, -0.3) - 0.3 * u / A, -3.3333333333333335);
+  if (u <= p1 + p2) return std::pow(std::pow(0.5, -1.2) - 1.2 * (u - p1) / (A * k), -0.8333333333333334);
+  return std::pow((u - p1 - p2) * s / (A * k) + 1.0, 1.0 / s);
+}
+
+// "error.dat" in a fresh directory for the lifetime of the capture: what is in the file at
+// once (a flushed line) and what is there after a flush.
+struct ErrCapture {
+  std::string dir;
+  FILE* saved;
+  ErrCapture() : dir(make_temp_dir("drawerr")), saved(fp_err) { fp_err = std::fopen((dir + "/error.dat").c_str(), "w"); }
+  ~ErrCapture() {
+    std::fclose(fp_err);
+    fp_err = saved;
+    remove_dir(dir);
+  }
+  ErrCapture(const ErrCapture&) = delete;
+  ErrCapture& operator=(const ErrCapture&) = delete;
+  std::string on_disk() const { return read_file(dir, "error.dat"); }
+  std::string after_flush() const {
+    std::fflush(fp_err);
+    return on_disk();
+  }
+};
+
+}  // namespace
+
+TEST_F(Draw, SamplersComputeTheirFormulaeFromOneWidenedDrawAsWritten) {
+  struct Case {
+    const char* what;
+    std::function<double()> sampler;
+    std::function<double()> by_hand;  // the same draws taken from the stream by hand
+    long long draws;
+  };
+  const double h3 = 0.424 / 2.0, k3 = (1.0 - h3 * (0.99 * 0.99 - 0.07 * 0.07)) / (0.99 - 0.07);
+  const Case cases[] = {
+      {"get_flat", [] { return get_flat(0.0, 1.0); }, [] { return next_u(); }, 1},
+      {"get_logflat", [] { return get_logflat(20.0, 1e5); },
+       [] {
+         const double la = std::log10(20.0), lb = std::log10(1e5);
+         return std::pow(10.0, la + next_u() * std::fabs(lb - la));
+       },
+       1},
+      {"get_logflat3", [] { return get_logflat3(0.1, 10.0, 1000.0, 100000.0, 0.14, 0.72); },
+       [] {
+         const double v = next_u();
+         const double lo = 0.14 >= v ? 0.1 : 0.14 + 0.72 >= v ? 10.0 : 1000.0;
+         const double hi = 0.14 >= v ? 10.0 : 0.14 + 0.72 >= v ? 1000.0 : 100000.0;
+         const double l = std::log10(lo);
+         return std::pow(10.0, l + next_u() * std::fabs(std::log10(hi) - l));
+       },
+       2},
+      {"get_ecc_thermal", [] { return get_ecc_thermal(7.0); }, [] { return std::sqrt(next_u()); }, 1},
+      {"get_SS", [] { return get_SS(0.15, 5.5, -0.55); },
+       [] {
+         const double d = -0.55 + 1.0;
+         const double u = next_u();
+         return std::pow(std::pow(0.15, d) + u * (std::pow(5.5, d) - std::pow(0.15, d)), 1.0 / d);
+       },
+       1},
+      {"get_SS floor", [] { return get_SS(1e-11, 0.9, -0.42); },
+       [] {
+         const double d = -0.42 + 1.0, u = next_u();
+         return std::pow(std::pow(1e-6, d) + u * (std::pow(0.9, d) - std::pow(1e-6, d)), 1.0 / d);
+       },
+       1},
+      {"get_M", [] { return get_M(0.08, 150.0); }, [] { return imf_by_hand(next_u(), 150.0); }, 1},
+      {"get_line", [] { return get_line(0.424, 0.07, 0.99); },
+       [=] {
+         const double u = next_u();
+         const double D = k3 * k3 + 4.0 * h3 * (h3 * (0.07 * 0.07) + k3 * 0.07 + u);
+         return (std::sqrt(D) - k3) / (2.0 * h3);
+       },
+       1},
+      {"get_SS_mix2", [] { return get_SS_mix2(3, 90, -0.512, 90, 180, -0.399); },
+       [] { return next_u() < 0.55 ? get_SS(3, 90, -0.512) : get_SS(90, 180, -0.399); }, 2},
+      {"get_SS_gauss_mix", [] { return get_SS_gauss_mix(3, 70, -0.547, 143.958, 10.993, 0, 1e9); },
+       [] { return next_u() < 0.5 ? get_SS(3, 70, -0.547) : get_gauss_trunc(143.958, 10.993, 0, 1e9); }, 2},
+      {"get_q_mix high", [] { return get_q_mix(70.0, 0.002, 0.3, -0.355, 0.778, 0.139, 0.1, 0.995); },
+       [] { return get_SS(0.002, 0.3, -0.355); }, 1},
+      {"get_q_mix low", [] { return get_q_mix(69.9, 0.002, 0.3, -0.355, 0.778, 0.139, -1e9, 1e9); },
+       [] { return get_gauss_trunc(0.778, 0.139, -1e9, 1e9); }, 1},
+  };
+  for (const Case& c : cases) {
+    for (int s : {-3, -1234, -987654}) {
+      for (int i = 0; i < 50; ++i) {
+        seed(s);
+        advance(i);
+        const double got = c.sampler();
+        const long long used = iidd - i;
+        seed(s);
+        advance(i);
+        const double want = c.by_hand();
+        EXPECT_EQ(used, c.draws) << c.what;
+        EXPECT_EQ(got, want) << c.what << " seed " << s << " draw " << i;
+      }
+    }
+  }
+  // The truncated normal: one draw per try, and the result is the root of the distribution at
+  // the widened draw to the bisection's accuracy of 1e-6.
+  for (int i = 0; i < 200; ++i) {
+    seed(-55);
+    advance(i);
+    const double x = get_gauss_trunc(0.5, 0.2, -1e9, 1e9);
+    EXPECT_EQ(iidd, i + 1);
+    seed(-55);
+    advance(i);
+    const double v = next_u();
+    EXPECT_NEAR(gauss_cdf(x, 0.5, 0.2), v, 1e-6 * 2.0 / (0.2 * std::sqrt(TWOPI)));
+  }
+  // Draws that consume nothing.
+  seed(-3);
+  spin_zams(10.0, 4.0);
+  gauss_cdf(0.3, 0.5, 0.2);
+  gauss_cdf_root(0.3, 0.5, 0.2, 0.4);
+  EXPECT_EQ(iidd, 0);
+  EXPECT_EQ(gauss_cdf_root(0.3, 0.5, 0.2, 0.4), 0.4 - gauss_cdf(0.3, 0.5, 0.2));
+  EXPECT_EQ(gauss_cdf(0.3, 0.5, 0.2), 0.5 - 0.5 * error_function(-((0.3 - 0.5) / (std::sqrt(2.0) * 0.2))));
+  EXPECT_EQ(gauss_cdf(0.7, 0.5, 0.2), 0.5 + 0.5 * error_function((0.7 - 0.5) / (std::sqrt(2.0) * 0.2)));
+}
+
+TEST_F(Draw, SamplerMessagesHaveTheirTextsAndFlushAsWritten) {
+  const double slope0 = -2.0 / (0.7 * 0.7);  // density vanishing at c: D rounds below 0 at u = 1
+  struct Case {
+    const char* what;
+    int s;
+    long long n;  // the call starts at draw n of seed s
+    std::function<double()> call;
+    const char* text;
+    bool flushed;
+    double result;  // NaN: not checked
+  };
+  const double nan = std::nan("");
+  const Case cases[] = {
+      {"get_SS Ex -1", -3, 1, [] { return get_SS(0.1, 1.0, -1.0); },
+       "error: in get_SS() wrong integration for exponent Ex=-1.0!!!", false, nan},
+      {"get_SS Ex near -1", -3, 1, [] { return get_SS(0.1, 1.0, -1.0 + 5e-11); },
+       "error: in get_SS() wrong integration for exponent Ex=-1.0!!!", false, nan},
+      {"get_SS Ex off -1", -3, 1, [] { return get_SS(0.1, 1.0, -1.0 - 2e-10); }, "", false, nan},
+      {"get_M Mmin", -3, 1, [] { return get_M(0.05, 150.0); },
+       "error: in get_M() wrong choice for either Min or/and Max value\n", true, nan},
+      {"get_M Mmax", -3, 1, [] { return get_M(0.08, 1.0); },
+       "error: in get_M() wrong choice for either Min or/and Max value\n", true, nan},
+      {"get_M bounds kept", -3, 1, [] { return get_M(0.0799999999, 1.0000000001); }, "", false, nan},
+      {"get_M Sal -1", -3, 1,
+       [] {
+         Sal = -1.0;
+         const double M = get_M(0.08, 150.0);
+         Sal = -2.3;
+         return M;
+       },
+       "error: in get_M() wrong integration for IMF exponent Sal=-1.0!!!", true, nan},
+      {"get_line root above c", SEED_ONE, DRAW_ONE, [] { return get_line(0.424, 0.07, 0.99); },
+       "something is wrong (I) in get_line(); x1: 0.990000, x2: -5.057153, P0: 1.000000\n", false, 0.99},
+      {"get_line root below b", SEED_ZERO, DRAW_ZERO, [] { return get_line(-0.5, 0.1, 0.9); },
+       "something is wrong (I) in get_line(); x1: 0.100000, x2: 5.900000, P0: 0.000000\n", false, 0.1},
+      {"get_line two roots", SEED_ONE, DRAW_ONE, [] { return get_line(-10.0, 0.0, 1.0); },
+       "something is wrong (II) in get_line(); x1: 0.200000, x2: 1.000000\n", false, 0.2},
+  };
+  for (const Case& c : cases) {
+    ErrCapture err;
+    seed_before(c.s, c.n);
+    const double x = c.call();
+    EXPECT_EQ(iidd, c.n) << c.what;  // one draw
+    EXPECT_EQ(err.on_disk(), c.flushed ? c.text : "") << c.what;
+    EXPECT_EQ(err.after_flush(), c.text) << c.what;
+    if (!std::isnan(c.result)) {
+      EXPECT_NEAR(x, c.result, 1e-12) << c.what;
+    }
+  }
+  // No real root (D below 0 by rounding): both messages, the roots printed as NaN (whose sign
+  // the platform prints its own way), and the vertex of the parabola, here c, as the value.
+  ErrCapture err;
+  seed_before(SEED_ONE, DRAW_ONE);
+  const double x = get_line(slope0, 0.0, 0.7);
+  EXPECT_EQ(err.on_disk(), "");
+  const std::string text = err.after_flush();
+  const std::string first = "something is wrong in get_line(); P0: 1.000000\n";
+  const std::string second = "something is wrong (I) in get_line(); x1: ";
+  ASSERT_EQ(text.substr(0, first.size()), first);
+  EXPECT_EQ(text.substr(first.size(), second.size()), second);
+  EXPECT_NE(text.find("nan, P0: 1.000000\n", first.size()), std::string::npos) << text;
+  EXPECT_NEAR(x, 0.7, 1e-12);
+  EXPECT_LE(x, 0.7);
+}
+
+TEST_F(Draw, LinearDensityClampsToItsIntervalAtTheDrawOfOne) {
+  // Rounding puts the root of u = 1 just above c: the value is clamped to c itself.
+  seed_before(SEED_ONE, DRAW_ONE);
+  EXPECT_EQ(get_line(0.424, 0.07, 0.99), 0.99);
+  seed_before(SEED_ZERO, DRAW_ZERO);
+  EXPECT_EQ(get_line(-0.5, 0.1, 0.9), 0.1);
+}
+
+TEST_F(Draw, LogFlat3TakesTheMiddleRangeForAFirstDrawOfOneHalf) {
+  seed_before(SEED_HALF, DRAW_HALF);
+  EXPECT_EQ(ran_sub(&idum), 0.5f);
+  seed_before(SEED_HALF, DRAW_HALF);
+  const double x = get_logflat3(0.1, 10.0, 1000.0, 100000.0, 0.14, 0.72);
+  EXPECT_EQ(iidd, DRAW_HALF + 1);
+  seed_before(SEED_HALF, DRAW_HALF + 1);
+  EXPECT_EQ(x, std::pow(10.0, 1.0 + next_u() * 2.0));  // log-uniform on [10, 1000]
+  EXPECT_GE(x, 10.0);
+  EXPECT_LE(x, 1000.0);
+}
+
+TEST_F(Draw, OnlyDrawnEccentricitiesNearOneBecome0p999999) {
+  // Set 0 with every try accepted: M1, q, then the thermal eccentricity at the draw of 1.0.
+  SS = 0;
+  Mmina = 0.08;
+  Mminb = 0.0;
+  static const char* argv1[] = {"binpop", nullptr};
+  seed_before(SEED_ONE, DRAW_ONE - 2);
+  const sys_rec S = draw_system(1, argv1);
+  EXPECT_EQ(iidd, DRAW_ONE - 3 + 7);
+  EXPECT_EQ(S.e, 0.999999);
+  // amin of e = 1 is infinite, above 1e5: the separation is drawn on [1e4, 1e5].
+  EXPECT_GE(S.a, 1e4 * (1 - 1e-12));
+  EXPECT_LE(S.a, 1e5 * (1 + 1e-12));
+  // A given eccentricity of 1 stays as given.
+  for (int ss : {0, 1, 6}) {
+    SS = ss;
+    static const char* argv5[] = {"binpop", "10", "8", "100", "1", nullptr};
+    seed(-9);
+    const sys_rec G = draw_system(5, argv5);
+    EXPECT_EQ(G.e, 1.0) << ss;
+  }
+}
+
+namespace {
+
+// Cumulative distribution of a density f on [lo, hi] by the trapezoid rule on a fine grid,
+// linear between the nodes and normalised to 1 at hi.
+std::function<double(double)> numeric_cdf(const std::function<double(double)>& f, double lo, double hi) {
+  const int n = 40000;
+  const double h = (hi - lo) / n;
+  std::vector<double> c(n + 1, 0.0);
+  double prev = f(lo);
+  for (int i = 1; i <= n; ++i) {
+    const double cur = f(lo + i * h);
+    c[i] = c[i - 1] + 0.5 * h * (prev + cur);
+    prev = cur;
+  }
+  const double total = c[n];
+  return [=](double x) {
+    if (x <= lo) return 0.0;
+    if (x >= hi) return 1.0;
+    const double t = (x - lo) / h;
+    const int i = std::min(n - 1, static_cast<int>(t));
+    return (c[i] + (t - i) * (c[i + 1] - c[i])) / total;
+  };
+}
+double tn_pdf(double x, double mean, double sigma, double lo, double hi) {
+  if (x < lo || x > hi) return 0.0;
+  return std::exp(-0.5 * (x - mean) * (x - mean) / (sigma * sigma)) /
+         ((Phi(hi, mean, sigma) - Phi(lo, mean, sigma)) * sigma * std::sqrt(TWOPI));
+}
+double pl_pdf(double x, double a, double b, double Ex) {
+  if (x < a || x > b) return 0.0;
+  const double d = Ex + 1.0;
+  return std::pow(x, Ex) * d / (std::pow(b, d) - std::pow(a, d));
+}
+// A law's distribution clamped to [0, 1] outside its range.
+double clamped(const std::function<double(double)>& F, double lo, double hi, double x) {
+  return x <= lo ? 0.0 : x >= hi ? 1.0 : F(x);
+}
+
+}  // namespace
+
+TEST_F(Draw, Sets3To5DrawPrimaryAndRatioFromTheirLawsUnderTheMassWindow) {
+  // A try is kept when 5 <= M1 <= 150 and q M1 >= 3: given M1, q follows its law cut below at
+  // 3/M1, and M1 follows its law weighted by the chance that q reaches 3/M1.
+  struct QLaw {
+    std::function<double(double)> F;
+    double lo, hi;
+  };
+  auto tn_law = [](double m, double s, double lo, double hi) {
+    return QLaw{trunc_normal_cdf(m, s, lo, hi), lo, hi};
+  };
+  auto pl_law = [](double a, double b, double Ex) { return QLaw{power_cdf(a, b, Ex), a, b}; };
+  const QLaw q3 = tn_law(0.493, 0.348, 0.027, 0.99);
+  const QLaw q4hi = pl_law(0.002, 0.3, -0.355), q4lo = tn_law(0.778, 0.139, 0.1, 0.995);
+  const QLaw q5 = tn_law(0.92, 0.288, 0.029, 0.99);
+  struct Case {
+    int ss;
+    std::function<double(double)> f1;          // density of M1 as drawn
+    std::function<const QLaw&(double)> qlaw;  // law of q given M1
+    double lo, hi;                             // range of the kept M1
+  };
+  const Case cases[] = {
+      {3, [](double M) { return 0.55 * pl_pdf(M, 3, 90, -0.512) + 0.45 * pl_pdf(M, 90, 180, -0.399); },
+       [&](double) -> const QLaw& { return q3; }, 5.0, 150.0},
+      {4, [](double M) { return 0.5 * pl_pdf(M, 3, 70, -0.547) + 0.5 * tn_pdf(M, 143.958, 10.993, 70, 181); },
+       [&](double M) -> const QLaw& { return M >= 70.0 ? q4hi : q4lo; }, 5.0, 150.0},
+      {5, [](double M) { return tn_pdf(M, 128.1, 52.23, 9.596, 138.3); },
+       [&](double) -> const QLaw& { return q5; }, 9.596, 138.3},
+  };
+  for (const Case& c : cases) {
+    SS = c.ss;
+    const auto kept = [&](double M) {
+      const QLaw& L = c.qlaw(M);
+      return c.f1(M) * (1.0 - clamped(L.F, L.lo, L.hi, 3.0 / M));
+    };
+    const auto F1 = numeric_cdf(kept, c.lo, c.hi);
+    const std::vector<sys_rec> sys = draw_stream(-600 - c.ss, 3000, nullptr, nullptr);
+    std::vector<double> m1, uq;
+    for (const sys_rec& S : sys) {
+      const double M = S.A.M, q = S.B.M / S.A.M;
+      const QLaw& L = c.qlaw(M);
+      const double cut = clamped(L.F, L.lo, L.hi, 3.0 / M);
+      m1.push_back(M);
+      uq.push_back((L.F(q) - cut) / (1.0 - cut));
+    }
+    EXPECT_LT(ks_distance(m1, F1), ks_limit(m1.size())) << "SS " << c.ss;
+    EXPECT_LT(ks_distance(uq, flat_cdf(0.0, 1.0)), ks_limit(uq.size())) << "SS " << c.ss;
+  }
 }
