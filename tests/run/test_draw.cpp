@@ -459,6 +459,29 @@ TEST_F(Draw, ParameterCheckNamesTheKeyAtFault) {
       EXPECT_NE(std::string(why).find(c.key), std::string::npos) << why;
     }
   }
+  // A slope of the mass function that is not a finite number makes every mass NaN, for single
+  // stars too; a slope near -1 still gives finite masses (after its message).
+  set_defaults();
+  struct SalCase { int binary; double Sal_; bool bad; };
+  const SalCase sals[] = {{0, std::nan(""), true}, {1, HUGE_VAL, true}, {1, -HUGE_VAL, true},
+                          {1, -1.0 + 5e-11, false}, {0, -2.3, false}};
+  for (const SalCase& c : sals) {
+    BINARY = c.binary;
+    Sal = c.Sal_;
+    const char* why = draw_params_problem();
+    if (c.bad) {
+      ASSERT_NE(why, nullptr) << c.Sal_;
+      EXPECT_EQ(std::string(why).substr(0, 4), "Sal ") << why;
+    } else {
+      EXPECT_EQ(why, nullptr) << c.Sal_;
+    }
+  }
+  Sal = -1.0 + 5e-11;
+  seed(-8);
+  EXPECT_TRUE(std::isfinite(get_M(0.08, 150.0)));
+  Sal = std::nan("");
+  seed(-8);
+  EXPECT_TRUE(std::isnan(get_M(0.08, 150.0)));  // what the check keeps out of a run
 }
 
 // ---------------------------------------------------------------------------------------------
