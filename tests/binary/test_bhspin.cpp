@@ -236,6 +236,10 @@ TEST_F(BhSpin, UnphysicalSubStepsAreReported) {
 }
 
 TEST_F(BhSpin, SpinPastTheRadiusFitLimitStaysANumber) {
+  // With the radius fit in place of 2GM/c^2 the ISCO spin runs 1.000722 times aspin, so the
+  // ISCO formula leaves its range above aspin = 0.999279.
+  EXPECT_NEAR(GMC2 / (4.24e-6 / 2.0), 1.000722, 5e-7);
+  EXPECT_NEAR(1.0 / (GMC2 / (4.24e-6 / 2.0)), 0.999279, 5e-7);
   // aspin above 1/1.000722 would give chi > 1 and a cube root of a negative number.
   err_file ef;
   double M = 10.0, a = 0.9995, Mrad = 0.0;

@@ -92,6 +92,13 @@ TEST_F(WindAcc, WindRocheLobeOverflowWindow) {
   };
   for (const auto& c : cases)
     EXPECT_NEAR(wrlof_frac(c.Md, c.Ma, 1500.0, c.Rd, c.RL), c.want, 1e-15) << c.Rd;
+  // The window is x in (0.27898, 2.95341): the roots of the quadratic.
+  for (double x : {0.27897, 0.27898, 2.95342, 0.1, 3.5})
+    EXPECT_EQ(wrlof_frac(1.0, 1.0, 1500.0, 2.0 * x, 1.0), 0.0) << x;
+  for (double x : {0.27899, 2.95341}) {
+    EXPECT_GT(wrlof_frac(1.0, 1.0, 1500.0, 2.0 * x, 1.0), 0.0) << x;
+    EXPECT_LT(wrlof_frac(1.0, 1.0, 1500.0, 2.0 * x, 1.0), 1e-4) << x;
+  }
   // Inside the window the fraction is positive, and never above 0.5.
   for (double x = 0.28; x < 2.95; x += 0.01) {
     const double f = wrlof_frac(1.0, 3.0, 1500.0, 2.0 * x, 1.0);
