@@ -289,7 +289,7 @@ TEST_F(Draw, EverySetDrawsInTheOrderOfItsTable) {
       EXPECT_EQ(iidd - before, counts[j]) << what;
       EXPECT_EQ(sys[j].A.M, d.M1) << what;
       EXPECT_EQ(sys[j].B.M, d.M2) << what;
-      EXPECT_DOUBLE_EQ(sys[j].a, d.a) << what;
+      EXPECT_EQ(sys[j].a, d.a) << what;
       EXPECT_EQ(sys[j].e, d.e) << what;
       EXPECT_EQ(sys[j].inc, d.inc) << what;
       EXPECT_EQ(sys[j].node, d.node) << what;
@@ -1136,4 +1136,12 @@ TEST_F(Draw, Sets3To5DrawPrimaryAndRatioFromTheirLawsUnderTheMassWindow) {
     EXPECT_LT(ks_distance(m1, F1), ks_limit(m1.size())) << "SS " << c.ss;
     EXPECT_LT(ks_distance(uq, flat_cdf(0.0, 1.0)), ks_limit(uq.size())) << "SS " << c.ss;
   }
+}
+
+TEST(DrawConstants, PrintedConstantsAreTheDoublesOfTheirDefinitions) {
+  EXPECT_EQ(-1.0 / 0.3, -3.3333333333333335);
+  EXPECT_EQ(-1.0 / 1.2, -0.8333333333333334);
+  EXPECT_EQ(4.0 * PI * PI, 39.47841760461396);  // 4 pi^2 with pi = 3.1415926536
+  EXPECT_EQ(2.0 * PI, TWOPI);
+  EXPECT_NEAR(1.0 / AU, 215.032029, 1e-6);  // Rsun per AU
 }
