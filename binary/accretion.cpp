@@ -71,7 +71,7 @@ double kept_fraction(double r, double Ma, int Kd, int Ka, double& Mexpl, double&
       return 1.0;
     }
     if (Kd == 11) return 1.0;
-    err_line("warning: dMgainf() unexpected type of donor1, Ka: %d!, %d\n", Kd, (int)iidd_old);
+    err_line("warning: dMgainf() unexpected type of donor1, Ka: %d!, %lld\n", Kd, iidd_old);
     return 0.0;
   }
   if (Ka == 11 || Ka == 12) {
@@ -112,7 +112,7 @@ double kept_fraction(double r, double Ma, int Kd, int Ka, double& Mexpl, double&
     }
     return 1.0;
   }
-  err_line("error: dMgainf() unexpected type of accretor, Kb: %d!, %d\n", Ka, (int)iidd_old);
+  err_line("error: dMgainf() unexpected type of accretor, Kb: %d!, %lld\n", Ka, iidd_old);
   return 0.0;
 }
 
@@ -155,11 +155,11 @@ double gain_rule(double r, double Ma, int Kd, int Ka, double Ra, double& Mexpl, 
       return -(Rin / Rsph) * r;
     }
     if (report)
-      err_line("error: unknown value of compact object accretor (Kb: %d) in dMgainf(), %d\n", Ka,
-               (int)iidd_old);
+      err_line("error: unknown value of compact object accretor (Kb: %d) in dMgainf(), %lld\n", Ka,
+               iidd_old);
     return h;
   }
-  if (report) err_line("error: unknown value of XEdd in dMgainf(), %d\n", (int)iidd_old);
+  if (report) err_line("error: unknown value of XEdd in dMgainf(), %lld\n", iidd_old);
   return h;
 }
 
@@ -173,7 +173,7 @@ double dmtran_core(double Md, double Ma, double a, double e, int Kd, int Ka) {
   else if (Kd == 11) m = 1.2e16 * std::pow(Ma, -0.74) * std::pow(Rd, 2.21);
   else if (Kd == 12) m = 5e16 * std::pow(Ma, -0.68) * std::pow(Rd, 2.05);
   else {
-    err_line("error: wrong type of donor in dMtranf(), Ka: %d, %d\n", Kd, (int)iidd_old);
+    err_line("error: wrong type of donor in dMtranf(), Ka: %d, %lld\n", Kd, iidd_old);
     return 0.0;
   }
   return m * 1.586606334841629e-20;

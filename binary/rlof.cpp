@@ -42,7 +42,7 @@ double retained(double dMd_prev, double dMa_prev) {
 }
 
 void sign_message(int Kd, int Ka) {
-  err_line("error: in dMmtf() dMmt has wrong sign!!!, Ka: %d, Kb: %d, %d\n", Kd, Ka, (int)iidd_old);
+  err_line("error: in dMmtf() dMmt has wrong sign!!!, Ka: %d, Kb: %d, %lld\n", Kd, Ka, iidd_old);
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ double tkhf(double M, double R, double L) { return 30.0 * (M * M) / (R * L); }
 double infunclnR(double x, double p, star_rec* star) {
   (void)p;
   const double m = std::exp(x);
-  if (m < 0.0 || m >= star->M) err_line("error: infunclnR() wrong Mass (lnM) supplied, %d\n", (int)iidd_old);
+  if (m < 0.0 || m >= star->M) err_line("error: infunclnR() wrong Mass (lnM) supplied, %lld\n", iidd_old);
   star->fmsacc = 0.0;
   star->fba = 0;
   star->Mexpl = NO_LIMIT;
@@ -66,7 +66,7 @@ double infunclnR(double x, double p, star_rec* star) {
 
 double infunclnR_t(double x, double p, star_rec* star) {
   (void)p;
-  if (x < star->tstar) err_line("error: infunclnR() wrong t supplied, %d\n", (int)iidd_old);
+  if (x < star->tstar) err_line("error: infunclnR() wrong t supplied, %lld\n", iidd_old);
   star->fmsacc = 0.0;
   star->fba = 0;
   star->dMimp = 0.0;
@@ -94,8 +94,8 @@ double dlnRdlnM(double M, double p, star_rec donor, int& fail) {
     }
   }
   if ((donor.K == 2 && best_err > 0.25) || (donor.K != 2 && best_err > 0.01))
-    err_line("warning: derivative from dlnRdlnM() not accurate, error: %g, K: %d, %d\n\n", best_err,
-             donor.K, (int)iidd_old);
+    err_line("warning: derivative from dlnRdlnM() not accurate, error: %g, K: %d, %lld\n\n", best_err,
+             donor.K, iidd_old);
   return best;
 }
 
@@ -113,8 +113,8 @@ double dlnRdt(double t, double dt, double p, star_rec donor, int& fail) {
     }
   }
   if ((donor.K == 2 && best_err > 0.1) || (donor.K != 2 && donor.K != 4 && best_err > 0.01))
-    err_line("warning: derivative from dlnRdt() not accurate, error: %g, K: %d, %d\n\n", best_err,
-             donor.K, (int)iidd_old);
+    err_line("warning: derivative from dlnRdt() not accurate, error: %g, K: %d, %lld\n\n", best_err,
+             donor.K, iidd_old);
   return best;
 }
 
@@ -142,7 +142,7 @@ double zeta_rlf(int Kd, int Ka, double Md, double Ma, double a, double dMd_prev,
 
 int decide(double Md, double Ma, double a, double e, int Kd, int Ka, double Ra, double dMth,
            double aspin) {
-  if (e > 1e-10) err_line("error: in decide() e is not zero, e: %g!!!, %d\n", e, (int)iidd_old);
+  if (e > 1e-10) err_line("error: in decide() e is not zero, e: %g!!!, %lld\n", e, iidd_old);
   const double f = (Kd >= 3 && Kd <= 6) ? 1.2 : 2.0;
   const double q0 = Md / Ma;
   const double dm = Md / 1000.0;
@@ -239,7 +239,7 @@ star_rec dMmtf(star_rec donor, star_rec accretor, sys_rec S, double dMd_prev, do
     else if (Kd == 8 || Kd == 9) qcrit = DDIcrit3;
     else {
       known = 0;
-      err_line_nf("unknown type Ka: %d for DDI, %d\n", Kd, (int)iidd_old);
+      err_line_nf("unknown type Ka: %d for DDI, %lld\n", Kd, iidd_old);
     }
 
     if (!known || Md >= qcrit * Ma) {

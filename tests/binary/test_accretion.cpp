@@ -303,6 +303,15 @@ TEST_F(Accretion, MessagesAndFallbacks) {
   }
 }
 
+TEST_F(Accretion, DrawCountAboveThirtyOneBits) {
+  // The system identifier is printed whole.
+  iidd_old = 3000000000LL;
+  err_file ef;
+  gain g;
+  g.run(0.01, 1.0, 1, 15);
+  EXPECT_EQ(ef.unflushed_text(), "error: dMgainf() unexpected type of accretor, Kb: 15!, 3000000000\n");
+}
+
 TEST_F(Accretion, DiscInstabilityRate) {
   const double a = 20.0, e = 0.2, Md = 1.0, Ma = 1.4;
   const double Rd = 0.666667 * roche_lobe(Md / Ma, (1.0 - e) * a) * 6.9599;
