@@ -309,7 +309,9 @@ TEST_F(Accretion, DrawCountAboveThirtyOneBits) {
   err_file ef;
   gain g;
   g.run(0.01, 1.0, 1, 15);
-  EXPECT_EQ(ef.unflushed_text(), "error: dMgainf() unexpected type of accretor, Kb: 15!, 3000000000\n");
+  EXPECT_EQ(ef.unflushed_text(),
+            "error: dMgainf() unexpected type of accretor, Kb: 15!, 3000000000\n"
+            "error: unknown value of compact object accretor (Kb: 15) in dMgainf(), 3000000000\n");
 }
 
 TEST_F(Accretion, DiscInstabilityRate) {
