@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -476,6 +477,25 @@ TEST_F(Draw, ParameterCheckNamesTheKeyAtFault) {
       EXPECT_EQ(why, nullptr) << c.Sal_;
     }
   }
+  // The mass range, for both BINARY values.
+  set_defaults();
+  struct RangeCase { int binary; double lo, hi; const char* key; };
+  const RangeCase ranges[] = {{0, 150, 150, "Mmina"}, {1, 160, 150, "Mmina"}, {0, std::nan(""), 150, "Mmina"},
+                              {1, 0.08, 0.9, "Mmaxa"}, {0, 0.08, 1.0, nullptr},  {1, 0.08, 150, nullptr}};
+  for (const RangeCase& c : ranges) {
+    BINARY = c.binary;
+    Mmina = c.lo;
+    Mmaxa = c.hi;
+    Mminb = 0.0;
+    const char* why = draw_params_problem();
+    if (c.key == nullptr) {
+      EXPECT_EQ(why, nullptr) << c.lo << " " << c.hi;
+    } else {
+      ASSERT_NE(why, nullptr) << c.lo << " " << c.hi;
+      EXPECT_EQ(std::string(why).substr(0, std::strlen(c.key) + 1), std::string(c.key) + " ") << why;
+    }
+  }
+  set_defaults();
   Sal = -1.0 + 5e-11;
   seed(-8);
   EXPECT_TRUE(std::isfinite(get_M(0.08, 150.0)));
