@@ -1165,3 +1165,21 @@ TEST(DrawConstants, PrintedConstantsAreTheDoublesOfTheirDefinitions) {
   EXPECT_EQ(2.0 * PI, TWOPI);
   EXPECT_NEAR(1.0 / AU, 215.032029, 1e-6);  // Rsun per AU
 }
+
+TEST_F(Draw, Set0SeparationIsLogFlatAboveItsFloor) {
+  // Given the masses and eccentricity, a is log-uniform on [amin, 1e5]; systems left eccentric
+  // (P >= 4.3 days) are those with a above the separation of a 4.3-day period as well.
+  SS = 0;
+  const std::vector<sys_rec> sys = draw_stream(-700, 4000, nullptr, nullptr);
+  std::vector<double> u;
+  for (const sys_rec& S : sys) {
+    if (period_days(S) < 4.3) continue;
+    double amin = (famin * S.B.Rzams + famin * S.A.Rzams) / (1.0 - S.e);
+    if (amin > 1e5) amin = 1e4;
+    const double a43 = std::pow(4.3 * 4.3 * G_day * (S.A.M + S.B.M) / 39.47841760461396, 1.0 / 3.0);
+    const double lo = std::log10(std::max(amin, a43));
+    u.push_back((std::log10(S.a) - lo) / (5.0 - lo));
+  }
+  ASSERT_GT(u.size(), 2000u);
+  EXPECT_LT(ks_distance(u, flat_cdf(0.0, 1.0)), ks_limit(u.size()));
+}
