@@ -393,8 +393,8 @@ TEST_F(Draw, ShortGivenPeriodIsLockedAndCircularised) {
     EXPECT_EQ(S.a, a);
     EXPECT_EQ(S.e, c.e);
     if (c.locked) {
-      const double worb = std::sqrt(G_day * 365250000.0 * 365250000.0 * 18.0) * std::pow(a, -1.5);
-      EXPECT_NEAR(S.A.w, worb, 1e-12 * worb);
+      const double worb = std::sqrt(G_day * (365250000.0 * 365250000.0) * (10.0 + 8.0)) * std::pow(a, -1.5);
+      EXPECT_EQ(S.A.w, worb);  // G x 365250000^2 x (M1 + M2), as written
       EXPECT_EQ(S.B.w, S.A.w);
     } else {
       EXPECT_EQ(S.A.w, spin_zams(10.0, Rzamsf(10.0)));
@@ -651,7 +651,7 @@ TEST_F(Draw, ZeroAgeSpinUsesTheLowMassBranchUpTo6p34) {
   for (const Case& c : cases) {
     const double v0 = c.low ? 10.0 * std::pow(c.M, 0.0354) : 13.4 * std::pow(c.M, -0.12);
     const double want = v0 / (std::pow(c.M, -7.95) + 0.0389) * 45350000.0 / c.R;
-    EXPECT_NEAR(spin_zams(c.M, c.R), want, 1e-12 * want) << c.M;
+    EXPECT_EQ(spin_zams(c.M, c.R), want) << c.M;
   }
   // The two branches differ at the join, so the branch taken at 6.34 shows.
   EXPECT_GT(std::fabs(13.4 * std::pow(6.34, -0.12) - 10.0 * std::pow(6.34, 0.0354)), 0.01);
