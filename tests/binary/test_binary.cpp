@@ -12,6 +12,7 @@
 #include "binary/binary.h"
 #include "binary/roche.h"
 #include "numerics/random.h"
+#include "run/history.h"
 #include "run/params.h"
 #include "run/runstate.h"
 #include "star/evolve.h"
@@ -335,6 +336,33 @@ TEST_F(Loop, Mode903StripsStarAAtCoreHeliumBurningAndDissolvesTheBinary) {
   EXPECT_LT(Mdiss, 60.0);
   EXPECT_GT(since, 0.0);
   EXPECT_EQ(R.current.A.K, K_BH);
+}
+
+TEST_F(Loop, EnvelopeEndingInAMergerIsClosedWithTheProductTypes) {
+  sys_rec S = zams_pair(3.0, 1.0, 10.0, 0.0, 1);
+  S = add_hist(S, "CE1(%d-%d;", 1, 1);
+  S.ce = 1;
+  S.flagmerge = 1;
+  MERGERS = 1;
+  testing::internal::CaptureStdout();
+  const sys_pair R = evolve_system_loop(S, S, 30.0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_STREQ(R.current.hist, "CE1(1-1;MERGER 1-15) ");
+  EXPECT_EQ(R.current.hist_count, 2);
+  EXPECT_EQ(R.current.ce, 0);
+}
+
+TEST_F(Loop, NeutronStarTurnedBlackHoleBeforeTheEnvelopeIsReported) {
+  // The black hole formed in the step whose common envelope came after the collapse reports.
+  sys_rec S = remnant_pair(K_BH, 3.0, K_MS, 1.0, 1e50);
+  S.B = init_star(1.0, Rzamsf(1.0), 0.0);
+  S.binary = 0;
+  S.ce = 1;
+  sys_rec P = S;
+  P.A.K = K_NS;
+  const sys_pair R = evolve_system_loop(S, P, 50.0);
+  EXPECT_STREQ(R.current.hist, "14-1) AICBH1 ");
+  EXPECT_EQ(R.current.hist_count, 2);
 }
 
 }  // namespace
