@@ -365,4 +365,16 @@ TEST_F(Loop, NeutronStarTurnedBlackHoleBeforeTheEnvelopeIsReported) {
   EXPECT_EQ(R.current.hist_count, 2);
 }
 
+TEST_F(Loop, TemperatureFloorOnlyForTheInitialSetsTwoToFive) {
+  struct Case { int SS; bool floored; };
+  const Case cases[] = {{0, false}, {1, false}, {2, true}, {5, true}, {6, false}};
+  for (const Case& c : cases) {
+    SS = c.SS;
+    const sys_rec S = zams_pair(1.0, 0.8, 1e6, 0.0, 0);
+    const sys_pair R = evolve_system_loop(S, S, 50.0);
+    EXPECT_EQ(R.current.A.Rhot >= 0, c.floored) << c.SS;
+    EXPECT_EQ(R.current.B.Lhot >= 0, c.floored) << c.SS;
+  }
+}
+
 }  // namespace
