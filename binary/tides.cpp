@@ -312,7 +312,8 @@ double tide_t_old(double M, double M2, double a, double e, double w, double I, d
   double e2 = e * e;
   if (e < 1e-10) e2 = 0.0;
   const double e4 = e2 * e2;
-  const double f2 = 1.0 + 7.5 * e2 + 5.625 * e4 + 0.3125 * e4 * e2;
+  const double e6 = e4 * e2;
+  const double f2 = 1.0 + 7.5 * e2 + 5.625 * e4 + 0.3125 * e6;
   const double f5 = 1.0 + 3.0 * e2 + 0.375 * e4;
   const double rg = radiative_env(M, K, L, R) ? 0.31622777 : std::sqrt(I / M) / R;
   const double om = std::sqrt(G_myr * (M + M2)) * std::pow(a, -1.5);

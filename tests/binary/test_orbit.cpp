@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include <unistd.h>
+
 #include "binary/orbit.h"
 #include "binary/roche.h"
 #include "binary/tides.h"
@@ -37,6 +39,18 @@ struct ErrCapture {
     std::string s;
     char buf[512];
     while (std::fgets(buf, sizeof buf, f) != nullptr) s += buf;
+    return s;
+  }
+  // What has reached the file itself, without flushing the stream: the flushed lines only.
+  std::string flushed() {
+    std::string s;
+    char buf[512];
+    for (off_t at = 0;;) {
+      const ssize_t n = pread(fileno(f), buf, sizeof buf, at);
+      if (n <= 0) break;
+      s.append(buf, static_cast<size_t>(n));
+      at += n;
+    }
     return s;
   }
 };
@@ -166,6 +180,16 @@ TEST_F(Orbit, SpinCapAtBreakUp) {
 
 // ---------------------------------------------------------------------------------------------
 // Inspiral time.
+
+TEST_F(Orbit, ConstantsOfTheInspiralTime) {
+  // 1623740364301.23 is 64 G^3 (G in Rsun^3 Msun^-1 day^-2) to the digits printed.
+  EXPECT_NEAR(64.0 * std::pow(G_day, 3.0), 1623740364301.23, 0.005);
+  // The circular time built from 64 G^3 and c in Rsun/day, in Myr.
+  sys_rec S = system_of(star(13, 1.4, 1e-5, 0.0, 1.4), star(14, 7.0, 3e-5, 0.0, 7.0), 6.0, 0.0, 0.0, 1.0);
+  const double c = 37216.235736120005;
+  const double beta = 64.0 * std::pow(G_day, 3.0) * 1.4 * 7.0 * 8.4 / (5.0 * std::pow(c, 5.0));
+  EXPECT_NEAR(t_gw_merger(S), std::pow(6.0, 4.0) / (4.0 * beta) / 3.6525e8, 1e-14 * t_gw_merger(S));
+}
 
 TEST_F(Orbit, InspiralTimeOfACircularOrbit) {
   sys_rec S = system_of(star(13, 1.4, 1e-5, 0.0, 1.4), star(13, 1.3, 1e-5, 0.0, 1.3), 3.0, 0.0, 0.0, 1.0);
@@ -442,6 +466,57 @@ TEST_F(Orbit, EccentricityRounding) {
   EXPECT_NEAR(X.e, 0.999, 1e-12);
 }
 
+TEST_F(Orbit, EccentricityCapOnEveryPath) {
+  // e = 0.9995 on entry leaves at 0.999 whatever the path that keeps e.
+  ErrCapture cap;
+  MB = 0;
+  Beta = 1.0;
+  // Remnant step.
+  sys_rec S = system_of(star(3, 1.5, 10.0, 40.0, 0.3, 7.0), star(1, 1.0, 1.0, 1.0), 80.0, 0.9995, 5.0, 1.0);
+  sys_rec P = S;
+  P.B.K = -1;
+  EXPECT_EQ(orb_change(S, P).e, 0.999);
+  // Transfer without a synchronised solution.
+  star_rec A = star(1, 1.0, 1.0, 1.0, 0.0, 3.0);
+  A.dMmt = 10.0;
+  S = system_of(A, star(1, 1.0, 0.9, 0.8, 0.0, 4.0), 10.0, 0.9995, 2.0, 1.0);
+  S.mttype = MT_STABLE;
+  sys_rec R = orb_change(S, S);
+  EXPECT_EQ(R.orbstat, ORB_NOSYNC_MT);
+  EXPECT_EQ(R.e, 0.999);
+  // Transfer with a synchronised solution.
+  A.dMmt = 1e-2;
+  star_rec B = star(1, 0.8, 0.8, 0.4);
+  B.dMmt = -4e-3;
+  S = system_of(A, B, 5.0, 0.9995, 3.0, 1.0);
+  S.mttype = MT_STABLE;
+  R = orb_change(S, S);
+  EXPECT_EQ(R.orbstat, ORB_OK);
+  EXPECT_EQ(R.A.w, worbf(R));
+  EXPECT_EQ(R.e, 0.999);
+  // Failed integration.
+  S = system_of(star(1, 1.0, 0.0, 1.0, 0.0, std::nan("")), star(1, 0.8, 0.7, 0.4), 3.0, 0.9995, 3.0, 1.0);
+  S.A.R = 1.05 * S.A.Rl;
+  R = orb_change(S, S);
+  EXPECT_EQ(R.orbstat, ORB_FAIL);
+  EXPECT_EQ(R.e, 0.999);
+}
+
+TEST_F(Orbit, EccentricityRoundingBoundary) {
+  // e < 1e-4 becomes 0; 1e-4 itself stays (seen on the path that leaves e as it is).
+  MB = 0;
+  Beta = 1.0;
+  for (const double e : {1e-4, std::nextafter(1e-4, 0.0)}) {
+    star_rec A = star(1, 1.0, 1.0, 1.0, 0.0, 3.0);
+    A.dMmt = 10.0;
+    sys_rec S = system_of(A, star(1, 1.0, 0.9, 0.8, 0.0, 4.0), 10.0, e, 2.0, 1.0);
+    S.mttype = MT_STABLE;
+    const sys_rec R = orb_change(S, S);
+    ASSERT_EQ(R.orbstat, ORB_NOSYNC_MT);
+    EXPECT_EQ(R.e, e < 1e-4 ? 0.0 : e) << e;
+  }
+}
+
 TEST_F(Orbit, ElevenLockedStepsTurnOnTheSynchronisedTreatment) {
   sys_rec S = system_of(star(1, 2.0, 1.6, 16.0), star(1, 2.0, 1.6, 16.0), 20.0, 0.0, 0.0, 1.0);
   S.A.w = S.B.w = 1.02 * worbf(S);
@@ -478,6 +553,20 @@ TEST_F(Orbit, LargeStarsLockAtOnce) {
   EXPECT_EQ(R.A.w, worbf(R));
 }
 
+TEST_F(Orbit, HalfTheLobeItselfDoesNotLock) {
+  // The jump to 1000 needs a radius above half the lobe: exactly half counts one step.
+  MB = 0;
+  for (const int above : {0, 1}) {
+    sys_rec S = system_of(star(3, 1.5, 9.0, 40.0, 0.3), star(13, 1.4, 1e-5, 1e-3, 1.4), 30.0, 0.0, 2.0, 1.0);
+    const double half = 0.5 * roche_lobe(1.4 / 1.5, 30.0);
+    S.A.R = above ? std::nextafter(half, 1e9) : half;
+    S.A.w = worbf(S);
+    const sys_rec R = orb_change(S, S);
+    EXPECT_EQ(R.A.nsync, above ? 1000.0 : 1.0) << above;
+    EXPECT_EQ(R.B.nsync, 1000.0);
+  }
+}
+
 // A thermal-timescale donor (giant) and a main-sequence accretor.
 sys_rec thermal_pair(double dMmt) {
   star_rec A = star(3, 1.5, 10.0, 40.0, 0.3, 0.0);
@@ -505,6 +594,42 @@ TEST_F(Orbit, ThermalDonorUsesItsLobeAsRadius) {
   EXPECT_EQ(R.A.Imom, inertia(1.5, 0.3, 10.0, Rc, 3));
   EXPECT_EQ(R.A.kT, tidal_kT(1.0, 1.5, 1.5, 1.5, 0.3, 10.0, Rc, 40.0, 0.0, 3, 1.0, 30.0, 0.0));
   EXPECT_NE(R.A.w, worbf(R));
+}
+
+// The separation that the synchronised solution must find for the target J (declared below).
+double root_of(double MA, double MB, double IA, double IB, int KA, int KB, double J, double lo, double hi);
+
+TEST_F(Orbit, ThermalDonorBrakesWithItsLobeAsRadius) {
+  // The synchronised solution of a braked thermal-timescale donor: its torque is taken at 1.01
+  // times its lobe, not at its own radius.
+  MB = 3;
+  Beta = 1.0;
+  const double MA = 1.5, MB_ = 1.0, a = 30.0, dt = 10.0, dMd = 2e-10;
+  sys_rec S = thermal_pair(dMd);
+  S.dt = dt;
+  S.t = 6.0 + dt;
+  const double w0 = 0.5 * worbf(S);
+  S.A.w = w0;
+  const double RL = roche_lobe(MB_ / MA, a), Rs = 1.01 * RL;
+  const double Rc = rcore(1.0, MA, MA, 0.3, 3);
+  const double IA = inertia(MA, 0.3, Rs, Rc, 3), IB = inertia(MB_, 0.0, 1.0, 0.0, 1);
+  const sys_rec R = orb_change(S, S);
+  ASSERT_EQ(R.orbstat, ORB_OK);
+  const double M = MA + MB_;
+  const double dJgw = -32.0 * std::pow(G_myr, 3.5) * (MA * MA) * (MB_ * MB_) * std::pow(M, 0.5) * dt /
+                      (5.0 * std::pow(c_myr, 5.0) * std::pow(a, 3.5));
+  const double dJmt = -1.0 * ((dMd * dt) / M) * jorb(MA, MB_, a);
+  const double MA0 = MA + dt * dMd;
+  auto J_with = [&](double Rbrake) {
+    return MA0 * MB_ * std::sqrt(G_myr * a / (MA0 + MB_)) + IA * w0 +
+           dt * mb_torque(MA, Rbrake, w0, mag_break0(MA, 3)) + dJgw + dJmt;
+  };
+  const double want = root_of(MA, MB_, IA, IB, 3, 1, J_with(Rs), 0.5 * a, 2.0 * a);
+  const double other = root_of(MA, MB_, IA, IB, 3, 1, J_with(10.0), 0.5 * a, 2.0 * a);
+  ASSERT_GT(std::fabs(want - other), 1e-4 * a);
+  EXPECT_NEAR(R.a, want, 2e-6 * a);
+  EXPECT_EQ(R.A.Imom, IA);
+  EXPECT_EQ(R.A.w, worbf(R));
 }
 
 // The separation that the synchronised solution must find for the target J.
@@ -616,6 +741,8 @@ TEST_F(Orbit, FifthAttemptAlwaysFails) {
   EXPECT_EQ(R.e, 0.1);
   EXPECT_EQ(R.A.Imom, inertia(1.0, 0.0, S.A.R, 0.0, 1));  // computed once, as it was not set yet
   EXPECT_TRUE(std::isnan(R.A.w));
+  EXPECT_EQ(cap.flushed(),  // flushed at once
+            "error: odeint1 can't solve the case (i: 4, mark: 0), idum_run: -17, iidd_old: 42\n\n");
   EXPECT_EQ(cap.text(), "error: odeint1 can't solve the case (i: 4, mark: 0), idum_run: -17, iidd_old: 42\n\n");
 }
 
@@ -626,7 +753,12 @@ TEST_F(Orbit, WrongStarTypeIsReported) {
   sys_rec P = S;
   const sys_rec R = orb_change(S, P);
   EXPECT_EQ(R.orbstat, ORB_OK);
-  EXPECT_EQ(cap.text(), "error: wrong star type (Ka,Kb: -1,1) in orb_change(), iidd_old: 42\n");
+  EXPECT_EQ(cap.flushed(), "error: wrong star type (Ka,Kb: -1,1) in orb_change(), iidd_old: 42\n");  // flushed
+  S.A.K = 1;
+  S.B.K = 15;
+  orb_change(S, P);
+  EXPECT_EQ(cap.text(), "error: wrong star type (Ka,Kb: -1,1) in orb_change(), iidd_old: 42\n"
+                        "error: wrong star type (Ka,Kb: 1,15) in orb_change(), iidd_old: 42\n");
 }
 
 }  // namespace

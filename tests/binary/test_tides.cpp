@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include <unistd.h>
+
 #include "binary/tides.h"
 #include "numerics/random.h"
 #include "run/params.h"
@@ -40,6 +42,18 @@ struct ErrCapture {
     std::string s;
     char buf[512];
     while (std::fgets(buf, sizeof buf, f) != nullptr) s += buf;
+    return s;
+  }
+  // What has reached the file itself, without flushing the stream: the flushed lines only.
+  std::string flushed() {
+    std::string s;
+    char buf[512];
+    for (off_t at = 0;;) {
+      const ssize_t n = pread(fileno(f), buf, sizeof buf, at);
+      if (n <= 0) break;
+      s.append(buf, static_cast<size_t>(n));
+      at += n;
+    }
     return s;
   }
 };
@@ -92,19 +106,30 @@ TEST_F(Tides, RadiativeEnvelopeAndBrakingRules) {
 }
 
 TEST_F(Tides, E2BandsIncludeTheirLowerBound) {
-  struct Case { int K; double Mzams, want; };
-  const Case cases[] = {
-      {1, 1.0, 1e-8},   {0, 1.0, 1e-8},   {1, 2.3, 1e-7},   {1, 7.1, 1e-6},   {1, 35.5, 1e-6},
-      {2, 2.29, 1e-10}, {2, 2.3, 1e-9},   {2, 40.0, 1e-9},  {3, 1.0, 1e-12},  {4, 5.0, 1e-11},
-      {3, 20.0, 1e-11}, {4, 35.5, 1e-12}, {5, 1.0, 1e-14},  {6, 3.0, 1e-13},  {5, 10.0, 1e-13},
-      {6, 35.5, 1e-12}, {7, 1.0, 1e-15},  {8, 10.0, 1e-15}, {9, 50.0, 1e-15},
+  // Every cell of the table, for every type of its column, at the lower bound of its band and
+  // just below the next one; type 0 as type 1.
+  struct Row { double lo, hi; double E2[5]; };  // columns: K 0-1, 2, 3-4, 5-6, 7-9
+  const Row rows[] = {
+      {0.1, 2.3, {1e-8, 1e-10, 1e-12, 1e-14, 1e-15}},
+      {2.3, 7.1, {1e-7, 1e-9, 1e-11, 1e-13, 1e-15}},
+      {7.1, 35.5, {1e-6, 1e-9, 1e-11, 1e-13, 1e-15}},
+      {35.5, 150.0, {1e-6, 1e-9, 1e-12, 1e-12, 1e-15}},
   };
-  for (const Case& c : cases) EXPECT_EQ(E2f(c.K, 99.0, c.Mzams), c.want) << c.K << " " << c.Mzams;
+  const int col_of[10] = {0, 0, 1, 2, 2, 3, 3, 4, 4, 4};
+  for (const Row& r : rows) {
+    for (int K = 0; K <= 9; K++) {
+      const double want = r.E2[col_of[K]];
+      EXPECT_EQ(E2f(K, 99.0, r.lo), want) << K << " " << r.lo;
+      EXPECT_EQ(E2f(K, 99.0, std::nextafter(r.hi, 0.0)), want) << K << " " << r.hi;
+      EXPECT_EQ(E2f(K, 99.0, 0.5 * (r.lo + r.hi)), want) << K << " " << r.lo;
+    }
+  }
 }
 
 TEST_F(Tides, E2OfARemnantIsAnErrorAndZero) {
   ErrCapture cap;
   EXPECT_EQ(E2f(10, 1.0, 1.0), 0.0);
+  EXPECT_EQ(cap.flushed(), "");  // this line is not flushed
   EXPECT_EQ(cap.text(), "error: func. E2f() should not be here\n");
 }
 
@@ -223,6 +248,9 @@ TEST_F(Tides, EnvelopeOfAnUnknownTypeIsAnErrorAndZero) {
   ErrCapture cap;
   EXPECT_EQ(Renv_con(1.0, 1.0, 1.0, 1.0, 0.0, 1.0, -10), 0.0);
   EXPECT_EQ(Menv_con(1.0, 1.0, 1.0, 0.0, 1.0, 1.0, -10), 0.0);
+  EXPECT_EQ(cap.flushed(),  // flushed at once
+            "error: in Renv_con() unknown Ka type: -10, iidd_old: 77"
+            "error: in Menv_con() unknown Ka type: -10, iidd_old: 77");
   EXPECT_EQ(cap.text(),
             "error: in Renv_con() unknown Ka type: -10, iidd_old: 77"
             "error: in Menv_con() unknown Ka type: -10, iidd_old: 77");
@@ -290,6 +318,7 @@ TEST_F(Tides, MomentOfInertia) {
 }
 
 TEST_F(Tides, SaturationSpin) {
+  EXPECT_EQ(RADS, 3.15576e13);  // 1 rad/s in rad/Myr
   EXPECT_EQ(mag_break0(1.25, 0), 3.15576e19);
   EXPECT_EQ(mag_break0(3.0, 3), 3.15576e19);
   EXPECT_EQ(mag_break0(1.0, 13), 3.15576e19);
@@ -301,17 +330,30 @@ TEST_F(Tides, SaturationSpin) {
       {1.2, 0.000427 * 1.2 - 0.0004258}, {1.5, 1e6},                       {2.0, 1e6},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(mag_break0(c.M, 1), c.ws * 86400.0 * 1e6 * 365.25) << c.M;
+  // Just above each upper end the next band's line holds.
+  struct Edge { double M; double slope, icpt; };
+  const Edge above[] = {
+      {0.5, 4.84e-5, -1.744e-5}, {0.6, 2.9e-5, -5.8e-6},      {0.7, 3.7e-5, -1.14e-5},
+      {0.8, 4.5e-5, -1.78e-5},   {0.9, 7.3e-5, -4.3e-5},      {1.0, 0.000139, -0.000109},
+      {1.1, 0.000427, -0.0004258},
+  };
+  for (const Edge& c : above) {
+    const double M = std::nextafter(c.M, 3.0);
+    EXPECT_EQ(mag_break0(M, 0), (c.slope * M + c.icpt) * 86400.0 * 1e6 * 365.25) << c.M;
+  }
+  EXPECT_EQ(mag_break0(std::nextafter(1.2, 3.0), 1), 3.15576e19);
 }
 
 TEST_F(Tides, SaturationSpinOutsideTheFit) {
   ErrCapture cap;
+  const std::string line = "error: donor mass Ma out of range in mag_break0()\n";
   EXPECT_EQ(mag_break0(2.5, 1), 3.15576e19);
+  EXPECT_EQ(cap.flushed(), line);  // flushed at once
+  EXPECT_EQ(mag_break0(std::nextafter(2.0, 3.0), 0), 3.15576e19);
   EXPECT_DOUBLE_EQ(mag_break0(0.05, 0), (1.444e-5 * 0.1 - 5.64e-7) * RADS);
+  EXPECT_EQ(mag_break0(std::nextafter(0.1, 0.0), 1), (1.444e-5 * 0.1 - 5.64e-7) * RADS);
   EXPECT_TRUE(std::isfinite(mag_break0(std::nan(""), 0)));
-  EXPECT_EQ(cap.text(),
-            "error: donor mass Ma out of range in mag_break0()\n"
-            "error: donor mass Ma out of range in mag_break0()\n"
-            "error: donor mass Ma out of range in mag_break0()\n");
+  EXPECT_EQ(cap.text(), line + line + line + line + line);
 }
 
 TEST_F(Tides, BrakingTorqueLaws) {
@@ -347,6 +389,7 @@ TEST_F(Tides, BrakingTimescale) {
   EXPECT_EQ(cap.text(), "");
   MB = 4;
   EXPECT_EQ(tmbf(M, R, w, M2, a, L, 1), 1e25);
+  EXPECT_EQ(cap.flushed(), "error: unknown case in tmbf(), iidd_old: 77\n");  // flushed at once
   EXPECT_EQ(cap.text(), "error: unknown case in tmbf(), iidd_old: 77\n");
 }
 
@@ -368,6 +411,21 @@ TEST_F(Tides, OldSynchronisationTimescale) {
   const double Te = (f2 - std::pow(1 - e2, 1.5) * f5 * w / om) * std::pow(1 - e2, -6.0) * 3.0 * I * kT *
                     std::pow(M2 / M, 2.0) * std::pow(R / a, 6.0) * om / (rg * rg);
   EXPECT_NEAR(tide_t_old(M, M2, a, e, w, I, kT, R, L, 3), -std::sqrt(1 - e2) * J / Te, 1e-12 * J / Te);
+}
+
+TEST_F(Tides, OldSynchronisationTimescaleTakesHutsPolynomialsAsWritten) {
+  // f2 = 1 + 7.5 e^2 + 5.625 e^4 + 0.3125 e^6 with e^6 = e^4 e^2, the same polynomial as the
+  // orbit integration; at this e the coefficient applied to e^4 first gives another last bit.
+  const double M = 1.2, M2 = 1.0, a = 30.0, I = 20.0, kT = 0.5, R = 8.0, L = 30.0, e = 0.805;
+  const double e2 = e * e, e4 = e2 * e2, e6 = e4 * e2;
+  ASSERT_NE(1.0 + 7.5 * e2 + 5.625 * e4 + 0.3125 * e6, 1.0 + 7.5 * e2 + 5.625 * e4 + 0.3125 * e4 * e2);
+  const double f2 = 1.0 + 7.5 * e2 + 5.625 * e4 + 0.3125 * e6, f5 = 1.0 + 3.0 * e2 + 0.375 * e4;
+  const double om = std::sqrt(G_myr * (M + M2)) * std::pow(a, -1.5), w = 0.5 * om;
+  const double rg = std::sqrt(I / M) / R, q = M2 / M;
+  const double T = (f2 - std::pow(1.0 - e2, 1.5) * f5 * w / om) * std::pow(1.0 - e2, -6.0) * 3.0 * I * kT * (q * q) *
+                   std::pow(R / a, 6.0) * om / (rg * rg);
+  const double J = std::sqrt(1.0 - e2) * M * M2 * std::sqrt(G_myr * a / (M + M2));
+  EXPECT_EQ(tide_t_old(M, M2, a, e, w, I, kT, R, L, 3), -J / T);
 }
 
 }  // namespace
