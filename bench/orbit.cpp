@@ -1,6 +1,7 @@
 // Cost of one orbit and spin step (orb_change) over typical binary steps: two solar-type
 // main-sequence stars under tides and magnetic braking, a cool giant with a main-sequence
-// companion, an eccentric neutron-star pair under radiation, and a locked white-dwarf pair.
+// companion, an eccentric neutron-star pair under radiation, and a locked white-dwarf pair;
+// and of the inspiral time, whose quadrature needs ever more points as e approaches 1.
 #include <benchmark/benchmark.h>
 
 #include "binary/orbit.h"
@@ -86,5 +87,20 @@ void BM_LockedWhiteDwarfs(benchmark::State& state) {
   run(state, S);
 }
 BENCHMARK(BM_LockedWhiteDwarfs)->Unit(benchmark::kMicrosecond);
+
+// Inspiral time of a neutron-star pair at 10 Rsun; the argument is e in units of 1e-4.
+void BM_InspiralTime(benchmark::State& state) {
+  setup();
+  const double e = 1e-4 * static_cast<double>(state.range(0));
+  const sys_rec S = make(star(13, 1.4, 1e-5, 1e-3, 1.4, 0.0, 100.0), star(13, 1.3, 1e-5, 1e-3, 1.3, 0.0, 100.0),
+                         10.0, e, 200.0, 100.0);
+  double T = 0.0;
+  for (auto _ : state) {
+    T = t_gw_merger(S);
+    benchmark::DoNotOptimize(T);
+  }
+  state.counters["e"] = e;
+}
+BENCHMARK(BM_InspiralTime)->Arg(0)->Arg(5000)->Arg(9000)->Arg(9900)->Arg(9990)->Arg(9999)->Unit(benchmark::kMillisecond);
 
 }  // namespace
