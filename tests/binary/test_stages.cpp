@@ -367,6 +367,16 @@ TEST_F(Stages, RadiusJumpWarningTexts) {
     EXPECT_EQ(ef.unflushed_text(),
               "warning: R jump star B (1 4  1.234 0.800  25.5 0.0 1234.5  10.000000 20.000000  -77 1234)\n");
   }
+  // Both stars jump in one step: star A's line first.
+  {
+    sys_rec s = S;
+    s.A.K = 4;
+    err_file ef;
+    warn_rjump(P, s);
+    EXPECT_EQ(ef.unflushed_text(),
+              "warning: R jump star A (4 4  1.234 0.800  25.5 0.0 1234.5  10.000000 12.500000  -77 1234)\n"
+              "warning: R jump star B (4 4  1.234 0.800  25.5 0.0 1234.5  10.000000 20.000000  -77 1234)\n");
+  }
   // Conditions: jump not above 1.2, no overflow, other type pairs.
   struct Case { int KP, KS, mt; double R; };
   const Case quiet[] = {{3, 4, 1, 12.0}, {3, 4, 0, 15.0}, {2, 4, 1, 15.0}, {3, 3, 1, 15.0}};
@@ -628,6 +638,8 @@ TEST_F(Stages, WindRates) {
       {14, 0, 10.0, 9.0, 0.0, 1.0, 0.0},
       {1, 1, 10.0, 9.0, 0.0, 1.0, 0.0},     // after a common envelope
       {1, 0, 10.0, 9.0, 0.0, 0.0, 0.0},     // a step of no length
+      {1, 0, 10.0, 10.0, -1e-10, 1.0, 1e-10},   // exactly 1e-10 is kept
+      {1, 0, 10.0, 10.0, -0.99e-10, 1.0, 0.0},  // just below it is not
   };
   for (const Case& c : cases) {
     sys_rec P = ms_pair(c.MP, c.MP, 0.0, c.dt);
@@ -735,6 +747,46 @@ TEST_F(Stages, ContactAfterSupernovaOutcome) {
   S.sn = 1;
   S.A.trem = 12.0;
   EXPECT_EQ(check_contact(S, S, KICK_COLLIDE).A.trem, 12.0);
+  S.A.trem = 1e-10;  // the zero test is strict
+  S.B.trem = -1e-10;
+  const sys_rec R = check_contact(S, S, KICK_COLLIDE);
+  EXPECT_EQ(R.A.trem, 1e-10);
+  EXPECT_EQ(R.B.trem, -1e-10);
+}
+
+// The first matching case wins: after a supernova before the common-envelope case, and the
+// common-envelope case before the one at twice the lobe.
+TEST_F(Stages, ContactCasePrecedence) {
+  // A supernova that does not bring the stars together leaves the common-envelope case.
+  sys_rec S = contact_pair(13, 3);
+  S.sn = 1;
+  S.ce = 1;
+  S.B.RF = 10.0;  // at its lobe, below twice it
+  sys_rec R = check_contact(S, S, KICK_BOUND);
+  EXPECT_EQ(R.endflag, 0);
+  EXPECT_EQ(R.flagmerge, 1);
+  EXPECT_EQ(R.flagcoal, 0);
+  // At twice the lobe after a supernova: case 1 (end of the system), the giant keeps its type.
+  S.B.RF = 20.0;
+  R = check_contact(S, S, KICK_BOUND);
+  EXPECT_EQ(R.endflag, 1);
+  EXPECT_EQ(R.flagmerge, 1);
+  EXPECT_EQ(R.B.K, 3);
+  // Without the supernova, in a common envelope: case 2 (a merger), not the stripping of case 3.
+  S.sn = 0;
+  R = check_contact(S, S, KICK_BOUND);
+  EXPECT_EQ(R.endflag, 0);
+  EXPECT_EQ(R.flagmerge, 1);
+  EXPECT_EQ(R.flagcoal, 0);
+  EXPECT_EQ(R.B.K, 3);
+  EXPECT_EQ(R.B.trem, 33.0);
+  // No common envelope: case 3 strips the giant and the pair coalesces, trem untouched.
+  S.ce = 0;
+  R = check_contact(S, S, KICK_BOUND);
+  EXPECT_EQ(R.flagcoal, 1);
+  EXPECT_EQ(R.flagmerge, 0);
+  EXPECT_EQ(R.B.K, 7);
+  EXPECT_EQ(R.B.trem, 0.0);
 }
 
 TEST_F(Stages, ContactDuringCommonEnvelope) {

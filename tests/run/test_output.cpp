@@ -246,6 +246,12 @@ TEST_F(Output, DcoBlockTakesFirstExplosionVelocityFromStarB) {
   const std::string want3 = dco_line3(1.0, t_gw_merger(S), "1.250 -0.500 0.000 10.500 -20.250 3.125\n");
   EXPECT_NE(got.find("\n" + want3), std::string::npos) << got;
   EXPECT_EQ(S.vsys1[0], 0.0);  // only the printed copy is filled
+  // Both at the same time: star A's.
+  S.A.trem = S.B.trem = 8.0;
+  const std::string same =
+      capture([&](FILE* fp) { out_dco_block(fp, S, n.Apre, n.Apost, n.Bpre, n.Bpost); });
+  const std::string wantA = dco_line3(0.0, t_gw_merger(S), "0.500 0.250 -0.125 10.500 -20.250 3.125\n");
+  EXPECT_NE(same.find("\n" + wantA), std::string::npos) << same;
 }
 
 TEST_F(Output, SingleLineRecords) {
