@@ -39,6 +39,9 @@ double qtrap(quad_fn f, double a, double b) {
     const double s = trap_stage(f, a, b, j);
     if (std::fabs(s - s_old) < 1e-5 * std::fabs(s_old)) return s;
     if (s == 0.0 && s_old == 0.0) return 0.0;  // an integral of exactly 0 (a = b)
+    // A sum that is not finite stays so at every later stage (each stage averages with it):
+    // such an integral can never settle, so give up now rather than at the stage cap.
+    if (s != s || s - s != 0.0) break;
     s_old = s;
   }
   err_line("iidd_old: %lld, Too many steps in routine qtrap (tmerge=-1.0)", iidd_old);

@@ -72,6 +72,18 @@ TEST(SetRl, UsesThePeriastron) {
   EXPECT_EQ(U.e, S.e);
   EXPECT_EQ(U.A.M, S.A.M);
   EXPECT_EQ(U.B.R, S.B.R);
+  // Only the two lobe radii differ.
+  EXPECT_EQ(U.A.R, S.A.R);
+  EXPECT_EQ(U.A.L, S.A.L);
+  EXPECT_EQ(U.A.Mc, S.A.Mc);
+  EXPECT_EQ(U.A.K, S.A.K);
+  EXPECT_EQ(U.B.M, S.B.M);
+  EXPECT_EQ(U.B.K, S.B.K);
+  EXPECT_EQ(U.binary, S.binary);
+  EXPECT_EQ(U.t, S.t);
+  EXPECT_EQ(U.dt, S.dt);
+  EXPECT_EQ(U.hist_count, S.hist_count);
+  EXPECT_EQ(std::strcmp(U.hist, S.hist), 0);
 }
 
 TEST(SetRl, UnboundMarkerGivesHugeLobesAndZeroMassNoFiniteLobe) {
@@ -87,7 +99,10 @@ TEST(SetRl, UnboundMarkerGivesHugeLobesAndZeroMassNoFiniteLobe) {
   S.a = 10.0;
   S.B.M = 0.0;
   const sys_rec Z = set_rl(S);
-  EXPECT_FALSE(std::isfinite(Z.A.Rl) && std::isfinite(Z.B.Rl));
+  EXPECT_FALSE(std::isfinite(Z.A.Rl));
+  EXPECT_FALSE(std::isfinite(Z.B.Rl));
+  EXPECT_FALSE(Z.A.R > Z.A.Rl);  // so no overflow is seen
+  EXPECT_FALSE(Z.B.R > Z.B.Rl);
 }
 
 }  // namespace

@@ -123,6 +123,69 @@ TEST(Rkqs, OneRejectionShrinksAtMostTenfoldInEitherDirection) {
   }
 }
 
+// A yscal for which |yerr / yscal| is exactly t (searched among neighbouring doubles); NaN if none.
+double yscal_for(double yerr, double t) {
+  const double y0 = std::fabs(yerr) / t;
+  double up = y0, down = y0;
+  for (int k = 0; k < 64; k++) {
+    if (std::fabs(yerr / up) == t) return up;
+    if (std::fabs(yerr / down) == t) return down;
+    up = std::nextafter(up, 1e300);
+    down = std::nextafter(down, 0.0);
+  }
+  return NaN;
+}
+
+// y1' = 5 x^4 from x = 0: every trial error is h^5 times one constant (dydx at the start is 0),
+// so the scaled error of the first trial is set exactly through yscal (eps = 1).
+struct StepCase { double h, errmax1; };
+const StepCase step_cases[] = {
+    {1.0, 1.89e-4},  // at the growth threshold: fivefold
+    {1.0, 1.8900000000000004e-4},  // the next double above it: 0.9 h errmax^-0.2
+    {1.0, 0.5},      {1.0, 1.0},  // accepted at errmax 1
+    {1.0, 16.0},     // rejected: 0.9 h 16^-0.25 = 0.45 h
+    {1.0, 1e4},      // rejected: 0.9 h 1e4^-0.25 = 0.09 h, held at a tenth
+    {-1.0, 1.89e-4}, {-1.0, 0.5}, {-1.0, 16.0}, {-1.0, 1e4},
+};
+
+// Expected (hdid, hnext) from the first trial's scaled error e1 and the error of a retried step.
+template <typename Retry>
+void expect_step_control(double h, double e1, double hdid, double hnext, Retry retry_errmax) {
+  double hd = h, em = e1;
+  if (e1 > 1.0) {
+    const double htemp = 0.9 * h * std::pow(e1, -0.25);
+    hd = h >= 0.0 ? std::fmax(htemp, 0.1 * h) : std::fmin(htemp, 0.1 * h);
+    em = retry_errmax(hd);
+    ASSERT_LE(em, 1.0);
+  }
+  EXPECT_EQ(hdid, hd) << h << " " << e1;
+  EXPECT_EQ(hnext, em > 1.89e-4 ? 0.9 * hd * std::pow(em, -0.2) : 5.0 * hd) << h << " " << e1;
+}
+
+TEST(Rkqs, StepControlConstantsExactly) {
+  double z[3] = {0.0, 0.0, 0.0}, yout[3], yerr[3];
+  rkck(z, z, 2, 0.0, 1.0, yout, yerr, quartic, 0.0, 0.0);
+  const double K = yerr[1];
+  ASSERT_GT(std::fabs(K), 1e-6);
+  ASSERT_GT(step_cases[1].errmax1, 1.89e-4);
+  for (const StepCase& c : step_cases) {
+    const double ys = yscal_for(K * c.h, c.errmax1);  // (h^5 = h for h = +-1)
+    ASSERT_FALSE(std::isnan(ys)) << c.errmax1;
+    double y[3] = {0.0, 0.0, 0.0}, dydx[3] = {0.0, 0.0, 0.0}, yscal[3] = {0.0, ys, 1.0};
+    double x = 0.0, hdid = 0.0, hnext = 0.0;
+    nderiv = 0;
+    EXPECT_EQ(rkqs(y, dydx, 2, &x, c.h, 1.0, yscal, &hdid, &hnext, quartic, 0.0, 0.0), 0);
+    // Five evaluations per trial: a rejected trial costs five more, never six.
+    EXPECT_EQ(nderiv, c.errmax1 > 1.0 ? 10 : 5) << c.errmax1;
+    expect_step_control(c.h, c.errmax1, hdid, hnext, [&](double hd) {
+      double yo[3], ye[3];
+      rkck(z, z, 2, 0.0, hd, yo, ye, quartic, 0.0, 0.0);
+      return std::fmax(std::fabs(ye[1] / ys), std::fabs(ye[2] / 1.0));
+    });
+    EXPECT_EQ(x, hdid);
+  }
+}
+
 TEST(Odeint, TooSmallStepLineOnlyForAStepOfExactlyZero) {
   iidd_old = 12;
   double y[3] = {0.0, 1.0, 0.0};
@@ -264,6 +327,47 @@ TEST(Rkqs1, NegativeEccentricityTrialIsHalvedWithoutErrorTest) {
   EXPECT_EQ(hnext, 5.0 * hdid);
   EXPECT_EQ(x, 1.0 / 1024.0);
   EXPECT_DOUBLE_EQ(y[2], 0.001 - 1.0 / 1024.0);
+}
+
+void quartic1(double x, double*, double* dydx, double, double, double, double, double, double, double, double,
+              double, double, double, double, double, double, double, double, int, int, int, int) {
+  ++ncall1;
+  dydx[1] = 5.0 * x * x * x * x;
+  dydx[2] = 0.0;
+  dydx[3] = 0.0;
+  dydx[4] = 0.0;
+}
+
+TEST(Rkqs1, StepControlConstantsExactly) {
+  const double y0[5] = {0.0, 2.0, 0.5, 1.0, 1.0};
+  const double z[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
+  auto trial = [&](double h, double* ye) {
+    double yo[5];
+    rkck1(y0, z, 4, 0.0, h, yo, ye, quartic1, 0, 0, 1, 1, 0, 0, 0, 0, 0.01, 0.01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  };
+  double ye1[5];
+  trial(1.0, ye1);
+  const double K = ye1[1];
+  for (const StepCase& c : step_cases) {
+    const double ys = yscal_for(K * c.h, c.errmax1);
+    ASSERT_FALSE(std::isnan(ys)) << c.errmax1;
+    double y[5] = {0.0, 2.0, 0.5, 1.0, 1.0}, dydx[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
+    double yscal[5] = {0.0, ys, 1.0, 1.0, 1.0};
+    double x = 0.0, hdid = 0.0, hnext = 0.0;
+    ncall1 = 0;
+    EXPECT_EQ(rkqs1(y, dydx, 4, &x, c.h, 1.0, yscal, &hdid, &hnext, quartic1, 0, 0, 1, 1, 0, 0, 0, 0, 0.01, 0.01,
+                    0, 0, 0, 0, 0, 0, 0, 0, 0, 0),
+              0);
+    EXPECT_EQ(ncall1, c.errmax1 > 1.0 ? 10 : 5) << c.errmax1;
+    expect_step_control(c.h, c.errmax1, hdid, hnext, [&](double hd) {
+      double ye[5];
+      trial(hd, ye);
+      double m = 0.0;
+      for (int i = 1; i <= 4; i++) m = std::fmax(m, std::fabs(ye[i] / yscal[i]));
+      return m;
+    });
+    EXPECT_EQ(x, hdid);
+  }
 }
 
 TEST(Odeint1, FailureReturnsKeepTheState) {

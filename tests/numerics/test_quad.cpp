@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "numerics/quad.h"
 #include "numerics/random.h"
@@ -79,6 +80,45 @@ TEST(Qtrap, NeverSettlingIntegrandWritesItsLineAndGivesMinusOne) {
   const std::string line = capture_error_dat([&v] { v = qtrap(not_a_number, 0.0, 1.0); });
   EXPECT_EQ(v, -1.0);
   EXPECT_EQ(line, "iidd_old: 4321, Too many steps in routine qtrap (tmerge=-1.0)");
+  iidd_old = 0;
+}
+
+// Grows with every evaluation: each stage's new points outweigh the sum so far, so the stages
+// never settle while staying finite.
+long long growth_calls = 0;
+double growing(double) { return static_cast<double>(++growth_calls); }
+int nan_calls = 0;
+double counted_nan(double) { ++nan_calls; return std::numeric_limits<double>::quiet_NaN(); }
+double inverse(double x) { return 1.0 / x; }
+
+TEST(Qtrap, FiniteNeverSettlingIntegrandStopsAtTheStageCapWithItsLine) {
+  iidd_old = 77;
+  growth_calls = 0;
+  double v = 0.0;
+  const std::string line = capture_error_dat([&v] { v = qtrap(growing, 0.0, 1.0); });
+  EXPECT_EQ(v, -1.0);
+  EXPECT_EQ(line, "iidd_old: 77, Too many steps in routine qtrap (tmerge=-1.0)");
+  // Stages 1..N cost 2 + 2^(N-1) - 1 evaluations: the cap lies well above the ~22 stages of the
+  // steepest convergent integral of the run, and far below where the point count would overflow.
+  int N = 1;
+  while ((1LL << (N - 1)) + 1 < growth_calls) N++;
+  EXPECT_EQ((1LL << (N - 1)) + 1, growth_calls);
+  EXPECT_GE(N, 26);
+  EXPECT_LE(N, 32);
+  iidd_old = 0;
+}
+
+TEST(Qtrap, SumThatIsNotFiniteGivesUpAtOnceWithTheSameLine) {
+  iidd_old = 5;
+  nan_calls = 0;
+  double v = 0.0;
+  std::string line = capture_error_dat([&v] { v = qtrap(counted_nan, 0.0, 1.0); });
+  EXPECT_EQ(v, -1.0);
+  EXPECT_EQ(line, "iidd_old: 5, Too many steps in routine qtrap (tmerge=-1.0)");
+  EXPECT_EQ(nan_calls, 2);  // stage 1 only: a NaN sum stays NaN at every later stage
+  line = capture_error_dat([&v] { v = qtrap(inverse, 0.0, 1.0); });  // f(0) infinite
+  EXPECT_EQ(v, -1.0);
+  EXPECT_EQ(line, "iidd_old: 5, Too many steps in routine qtrap (tmerge=-1.0)");
   iidd_old = 0;
 }
 

@@ -165,6 +165,31 @@ TEST(RanSub, StreamIsPinned) {
   EXPECT_EQ(draws(-1000000, 3), b);
 }
 
+// The uniform value is the double product mj * 1e-9 rounded once to single precision. At these
+// positions a product formed in single precision (float(mj) * 1e-9f) would give another float.
+struct Pin { int seed; int k; int mj; float want; float single_product; };
+const Pin pins[] = {
+    {-1000000, 8, 792142683, 0x1.9593bap-1f, 0x1.9593b8p-1f},
+    {-123456, 3, 362181802, 0x1.72dfcap-2f, 0x1.72dfc8p-2f},
+    {-7, 1, 884048336, 0x1.c4a1fcp-1f, 0x1.c4a1fap-1f},
+    {-1000000, 1000, 616648397, 0x1.3bb956p-1f, 0x1.3bb956p-1f},
+    {-1000000, 3000, 436029973, 0x1.be7ea4p-2f, 0x1.be7ea4p-2f},
+};
+
+TEST(RanSub, DoubleProductRoundedOnceToSinglePrecision) {
+  for (const Pin& p : pins) {
+    int s = p.seed;
+    float u = -1.0f;
+    for (int i = 0; i < p.k; i++) u = ran_sub(&s);
+    EXPECT_EQ(u, p.want) << p.seed << " " << p.k;
+    EXPECT_EQ(p.want, static_cast<float>(p.mj * 1e-9));
+    EXPECT_EQ(p.single_product, static_cast<float>(p.mj) * 1e-9f);
+  }
+  // The top of the range: from mj = 999999971 the rounded value is exactly 1.0.
+  EXPECT_EQ(static_cast<float>(999999971 * 1e-9), 1.0f);
+  EXPECT_LT(static_cast<float>(999999970 * 1e-9), 1.0f);
+}
+
 TEST(SeedIsValid, BoundsAndExtremes) {
   struct Case { long long seed; int want; };
   const Case cases[] = {{-1, 1},          {-1000000, 1},      {0, 1},           {5, 1},
