@@ -167,7 +167,9 @@ int binpop_main(int argc, char** argv) {
   set_defaults();
   if (read_param() == 1) std::exit(10);
   if (!(idum >= -1000000 && idum < 0)) {
-    fp_err = std::fopen("error.dat", "w");
+    // Only a population run owns "error.dat"; the other modes leave a finished run's file
+    // alone and the fatal text goes to the standard error.
+    if (!single && !calc) fp_err = std::fopen("error.dat", "w");
     seed_fatal();
   }
   if (validate_params() != 0) std::exit(EXIT_BAD_INPUT);

@@ -82,7 +82,8 @@ TEST(CriticalSections, PopulationRunWhateverTheCheckpointAnswer) {
   for (const char* ttc : {"0", "1", "alt"}) {
     SCOPED_TRACE(ttc);
     temp_dir d("cs");
-    write_file(d.path, "param.in", "SET idum -3\nSET num_tested 2001\n");
+    // A short evolution time keeps each of the 2001 systems cheap.
+    write_file(d.path, "param.in", "SET idum -3\nSET num_tested 2001\nSET hub_val 0.1\n");
     const traced_run t = run_traced(d.path, ttc, {});
     EXPECT_EQ(t.status, 0);
     expect_balanced(t, 2001, 2);

@@ -3,6 +3,7 @@
 // parameters and command lines, and the single-system and mass-counting modes.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -42,6 +43,63 @@ void expect_no_checkpoint_files(const std::string& dir) {
     EXPECT_FALSE(file_exists(dir, name)) << name;
 }
 
+// Number of "%d " tokens that make up the whole line, or -1 when it has another form.
+int counter_tokens(const std::string& line) {
+  int k = 0;
+  size_t i = 0;
+  while (i < line.size()) {
+    size_t j = i;
+    if (j < line.size() && line[j] == '-') ++j;
+    const size_t digits = j;
+    while (j < line.size() && std::isdigit(static_cast<unsigned char>(line[j]))) ++j;
+    if (j == digits || j >= line.size() || line[j] != ' ') return -1;
+    i = j + 1;
+    ++k;
+  }
+  return k;
+}
+
+// The single-system summary ends the standard output (the step trace comes before it): the
+// final state, the flags, the Darwin count and the three supernova counter rows, 20 stripped
+// and then 20 envelope-retaining and 20 direct-collapse counters on one line.
+void expect_summary(const std::string& out) {
+  const size_t at = out.rfind("\n t: ");
+  ASSERT_NE(at, std::string::npos) << out.substr(out.size() > 2000 ? out.size() - 2000 : 0);
+  std::vector<std::string> lines;
+  for (size_t i = at + 1; i < out.size();) {
+    const size_t e = out.find('\n', i);
+    ASSERT_NE(e, std::string::npos) << "summary must end in a newline";
+    lines.push_back(out.substr(i, e - i));
+    i = e + 1;
+  }
+  ASSERT_EQ(lines.size(), 5u) << out.substr(at);
+  double t, Ma, Mb, Ra, Rb, a, e;
+  int Ka, Kb, i1, i2, i3, i4, i5, end = -1;
+  EXPECT_EQ(std::sscanf(lines[0].c_str(), " t: %lf, Ma: %lf, Mb: %lf, Ra: %lf, Rb: %lf, a: %lg, e: %lf, Ka: %d, Kb: %d%n",
+                        &t, &Ma, &Mb, &Ra, &Rb, &a, &e, &Ka, &Kb, &end),
+            9)
+      << lines[0];
+  EXPECT_EQ(end, static_cast<int>(lines[0].size())) << lines[0];
+  char want[256];
+  std::snprintf(want, sizeof want, " t: %.1f, Ma: %.3f, Mb: %.3f, Ra: %f, Rb: %f, a: %g, e: %f, Ka: %d, Kb: %d", t,
+                Ma, Mb, Ra, Rb, a, e, Ka, Kb);
+  EXPECT_EQ(lines[0], want);
+  end = -1;
+  EXPECT_EQ(std::sscanf(lines[1].c_str(), " mtflag1a: %d, mtflag1b: %d, mtflag1ab: %d, flagbra: %d, flagbrb: %d%n", &i1,
+                        &i2, &i3, &i4, &i5, &end),
+            5)
+      << lines[1];
+  EXPECT_EQ(end, static_cast<int>(lines[1].size())) << lines[1];
+  std::snprintf(want, sizeof want, " mtflag1a: %d, mtflag1b: %d, mtflag1ab: %d, flagbra: %d, flagbrb: %d", i1, i2, i3,
+                i4, i5);
+  EXPECT_EQ(lines[1], want);
+  end = -1;
+  EXPECT_EQ(std::sscanf(lines[2].c_str(), " darwin: %d%n", &i1, &end), 1) << lines[2];
+  EXPECT_EQ(lines[2], " darwin: " + std::to_string(i1));
+  EXPECT_EQ(counter_tokens(lines[3]), 20) << lines[3];
+  EXPECT_EQ(counter_tokens(lines[4]), 40) << lines[4];
+}
+
 struct temp_dir {
   std::string path;
   explicit temp_dir(const char* tag) : path(make_temp_dir(tag)) {}
@@ -68,7 +126,8 @@ TEST(RunE2E, TwoSystemsCheckpointAndCleanWithTheLowestSeed) {
 
 TEST(RunE2E, CheckpointsOf2500Systems) {
   temp_dir d("e2e");
-  write_file(d.path, "param.in", "SET idum -777\nSET num_tested 2500\n");
+  // A short evolution time keeps each system cheap; only the checkpoints are counted.
+  write_file(d.path, "param.in", "SET idum -777\nSET num_tested 2500\nSET hub_val 0.1\n");
   const run_result r = run_binpop(d.path, {});
   EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
   const std::string log = read_file(d.path, "log.txt");
@@ -121,6 +180,8 @@ TEST(RunE2E, EarlyExits) {
       {"SET idum 0\n", {}, 1, nullptr, true},
       {"SET idum -1000001\n", {}, 1, nullptr, true},
       {"SET idum 5\n", {}, 1, nullptr, true},
+      {"SET idum 0\n", {"5", "4", "100", "0"}, 1, FATAL_SEED, false},  // single system: no file touched
+      {"SET idum -1000001\n", {"calculateMass"}, 1, FATAL_SEED, false},  // mass counting likewise
       {"SET idum -5\n", {"-161803399", "0"}, 1, FATAL_SEED, false},  // re-run: no file touched
       {"SET idum -5\n", {"-2147483648", "3"}, 1, FATAL_SEED, false},  // re-run: no file touched
       {"SET idum -5\n", {"99999999999999999999", "3"}, 1, FATAL_SEED, false},  // re-run: no file touched
@@ -184,13 +245,7 @@ TEST(RunE2E, FourArgumentsLeaveAPopulationRunAlone) {
   EXPECT_EQ(read_file(d.path, "checkpoint.dat"), "1000 4004 0  1 ");
   EXPECT_EQ(read_file(d.path, "checkpoint.sizes"), "1000 4004 4 0 0 0\n-1 0 0 0 0 0\n");
   EXPECT_EQ(read_file(d.path, "data0.tmp"), "acc\n");
-  EXPECT_EQ(r.out.rfind("\n t: ", 0), 0u) << r.out;
-  EXPECT_NE(r.out.find(", Ma: "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(" darwin: 0\n"), std::string::npos) << r.out;
-  // The three supernova counter rows: 20 stripped, then 20 + 20 on one line.
-  std::string zeros20;
-  for (int i = 0; i < 20; ++i) zeros20 += "0 ";
-  EXPECT_NE(r.out.find("\n" + zeros20 + "\n" + zeros20 + zeros20 + "\n"), std::string::npos) << r.out;
+  expect_summary(r.out);
   const std::string log = read_file(d.path, "log.txt");
   EXPECT_EQ(log.find("checkpoint"), std::string::npos) << log;
 }
@@ -202,7 +257,7 @@ TEST(RunE2E, TwoArgumentsReplayTheDrawCount) {
   EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
   const std::string log = read_file(d.path, "log.txt");
   EXPECT_EQ(lines_starting(log, "ARGS: "), std::vector<std::string>{"ARGS: idum: -4242; iidd: 12345"});
-  EXPECT_NE(r.out.find(" t: "), std::string::npos) << r.out;
+  expect_summary(r.out);
   EXPECT_FALSE(file_exists(d.path, "checkpoint.dat"));
 }
 
