@@ -314,6 +314,69 @@ TEST_F(Orbit, TidesExchangeAngularMomentumOnACircularOrbit) {
   EXPECT_EQ(d[2], 0.0);
 }
 
+TEST_F(Orbit, HutsEquationsConserveAngularMomentumAtAnyEccentricity) {
+  // With gyration radii from the moments of inertia (convective stars), what the tides take from
+  // the orbit, d/dt of mu sqrt(G M a (1 - e^2)), the spins gain: every coefficient of f1 to f5,
+  // of the three rates and of Omega enters (0.61111111 stands for 11/18 to eight digits).
+  const double MA = 1.5, MB = 1.0, a = 25.0, RA = 8.0, RB = 1.0, IA = 5.0, IB = 0.08;
+  for (const double e : {0.1, 0.4, 0.7, 0.9}) {
+    double y[5] = {0.0, a, e, 0.3 * omega(MA + MB, a), 1.7 * omega(MA + MB, a)};
+    double d[5], g[5];
+    derivs(y, d, 2.0, 0.5, MA, MB, 0.0, 0.0, IA, IB, RA, RB, 30.0, 1.0, 3, 1);
+    derivs(y, g, 0.0, 0.0, MA, MB, 0.0, 0.0, IA, IB, RA, RB, 30.0, 1.0, 3, 1);  // radiation only
+    const double J = jorb(MA, MB, a) * std::sqrt(1.0 - e * e);
+    const double dJorb = J * ((d[1] - g[1]) / (2.0 * a) - e * (d[2] - g[2]) / (1.0 - e * e));
+    EXPECT_NEAR(dJorb + IA * d[3] + IB * d[4], 0.0, 1e-8 * IA * std::fabs(d[3])) << e;
+  }
+}
+
+TEST_F(Orbit, TidalAndBrakingRatesOfOneStar) {
+  // Star A alone under tides (its companion a neutron star), against the rates as written; the
+  // gyration radius is 0.31622777 for a radiative envelope, else sqrt(I / M) / R.
+  MB = 3;
+  const double MB_ = 1.4, a = 12.0, e = 0.3, RA = 2.0, IA = 0.6, kT = 0.7, w = 2e8;
+  struct Case { double MA, LA; int KA; int radiative; };
+  const Case cases[] = {{3.0, 80.0, 1, 1}, {1.0, 1.0, 1, 0}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(radiative_env(c.MA, c.KA, c.LA, RA), c.radiative);
+    double y[5] = {0.0, a, e, w, 5.0};
+    double d[5], g[5];
+    derivs(y, d, kT, 0.0, c.MA, MB_, 0.0, 0.0, IA, 1e-10, RA, 1e-5, c.LA, 1e-3, c.KA, 13, 1, 0, 1e12, 0.0);
+    derivs(y, g, 0.0, 0.0, c.MA, MB_, 0.0, 0.0, IA, 1e-10, RA, 1e-5, c.LA, 1e-3, c.KA, 13, 0, 0, 1e12, 0.0);
+    const double e2 = e * e, e4 = e2 * e2, e6 = e4 * e2;
+    const double f1 = 1.0 + 15.5 * e2 + 31.875 * e4 + 11.5625 * e6 + 0.390625 * (e4 * e4);
+    const double f2 = 1.0 + 7.5 * e2 + 5.625 * e4 + 0.3125 * e6;
+    const double f3 = 1.0 + 3.75 * e2 + 1.875 * e4 + 0.078125 * e6;
+    const double f4 = 1.0 + 1.5 * e2 + 0.125 * e4;
+    const double f5 = 1.0 + 3.0 * e2 + 0.375 * e4;
+    const double om = omega(c.MA + MB_, a), Om = w / om, q = MB_ / c.MA, se = 1.0 - e2;
+    const double rg = c.radiative ? 0.31622777 : std::sqrt(IA / c.MA) / RA;
+    const double T = IA * 3.0 * kT * (q * q) * std::pow(RA / a, 6.0) * om * std::pow(se, -6.0) *
+                     (f2 - std::pow(se, 1.5) * f5 * Om) / (rg * rg);
+    const double ad = -6.0 * kT * q * (1.0 + q) * std::pow(RA / a, 8.0) * a * std::pow(se, -7.5) *
+                      (f1 - std::pow(se, 1.5) * f2 * Om);
+    const double ed = -27.0 * kT * q * (1.0 + q) * std::pow(RA / a, 8.0) * e * std::pow(se, -6.5) *
+                      (f3 - 0.61111111 * std::pow(se, 1.5) * f4 * Om);
+    const double tau = mb_torque(c.MA, RA, w, 1e12);
+    EXPECT_DOUBLE_EQ(d[1] - g[1], ad) << c.MA;
+    EXPECT_DOUBLE_EQ(d[2] - g[2], ed) << c.MA;
+    EXPECT_DOUBLE_EQ(d[3], (tau + T) / IA) << c.MA;
+    EXPECT_EQ(g[3], 0.0);
+    EXPECT_EQ(d[4], 0.0);  // no tide and no braking on the neutron star
+  }
+}
+
+TEST_F(Orbit, GravitationalRadiationRatesOfAnEccentricOrbit) {
+  const double MA = 1.4, MB = 1.3, a = 3.0, e = 0.5;
+  double y[5] = {0.0, a, e, 0.0, 0.0};
+  double d[5];
+  derivs(y, d, 0.0, 0.0, MA, MB, 0.0, 0.0, 1e-10, 1e-10, 1e-5, 1e-5, 1e-3, 1e-3, 13, 13);
+  const double Xgw = std::pow(G_myr, 3.0) * (MA + MB) * MA * MB / (std::pow(c_myr, 5.0) * std::pow(a, 3.0));
+  const double e2 = e * e;
+  EXPECT_DOUBLE_EQ(d[1], -12.8 * Xgw * (1.0 + 3.0416667 * e2 + 0.38541667 * e2 * e2) / std::pow(1.0 - e2, 3.5));
+  EXPECT_DOUBLE_EQ(d[2], -20.266667 * Xgw * e * (1.0 + 0.39802632 * e2) / (a * std::pow(1.0 - e2, 2.5)));
+}
+
 TEST_F(Orbit, PetersDecayIntegrated) {
   const double MA = 0.6, MB = 0.8, a0 = 0.1;
   const double tgw = std::pow(a0, 4.0) / kgw(MA, MB);
