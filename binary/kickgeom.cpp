@@ -142,7 +142,7 @@ int cart_to_orb(double t, double M1, double M2, const double r[3], const double 
   if (E >= 0.0) return 0;  // unbound: elements untouched
 
   const double GMM = G * M1 * M2;
-  double x = 1.0 + 2.0 * E * L * L / (GMM * GMM * mu);
+  double x = 1.0 + 2.0 * E * (L * L) / (GMM * GMM * mu);
   if (x < 0.0 && std::fabs(x) < 1e-10) x = 1e-10;
   double ee = std::sqrt(x);
   if (std::fabs(ee - 1.0) < 1e-10) ee = 0.9999999999;
@@ -209,7 +209,7 @@ int sn_unbound(double Mrem, double Mpre, double Mc, double Rc, const double r[3]
   const double GMM = G * Mrem * Mc;
   const double Ek = 0.5 * mu * dot(vk, vk) - GMM / d;
   const double vinf = std::sqrt(2.0 * Ek / mu);
-  const double eh = std::sqrt(1.0 + 2.0 * Ek * Ln * Ln / (GMM * GMM * mu));
+  const double eh = std::sqrt(1.0 + 2.0 * Ek * (Ln * Ln) / (GMM * GMM * mu));
   const double p = Ln * Ln / (GMM * mu);
 
   const double rv = dot(r, vk);

@@ -127,8 +127,8 @@ void get_Vkick5(double V[3], int K, double fb, int fba) {
   else
     w = interp(u3, pac_x, pac_F, PAC_SEARCH);
   const double v = 600.0 * w;
-  V[0] = v * std::sin(theta) * std::cos(phi) * KMS;
-  V[1] = v * std::sin(theta) * std::sin(phi) * KMS;
+  V[0] = v * (std::sin(theta) * std::cos(phi)) * KMS;
+  V[1] = v * (std::sin(theta) * std::sin(phi)) * KMS;
   V[2] = v * std::cos(theta) * KMS;
   for (int i = 0; i < 3; i++) V[i] = V[i] * (1.0 - fallback_f(fb, fba, 5));
 }
@@ -137,7 +137,7 @@ void get_Vkick5(double V[3], int K, double fb, int fba) {
 // Maxwellian of dispersion Sigma3 (models 6 to 8).
 
 double maxwell_pdf(double v) {
-  return std::sqrt(0.636619772365513) * v * v * std::exp(-v * v / (2.0 * Sigma3 * Sigma3)) /
+  return std::sqrt(0.636619772365513) * (v * v) * std::exp(-(v * v) / (2.0 * (Sigma3 * Sigma3))) /
          (Sigma3 * Sigma3 * Sigma3);
 }
 
@@ -148,8 +148,8 @@ static void isotropic(double V[3], double v) {
   const double ct = get_flat_kick(-1.0, 1.0);
   const double theta = std::acos(ct);
   const double phi = get_flat_kick(-PI, PI);
-  V[0] = v * std::sin(theta) * std::cos(phi) * KMS;
-  V[1] = v * std::sin(theta) * std::sin(phi) * KMS;
+  V[0] = v * (std::sin(theta) * std::cos(phi)) * KMS;
+  V[1] = v * (std::sin(theta) * std::sin(phi)) * KMS;
   V[2] = v * std::cos(theta) * KMS;
 }
 

@@ -3,6 +3,7 @@
 // limit of instantaneous mass loss, and the hyperbolic escape with its collision test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -181,23 +182,33 @@ TEST(CartToOrb, RoundTripReturnsTheOrbit) {
   }
 }
 
-TEST(CartToOrb, CircularStateComesBackNearlyCircular) {
-  const double M1 = 3.0, M2 = 2.0, d = 12.0;
-  const double vc = std::sqrt(G * (M1 + M2) / d);
-  const double r[3] = {0.0, d, 0.0}, v[3] = {-vc, 0.0, 0.0};
-  double a, e, inc, node, argp, tperi;
-  ASSERT_EQ(cart_to_orb(0.0, M1, M2, r, v, &a, &e, &inc, &node, &argp, &tperi), 1);
-  EXPECT_NEAR(a, d, 1e-9 * d);
-  EXPECT_GE(e, 1e-10);
-  EXPECT_LE(e, 1.0001e-5);  // rounding of the radicand, floored at 1e-10
-  EXPECT_TRUE(std::isfinite(node) && std::isfinite(argp) && std::isfinite(tperi));
-  EXPECT_NEAR(inc, 0.0, 1e-12);  // equatorial: sin i floored, angles stay finite
-  // A circular state whose radicand rounds to exactly 0 comes back at the floor e = 1e-10.
-  const double d2 = 1.74, vc2 = std::sqrt(G * (M1 + M2) / d2);
-  const double r2[3] = {0.0, d2, 0.0}, v2[3] = {-vc2, 0.0, 0.0};
-  ASSERT_EQ(cart_to_orb(0.0, M1, M2, r2, v2, &a, &e, &inc, &node, &argp, &tperi), 1);
-  EXPECT_EQ(e, 1e-10);
-  EXPECT_NEAR(a, d2, 1e-12);
+// A circular state: e = sqrt(radicand), where rounding leaves the radicand a hair below 0
+// (replaced by 1e-10, so e = 1e-5), exactly 0 (e floored at 1e-10) or a hair above 0.
+TEST(CartToOrb, CircularStateFollowsTheRadicandGuard) {
+  const double M1 = 3.0, M2 = 2.0, mu = M1 * M2 / (M1 + M2);
+  struct Case { double d, radicand, e; };
+  const Case cases[] = {
+      {12.0, -2.220446049250313e-16, 1e-5},  // negative and tiny: sqrt(1e-10)
+      {1.74, 0.0, 1e-10},                    // exactly 0: the floor
+      {7.3, 3.3306690738754696e-16, 1.8250120749944284e-08},  // 2 E (L L) rounds above 0
+  };
+  for (const Case& c : cases) {
+    const double vc = std::sqrt(G * (M1 + M2) / c.d);
+    const double r[3] = {0.0, c.d, 0.0}, v[3] = {-vc, 0.0, 0.0};
+    // The radicand in its written form.
+    const double L = mu * std::sqrt((c.d * vc) * (c.d * vc));
+    const double E = 0.5 * mu * (vc * vc) - G * M1 * M2 / c.d;
+    const double x = 1.0 + 2.0 * E * (L * L) / ((G * M1 * M2) * (G * M1 * M2) * mu);
+    EXPECT_EQ(x, c.radicand) << c.d;
+    double a, e, inc, node, argp, tperi;
+    ASSERT_EQ(cart_to_orb(0.0, M1, M2, r, v, &a, &e, &inc, &node, &argp, &tperi), 1);
+    const double want = c.radicand < 0.0 ? std::sqrt(1e-10) : std::max(std::sqrt(c.radicand), 1e-10);
+    EXPECT_EQ(e, want) << c.d;
+    EXPECT_NEAR(e, c.e, 1e-6 * c.e) << c.d;
+    EXPECT_NEAR(a, c.d, 1e-9 * c.d);
+    EXPECT_TRUE(std::isfinite(node) && std::isfinite(argp) && std::isfinite(tperi));
+    EXPECT_NEAR(inc, 0.0, 1e-12);  // equatorial: sin i floored, angles stay finite
+  }
 }
 
 TEST(CartToOrb, UnboundStateLeavesTheOutputs) {

@@ -12,6 +12,7 @@
 
 #include "binary/kickgeom.h"
 #include "binary/sn.h"
+#include "numerics/interp.h"
 #include "numerics/random.h"
 #include "numerics/special.h"
 #include "run/draw.h"
@@ -302,6 +303,109 @@ TEST_F(Sn, MaxwellianModelsSixSevenEight) {
   Sigma3 = 0.0009;
   EXPECT_EQ(draws_of([&] { get_Vkick6(V6, 0.0, 0); }), 0);
   EXPECT_EQ(norm(V6), 0.0);
+}
+
+// The density and the directions in their written forms, bit for bit: sqrt(2/pi) (v v), and
+// k = v (sin t cos p, sin t sin p, cos t) x 0.12414.
+TEST_F(Sn, WrittenFormsBitForBit) {
+  Sigma3 = 265.0;
+  const double vs[] = {3.0, 6.0, 12.0, 21.0, 265.0, 1000.0};
+  for (double v : vs)
+    EXPECT_EQ(maxwell_pdf(v), std::sqrt(0.636619772365513) * (v * v) *
+                                  std::exp(-(v * v) / (2.0 * (265.0 * 265.0))) / (265.0 * 265.0 * 265.0))
+        << v;
+  const double PI = 3.1415926536;
+  const double *x, *F;
+  paczynski_table(&x, &F);
+  for (int s = 1; s <= 40; s++) {
+    // Model 9: cos(theta) then phi, both from the flat sampler.
+    seek(400 + s, 0);
+    const double ct = -1.0 + ran_sub(&idum) * 2.0;
+    const double ph = -PI + ran_sub(&idum) * std::fabs(PI - -PI);
+    const double th = std::acos(ct), v9 = std::fabs(60.0 * (10.0 - 2.0) / 2.0 + 130.0);
+    seek(400 + s, 0);
+    double V[3];
+    get_Vkick9(V, 10.0, 2.0);
+    EXPECT_EQ(V[0], v9 * (std::sin(th) * std::cos(ph)) * KMS) << s;
+    EXPECT_EQ(V[1], v9 * (std::sin(th) * std::sin(ph)) * KMS) << s;
+    EXPECT_EQ(V[2], v9 * std::cos(th) * KMS) << s;
+    // Model 5: phi, theta, then the speed from the table.
+    seek(400 + s, 0);
+    const double p5 = 6.2831853072 * ran_sub(&idum);
+    const double t5 = std::acos(2.0 * ran_sub(&idum) - 1.0);
+    const double w = interp(ran_sub(&idum), x, F, 1460);
+    seek(400 + s, 0);
+    get_Vkick5(V, K_NS, 0.0, 0);
+    EXPECT_EQ(V[0], 600.0 * w * (std::sin(t5) * std::cos(p5)) * KMS) << s;
+    EXPECT_EQ(V[1], 600.0 * w * (std::sin(t5) * std::sin(p5)) * KMS) << s;
+    EXPECT_EQ(V[2], 600.0 * w * std::cos(t5) * KMS) << s;
+  }
+}
+
+TEST_F(Sn, MaxwellianDrawOfZeroGivesNoSpeed) {
+  kick = 7;
+  Sigma3 = 265.0;
+  double V[3];
+  seek(SEED_ZERO, AT_ZERO - 1);  // u exactly 0
+  EXPECT_EQ(draws_of([&] { get_Vkick6(V, 0.0, 0); }), 3);
+  EXPECT_EQ(norm(V), 0.0);
+}
+
+// Every branch of the orbit after the kick makes the same draws: the phase, then the model's.
+TEST_F(Sn, DrawsAreTheSameOnEveryBranch) {
+  struct Case { int kick; int fba; double Mrem; double Rc; int binary; int outcome; long long draws; };
+  const Case cases[] = {
+      {6, 0, 9.0, 1e-5, 1, -9, 4},    // bound (or not, as the kick falls)
+      {4, 0, 2.0, 1e-5, 1, KICK_UNBOUND, 1},  // disrupted by the mass lost
+      {4, 0, 3.0, 1e3, 1, KICK_COLLIDE, 1},   // bound, periastron inside the companion
+      {6, -1, 9.0, 1e-5, 1, -9, 4},   // unknown fallback type: reported, same draws
+      {7, -1, 9.0, 1e-5, 1, -9, 4},
+      {2, 5, 9.0, 1e-5, 1, -9, 5},
+      {5, -1, 9.0, 1e-5, 1, -9, 4},
+      {6, 0, 9.0, 1e-5, 0, KICK_UNBOUND, 4},  // single star
+  };
+  for (const Case& c : cases) {
+    kick = c.kick;
+    Pair p = make_pair(10.0, c.Mrem, 5.0, 30.0, 0.0);
+    p.S.A.fba = c.fba;
+    p.S.B.R = c.Rc;
+    p.S.binary = c.binary;
+    sys_pair pre = blank_pair(), post = blank_pair();
+    int outcome = 5;
+    seek(21, 0);
+    long long n = 0;
+    capture_err([&] { n = draws_of([&] { do_SN(p.P, p.S, "A", pre, post, outcome); }); });
+    EXPECT_EQ(n, c.draws) << c.kick << " " << c.fba;
+    if (c.outcome != -9) {
+      EXPECT_EQ(outcome, c.outcome) << c.kick;
+    }
+  }
+}
+
+TEST_F(Sn, BinaryZeroAndSingleStarsHaveNoOrbitNormals) {
+  kick = 9;
+  Pair p = make_pair(10.0, 2.0, 5.0, 30.0, 0.1);
+  double n1[3] = {7, 7, 7}, n2[3] = {7, 7, 7};
+  BINARY = 0;
+  sys_rec R = apply_kick(p.P.A, p.S.A, p.S.B, p.S, n1, n2);
+  EXPECT_EQ(R.orbstat, KICK_UNBOUND);
+  EXPECT_EQ(R.a, 30.0);
+  EXPECT_EQ(R.e, 0.1);
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(n1[i], 0.0);
+    EXPECT_EQ(n2[i], 0.0);
+    EXPECT_EQ(R.vsys[i], p.S.vsys[i]);
+    EXPECT_EQ(R.vex[i], p.S.vex[i]);
+  }
+  BINARY = 1;
+  p.S.binary = 0;
+  for (int i = 0; i < 3; i++) n1[i] = n2[i] = 7.0;
+  R = apply_kick(p.P.A, p.S.A, p.S.B, p.S, n1, n2);
+  EXPECT_EQ(R.orbstat, KICK_UNBOUND);
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(n1[i], 0.0);
+    EXPECT_EQ(n2[i], 0.0);
+  }
 }
 
 TEST_F(Sn, ModelNineSpeedFromTheMassLost) {
