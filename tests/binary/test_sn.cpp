@@ -124,6 +124,9 @@ TEST_F(Sn, DrawsPerExplosionForEveryModel) {
     EXPECT_EQ(draws_of([&] { apply_kick(p.P.A, p.S.A, p.S.B, p.S, n1, n2); }), c.draws);
     p.S.binary = 0;
     EXPECT_EQ(draws_of([&] { apply_kick(p.P.A, p.S.A, p.S.B, p.S, n1, n2); }), c.draws);
+    BINARY = 0;
+    EXPECT_EQ(draws_of([&] { apply_kick(p.P.A, p.S.A, p.S.B, p.S, n1, n2); }), c.draws);
+    BINARY = 1;
   }
 }
 
@@ -143,6 +146,38 @@ TEST_F(Sn, GaussianComponentsInvertTheNormalDistribution) {
       EXPECT_NEAR(0.5 * (1.0 + std::erf(xi)), u[i + 1], 2e-5) << s << " " << i;
     }
   }
+}
+
+// The deviate of each Gaussian component lies within the bisection accuracy 3e-5 of the exact
+// root of 0.5 (1 + erf xi) = u.
+TEST_F(Sn, GaussianDeviateWithinTheBisectionAccuracy) {
+  Sigma1 = 90.0;
+  Sigma2 = 90.0;
+  for (int s = 1; s <= 8; s++) {
+    seek(150 + s, 0);
+    double u[4];
+    for (double& x : u) x = ran_sub(&idum);
+    seek(150 + s, 0);
+    double V[3];
+    get_Vkick2(V, 0.0, 0);
+    for (int i = 0; i < 3; i++) {
+      double lo = -30.0, hi = 30.0;
+      for (int k = 0; k < 200; k++) {
+        const double mid = 0.5 * (lo + hi);
+        (0.5 * (1.0 + std::erf(mid)) < u[i + 1] ? lo : hi) = mid;
+      }
+      EXPECT_LE(std::fabs(V[i] / (std::sqrt(2.0) * 90.0 * KMS) - lo), 3e-5) << s << " " << i;
+    }
+  }
+}
+
+TEST_F(Sn, DefaultsOfTheKickModels) {
+  EXPECT_EQ(kick, 6);
+  EXPECT_EQ(Divide, 0.4);
+  EXPECT_EQ(Sigma1, 90.0);
+  EXPECT_EQ(Sigma2, 500.0);
+  EXPECT_EQ(Sigma3, 265.0);
+  EXPECT_EQ(Mmaxns, 2.5);
 }
 
 TEST_F(Sn, FirstDrawEqualToDivideSelectsSigma1) {
