@@ -169,3 +169,36 @@ TEST(Params, ReaderTable) {
     }
   }
 }
+
+// The 61 keys of "param.in", each known to the reader with its type: an int key prints its
+// atoi value, a double key its atof value.
+TEST(Params, SixtyOneKeysWithTheirTypes) {
+  const char* const ints[] = {"idum",    "num_tested", "BINARY", "OUTPUT", "OUTPUT_WIND", "MERGERS",
+                              "MERGERS_OUTPUT_num", "SS", "BINARY_FRACTION", "REMNANT", "WIND", "AtmoRLOF",
+                              "WindRLOF", "kick", "kickback", "BHSPIN", "XEdd", "MB", "CE", "chlambda", "QS_flag"};
+  const char* const doubles[] = {"ZZ",     "Sal",       "Mmina",     "Mmaxa",     "Mminb",    "Mmaxb",
+                                 "famin",  "hub_val",   "WIND1",     "WIND2",     "Divide",   "Sigma1",
+                                 "Sigma2", "Sigma3",    "kickback0", "kickback1", "kickback2", "MCh",
+                                 "Mmaxns", "aspin_init", "Gamma",    "Alfa",      "Beta",     "Fa",
+                                 "Cd",     "golambda",  "DDIcrit1",  "DDIcrit2",  "DDIcrit3", "delms",
+                                 "delhg",  "delrg",     "delhe",     "delag",     "maxdM",    "maxdR",
+                                 "QS_Mmaxns", "Lxcrit1", "Lxcrit2",  "f_ill"};
+  EXPECT_EQ(sizeof ints / sizeof ints[0] + sizeof doubles / sizeof doubles[0], 61u);
+  scoped_workdir w("params");
+  std::string file;
+  for (const char* k : ints) file += std::string("SET ") + k + " 2.75\n";
+  for (const char* k : doubles) file += std::string("SET ") + k + " 2.75\n";
+  write_file(w.dir, "param.in", file);
+  const int saved = idum;
+  set_defaults();
+  EXPECT_EQ(read_param(), 0);
+  for (const char* k : ints) EXPECT_EQ(param_text(k), "2") << k;
+  for (const char* k : doubles) EXPECT_EQ(param_text(k), "2.75") << k;
+  EXPECT_EQ(remnant_choice, 2);
+  EXPECT_EQ(WindRLOF, 2);
+  EXPECT_EQ(idum, 2);
+  EXPECT_EQ(param_text("Remnant"), "");
+  for (const std::string& m : log_messages(w.log())) EXPECT_EQ(m.find("unknown"), std::string::npos) << m;
+  idum = saved;
+  set_defaults();
+}

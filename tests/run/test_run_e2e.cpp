@@ -120,6 +120,16 @@ TEST(RunE2E, TwoSystemsCheckpointAndCleanWithTheLowestSeed) {
   EXPECT_EQ(checkpoint_j(cps[0]), 1) << cps[0];
   EXPECT_EQ(lines_starting(log, "cleaning checkpoints").size(), 2u);  // at start and at the end
   EXPECT_EQ(lines_starting(log, "PROGRAM END ").size(), 1u);
+  // Start and end carry the ctime date (24 characters and its newline); the end line's
+  // second clock counts from the moment taken just before it.
+  const std::vector<std::string> start = lines_starting(log, "PROGRAM START: ");
+  ASSERT_EQ(start.size(), 1u);
+  EXPECT_EQ(start[0].size(), 15u + 24u) << start[0];
+  const size_t end = log.find("PROGRAM END ");
+  ASSERT_GE(end, 9u);
+  const std::string clock2 = log.substr(end - 9, 9);
+  EXPECT_TRUE(clock2 == "00:00:00 " || clock2 == "00:00:01 ") << clock2;
+  EXPECT_EQ(log.size() - end, 12u + 25u) << log.substr(end);
   for (const char* f : {"data0.dat", "data1.dat", "data2.dat", "error.dat"}) EXPECT_TRUE(file_exists(d.path, f)) << f;
   expect_no_checkpoint_files(d.path);
 }
