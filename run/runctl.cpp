@@ -140,6 +140,8 @@ bool mass_pass(mass_tally& m, const sys_rec& S, int j) {
 
 }  // namespace
 
+int clock_seed(time_t t) { return -static_cast<int>(std::fmod(static_cast<double>(t), 1000000.0)); }
+
 int binpop_main(int argc, char** argv) {
   const bool calc = argc == 2 && std::strcmp(argv[1], "calculateMass") == 0;
   const bool single = argc == 3 || argc == 5;
@@ -163,7 +165,7 @@ int binpop_main(int argc, char** argv) {
   long long pp = 0;
   if (!single && !calc && resume_checkpoint(&istart, &pp, &n) != 0) end_on_file_error();
 
-  idum = -static_cast<int>(std::fmod(static_cast<double>(std::time(nullptr)), 1000000.0));
+  idum = clock_seed(std::time(nullptr));
   set_defaults();
   if (read_param() == 1) std::exit(10);
   if (!(idum >= -1000000 && idum < 0)) {

@@ -2,7 +2,14 @@
 // critical sections, checkpoints and progress reports, and the end of the run.
 #pragma once
 
+#include <ctime>
+
 // The whole program (main only calls it). Ends through boinc_finish(0), or exits early with
 // status 10 (bad MERGERS_OUTPUT_num), 1 (bad seed), 2 (bad parameter or command line) or
 // 3 (a file could not be opened, written, flushed or copied).
 int binpop_main(int argc, char** argv);
+
+// The seed taken from the clock: minus the seconds since the epoch modulo 1000000, computed in
+// double precision and truncated (0 at a whole multiple of 1000000 s, which the seed check
+// then refuses).
+int clock_seed(time_t t);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "run/runctl.h"
 #include "support/e2e.h"
 
 namespace {
@@ -164,15 +165,17 @@ TEST(RunE2E, RestartAfterTheLastCheckpointStillCleans) {
   EXPECT_TRUE(lines_starting(read_file(d.path, "log.txt"), "making checkpoint").empty());
 }
 
+// Three arguments also run a population run.
 TEST(RunE2E, OutputZeroOpensNoDataFile) {
   temp_dir d("e2e");
   write_file(d.path, "param.in", "SET idum -5\nSET num_tested 2\nSET OUTPUT 0\n");
-  const run_result r = run_binpop(d.path, {});
+  const run_result r = run_binpop(d.path, {"5", "4", "100"});
   EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
   EXPECT_TRUE(file_exists(d.path, "error.dat"));
   for (const char* f : {"data0.dat", "data1.dat", "data2.dat"}) EXPECT_FALSE(file_exists(d.path, f)) << f;
   expect_no_checkpoint_files(d.path);
   const std::string log = read_file(d.path, "log.txt");
+  EXPECT_EQ(lines_starting(log, "making checkpoint: ").size(), 1u);
   const size_t started = log.find("idum: -5; num_tested: 2");
   ASSERT_NE(started, std::string::npos);
   EXPECT_EQ(log.find("data0", started), std::string::npos) << log;
@@ -304,14 +307,23 @@ TEST(RunE2E, RestartResumesAfterTheCheckpointWithTheDrawsReplayed) {
   expect_no_checkpoint_files(d.path);
 }
 
+// One argument that is not exactly "calculateMass" runs a population run.
 TEST(RunE2E, OneSystemWritesDirectly) {
   temp_dir d("e2e");
   write_file(d.path, "param.in", "SET idum -5\nSET num_tested 1\n");
-  const run_result r = run_binpop(d.path, {});
+  const run_result r = run_binpop(d.path, {"calculatemass"});
+  EXPECT_EQ(r.out.find("Calculating"), std::string::npos) << r.out;
   EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
   const std::string log = read_file(d.path, "log.txt");
   EXPECT_TRUE(lines_starting(log, "making checkpoint").empty());
   EXPECT_EQ(lines_starting(log, "cleaning checkpoints").size(), 1u);  // only the one at start
   EXPECT_TRUE(file_exists(d.path, "data0.dat"));
   expect_no_checkpoint_files(d.path);
+}
+
+TEST(RunE2E, ClockSeed) {
+  EXPECT_EQ(clock_seed(2000000), 0);  // refused by the seed check
+  EXPECT_EQ(clock_seed(1765000123), -123);
+  EXPECT_EQ(clock_seed(1765999999), -999999);
+  EXPECT_EQ(clock_seed(999999), -999999);
 }
