@@ -50,7 +50,7 @@ double qtrap(quad_fn f, double a, double b) {
 
 double dfridr1(deriv_fn f, double x, double h, double* err, double p, const star_rec* star, int* fail) {
   constexpr double CON = 1.4;
-  constexpr double CON2 = CON * CON;
+  constexpr double CON2 = 1.96;  // CON^2, as the literal (1.4 * 1.4 rounds one ulp lower)
   constexpr double BIG = 1e30;
   constexpr int NTAB = 10;
   constexpr double SAFE = 2.0;

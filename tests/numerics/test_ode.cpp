@@ -370,6 +370,22 @@ TEST(Rkqs1, StepControlConstantsExactly) {
   }
 }
 
+TEST(Odeint1, HalvedStepCountsAsBad) {
+  // a' = -10, e' = -0.05 from a = 100, e = 0.5: the first trial of 20 would give a = -100 and is
+  // halved to 10 (a = 0, e = 0, no error test on the way); the driver counts it bad, and the
+  // lobe test before the next step stops the integration (a periastron of 0).
+  Orbit o;
+  o.da = -10.0;
+  o.de = -0.05;
+  double y[5] = {0.0, 100.0, 0.5, 1.0, 1.0};
+  int nok = -1, nbad = -1;
+  EXPECT_EQ(run1(y, 0.0, 20.0, 20.0, 0.0, o, &nok, &nbad), 0);
+  EXPECT_EQ(nok, 0);
+  EXPECT_EQ(nbad, 1);
+  EXPECT_NEAR(y[1], 0.0, 1e-12);
+  EXPECT_NEAR(y[2], 0.0, 1e-15);
+}
+
 TEST(Odeint1, FailureReturnsKeepTheState) {
   int nok, nbad;
   {  // proposed next step at or below hmin

@@ -158,6 +158,49 @@ TEST(Dfridr1, KnownDerivatives) {
   }
 }
 
+// The tableau written out: steps divided by 1.4, extrapolation factors the literal 1.96 and its
+// powers, the estimate with the smallest error (ties to the later), stop once the diagonal grows.
+double ridders_by_hand(double (*g)(double), double x, double h, double* err) {
+  double a[11][11];
+  a[1][1] = (g(x + h) - g(x - h)) / (2.0 * h);
+  *err = 1e30;
+  double ans = 0.0;
+  for (int i = 2; i <= 10; i++) {
+    h = h / 1.4;
+    a[1][i] = (g(x + h) - g(x - h)) / (2.0 * h);
+    double fac = 1.96;
+    for (int j = 2; j <= i; j++) {
+      a[j][i] = (a[j - 1][i] * fac - a[j - 1][i - 1]) / (fac - 1.0);
+      fac = fac * 1.96;
+      const double e = std::fmax(std::fabs(a[j][i] - a[j - 1][i]), std::fabs(a[j][i] - a[j - 1][i - 1]));
+      if (e <= *err) {
+        *err = e;
+        ans = a[j][i];
+      }
+    }
+    if (std::fabs(a[i][i] - a[i - 1][i - 1]) >= 2.0 * (*err)) break;
+  }
+  return ans;
+}
+double plain_sin(double x) { return std::sin(x); }
+double plain_exp2(double x) { return std::exp(2.0 * x); }
+double sin_any(double x, double, star_rec*) { return std::sin(x); }
+
+TEST(Dfridr1, BitForBitTheWrittenTableau) {
+  const star_rec st = init_star(1.0, 1.0, 0.0);
+  struct Case { deriv_fn f; double (*g)(double); double x, h; };
+  const Case cases[] = {{sin_any, plain_sin, 1.0, 0.1}, {sin_any, plain_sin, 0.3, 0.5},
+                        {exp_star, plain_exp2, 0.5, 0.1}, {exp_star, plain_exp2, -1.0, 0.7}};
+  for (const Case& c : cases) {
+    double err = 0.0, want_err = 0.0;
+    int fail = 0;
+    const double d = dfridr1(c.f, c.x, c.h, &err, 2.0, &st, &fail);
+    const double want = ridders_by_hand(c.g, c.x, c.h, &want_err);
+    EXPECT_EQ(d, want) << c.x << " " << c.h;
+    EXPECT_EQ(err, want_err) << c.x << " " << c.h;
+  }
+}
+
 TEST(Dfridr1, LinearCallbackGivesSlopeAndStopsAfterSecondRow) {
   star_rec st = init_star(1.0, 1.0, 0.0);
   double err = -1.0;
