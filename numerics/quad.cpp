@@ -38,7 +38,9 @@ double qtrap(quad_fn f, double a, double b) {
   for (int j = 1; j <= QTRAP_MAX_STAGES; j++) {
     const double s = trap_stage(f, a, b, j);
     if (std::fabs(s - s_old) < 1e-5 * std::fabs(s_old)) return s;
-    if (s == 0.0 && s_old == 0.0) return 0.0;  // an integral of exactly 0 (a = b)
+    // A zero-width interval gives exactly 0 at every stage, which the relative test never
+    // accepts. Elsewhere two zero stages may still be followed by others (x^2 (x - 1/2) (x - 1)).
+    if (s == 0.0 && s_old == 0.0 && a == b) return 0.0;
     // A sum that is not finite stays so at every later stage (each stage averages with it):
     // such an integral can never settle, so give up now rather than at the stage cap.
     if (s != s || s - s != 0.0) break;

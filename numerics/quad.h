@@ -12,7 +12,7 @@ using deriv_fn = double (*)(double x, double p, star_rec* star);
 double trap_stage(quad_fn f, double a, double b, int n);
 // Integral of f over [a, b] to a relative change below 1e-5 between stages. On failure to
 // converge: "iidd_old: %d, Too many steps in routine qtrap (tmerge=-1.0)" to "error.dat",
-// flushed, and -1. Two successive stages of exactly 0 (a = b) give 0.
+// flushed, and -1. A zero-width interval (a = b) gives 0.
 double qtrap(quad_fn f, double a, double b);
 
 // Derivative of f at x from the starting step h, with its error estimate in *err. Every

@@ -74,6 +74,15 @@ TEST(Qtrap, ZeroWidthIntervalIsZero) {
   EXPECT_EQ(line, "");
 }
 
+double zero_at_first_nodes(double x) { return x * x * (x - 0.5) * (x - 1.0); }
+
+TEST(Qtrap, TwoZeroStagesOverAnIntervalGoOnToTheIntegral) {
+  // Stages 1 and 2 only see x = 0, 1/2, 1, where the integrand vanishes; the integral is -1/120.
+  EXPECT_EQ(trap_stage(zero_at_first_nodes, 0.0, 1.0, 1), 0.0);
+  EXPECT_EQ(trap_stage(zero_at_first_nodes, 0.0, 1.0, 2), 0.0);
+  EXPECT_NEAR(qtrap(zero_at_first_nodes, 0.0, 1.0), -1.0 / 120.0, 2e-5 / 120.0);
+}
+
 TEST(Qtrap, NeverSettlingIntegrandWritesItsLineAndGivesMinusOne) {
   iidd_old = 4321;
   double v = 0.0;
