@@ -52,15 +52,17 @@ struct lam_piece {
 };
 
 // The lambda fits. Where coefficients were not measured for a cell they follow the smooth family
-// v(R) = ve + (v0 - ve) (1 - R / Re)^n expanded in powers of R: for the asymptotic giant branch
-// (types 5, 6) from (0.9, 0.5) at R = 0 (1.0, 0.5 for 11-18 Msun at high Z) to the pair beyond
-// the range at its end Re (n = 2, in log10 lambda_b for the logarithmic cells), for the gap and
-// first giant branch (n = 3) and core helium burning (n = 2) from v0 = max(2 - 0.07 (bin - 1),
-// 1.2) for lambda_b, v0/2 for lambda_g, down to v0/5 at the end of the range, and for the bins
-// fitted at every radius (35 Msun and above) from (0.9, 0.45), (1.3, 0.8) at low Z, down to the
-// floor at Re = 1500 (n = 3). The shared fits of 11-13 Msun at high Z above 350 Rsun are two
-// straight lines joining the first fit's value at 350 Rsun, (0.3, 0.14) at 600 Rsun and the pair
-// beyond the range at 850 Rsun.
+// v(R) = ve + (v0 - ve) (1 - R / Re)^n expanded in powers of R, Re the end of the fitted range:
+// - gap and first giant branch (n = 3) and core helium burning (n = 2): v0 = max(2 - 0.07 (bin -
+//   1), 1.2) for lambda_b (bin 1 is 1.5-2.5 Msun) and v0/2 for lambda_g, falling to ve = v0/5;
+// - asymptotic giant branch (types 5, 6; n = 2): from (0.9, 0.5) at R = 0 (1.0, 0.5 for 13-18 Msun
+//   at high Z) to the pair beyond the range, so the fit meets it at Re (in log10 lambda_b for the
+//   logarithmic cells), as the measured rows of 1.5-3.5 Msun do;
+// - low Z below 1.5 Msun (n = 2): from (2, 1.2), core helium burning (1.8, 1), to the floor at Re;
+// - bins fitted at every radius (35 Msun and above; n = 3): from (0.9, 0.45), at low Z 35-75 Msun
+//   (1.3, 0.8), to the floor at Re = 1500 Rsun.
+// The shared fits of 11-13 Msun at high Z above 350 Rsun are two straight lines joining the first
+// fit's value at 350 Rsun, (0.3, 0.14) at 600 Rsun and the pair beyond the range at 850 Rsun.
 // Cells: fitted range Rmax, the pair beyond it, caps of lambda_b and lambda_g per type class
 // (types 2-3, 4, 5-6). Index: branch * 16 + zero-age-mass bin (branch 1 high, 0 low).
 constexpr lam_cell lam_cells[32] = {
@@ -200,6 +202,7 @@ constexpr lam_piece lam_pieces[] = {
     {26, TALL, LF_ORD, 0, -INF, 350, {1.28593, -0.02209, 0.000179764, -6.21556e-7, 7.59444e-10}, {0.68544, -0.01394, 0.000120845, -4.29071e-7, 5.29169e-10}},
     {26, TALL, LF_ORD, 0, -INF, 600, {0.354511, -9.08521e-5}, {0.174502, -5.75027e-5}},
     {26, TALL, LF_ORD, 0, -INF, 850, {0.078072, 0.00036988}, {0.052016, 0.00014664}},
+    {27, T23, LF_FIXED, 1, 190, 600, {0.15}, {0.15}},
     {27, T23, LF_ORD, 0, -INF, 1000, {1.3, -0.00312, 3.12e-6, -1.04e-9}, {0.65, -0.00156, 1.56e-6, -5.2e-10}},
     {27, T4, LF_ORD, 1, 69, 126, {0.5, -0.000877}, {0.18}},
     {27, T4, LF_ORD, 0, -INF, 1000, {1.3, -0.00208, 1.04e-6}, {0.65, -0.00104, 5.2e-7}},

@@ -291,6 +291,9 @@ TEST_F(Lambda, WindowsAndFormulas) {
       {0.02, 1.0, 100.0, 5, 0.1 - 3.57e-4 * 100.0, 0.1 - 3.57e-4 * 100.0},
       {0.02, 1.0, 200.0, 6, 0.05, 0.05},  // 0.0286 floored
       {0.02, 14.0, 100.0, 4, 0.5 - 8.77e-4 * 100.0, 0.18},
+      {0.02, 14.0, 300.0, 2, 0.15, 0.15},
+      {0.02, 13.0, std::nextafter(190.0, 1e9), 3, 0.15, 0.15},
+      {0.02, 14.9, std::nextafter(600.0, 0.0), 2, 0.15, 0.15},
       {0.02, 16.0, 150.0, 2, 0.2, 0.2},
       {0.02, 20.0, 90.0, 3, 1.2 / e, 0.55 * std::exp(-90.0 / 160.0)},
       {0.02, 20.0, 1.0, 2, 1.2 * std::exp(-1.0 / 90.0), 0.55 * std::exp(-1.0 / 160.0)},
@@ -322,6 +325,18 @@ TEST_F(Lambda, WindowsAndFormulas) {
     EXPECT_NEAR(lb(c.Mzams, c.Mzams, 0.3, c.R, c.K), c.b, 1e-13) << c.Z << " " << c.Mzams << " " << c.R << " " << c.K;
     EXPECT_NEAR(lg(c.Mzams, c.Mzams, 0.3, c.R, c.K), c.g, 1e-13) << c.Z << " " << c.Mzams << " " << c.R << " " << c.K;
   }
+}
+
+// High Z, 13-15 Msun: the fixed pair of the gap and giant branch holds inside 190 < R < 600 only,
+// and for types 2 and 3 only.
+TEST_F(Lambda, HighBranchGiantWindowOf13To15) {
+  for (double R : {190.0, 600.0}) {
+    EXPECT_NE(lb(14.0, 14.0, 3.0, R, 2), 0.15) << R;
+    EXPECT_EQ(lamf(14.0, 14.0, 3.0, R, 2), lamf(14.0, 14.0, 3.0, R, 3)) << R;
+  }
+  EXPECT_EQ(lamf(14.0, 14.0, 3.0, 400.0, 3), 0.15);
+  EXPECT_NE(lb(14.0, 14.0, 3.0, 400.0, 4), 0.15);
+  EXPECT_NE(lb(14.0, 14.0, 3.0, 400.0, 5), 0.15);
 }
 
 // Low Z below 1.5 Msun: the giant-branch fit up to 12 Rsun is the AGB fit at every radius.
