@@ -353,3 +353,19 @@ TEST(Checkpoint, KilledTwice) {
   ASSERT_TRUE(run_once(d, {-1, 0, 0}));
   expect_finished_run(w, d);
 }
+
+TEST(Checkpoint, CleaningWithoutAccumulators) {
+  scoped_workdir w("cp");
+  OUTPUT = 3;
+  write_file(w.dir, "data1.dat", "kept\n");
+  EXPECT_EQ(clean_checkpoints(), 0);
+  const std::vector<std::string> want = {"cleaning checkpoints",
+                                         "gw_cpfile: source file \"data0.tmp\" not present",
+                                         "gw_cpfile: source file \"data1.tmp\" not present",
+                                         "gw_cpfile: source file \"data2.tmp\" not present",
+                                         "gw_cpfile: source file \"error.tmp\" not present"};
+  EXPECT_EQ(log_messages(w.log()), want);
+  EXPECT_EQ(read_file(w.dir, "data1.dat"), "kept\n");
+  for (const char* name : {"data0.dat", "data2.dat", "error.dat", "checkpoint.dat"})
+    EXPECT_FALSE(file_exists(w.dir, name)) << name;
+}

@@ -224,6 +224,14 @@ TEST(RunE2E, EarlyExits) {
     if (c.stderr_has != nullptr) {
       EXPECT_NE(all_stderr(d.path, r).find(c.stderr_has), std::string::npos) << all_stderr(d.path, r);
     }
+    const std::vector<std::string> log = log_messages(read_file(d.path, "log.txt"));
+    if (c.status == 10) {
+      ASSERT_FALSE(log.empty());
+      EXPECT_EQ(log.back(), "PARAMIN: MERGERS_OUTPUT_num = 4");  // nothing logged after it
+    }
+    if (c.status == 1 && c.args.size() != 2) {  // a bad seed of "param.in" ends before its log line
+      for (const std::string& m : log) EXPECT_NE(m.rfind("idum: ", 0), 0u) << m;
+    }
     if (c.fatal_seed) {
       EXPECT_EQ(read_file(d.path, "error.dat"), FATAL_SEED);
     } else {
