@@ -35,7 +35,7 @@ void strip(star_rec& s) {
 double accreted_in_ce(double Mzams, double M, double Mc, double R, double M2, double a, int K, int K2) {
   const double dMb = 0.05 * bondi(Mzams, M, Mc, R, M2, a, K, K2);
   double dMacc = dMb;
-  if (0.5 * (M - Mc) <= dMb) dMacc = 0.5 * (M - Mc);
+  if (!(0.5 * (M - Mc) > dMb)) dMacc = 0.5 * (M - Mc);  // a gain that is not a number takes the cap too
   return dMacc;
 }
 
@@ -97,8 +97,10 @@ sys_rec interaction1(star_rec donor, star_rec companion, sys_rec S) {
       strip(W.B);
       if (CE == 1)
         comm_env2(W.A.Mzams, W.A.M, W.A.Mc, W.A.R, Kd, W.B.Mzams, W.B.M, W.B.Mc, W.B.R, Kc, W.a);
-      else if (CE == 2 || CE == 3)
+      else if (CE == 2 || CE == 3) {
         orb_gamma_loss(W.A.M, W.A.Mc, W.B.M, W.B.Mc, W.a);
+        if (W.a == 0.0) W.flagmerge = 1;  // no orbital angular momentum left: the cores merge
+      }
     } else if (Kc == 0 || Kc == 1 || Kc == 7 || Kc == 10 || Kc == 11 || Kc == 12 || Kc == 16 || Kc == 17) {
       if (CE == 1) comm_env1(W.A.Mzams, W.A.M, W.A.Mc, W.A.R, Kd, W.B.M, W.a);
     } else if (Kc == K_NS || Kc == K_BH) {
@@ -215,7 +217,10 @@ void orb_gamma_loss(double& M1, double Mc1, double& M2, double Mc2, double& a) {
   const double dM = Mt - Mn;
   const double f = 1.0 - Gamma * dM / Mt;
   const double q = M1 * M2 / (Mc1 * Mc2);
-  const double a_new = a * (f * f) * (Mn / Mt) * (q * q);
+  double a_new = a * (f * f) * (Mn / Mt) * (q * q);
+  // f is the fraction of the orbital angular momentum left; at or below 0 the envelopes carry off
+  // all of it (squared, a negative f would widen the orbit instead): nothing is left of the orbit.
+  if (f <= 0.0) a_new = 0.0;
   a = a_new;
   M1 = Mc1;
   M2 = Mc2;
@@ -289,7 +294,8 @@ void comm_env3d_acc(double Mzams, double& M, double Mc, double R, double& M2, do
   const double M2f = M2 + dMacc;
   const double f = 1.0 - Gamma * dMlost / (M + M2);
   const double q = M * M2 / (Mc * M2f);
-  const double a_new = a * (f * f) * ((Mc + M2f) / (M + M2)) * (q * q);
+  double a_new = a * (f * f) * ((Mc + M2f) / (M + M2)) * (q * q);
+  if (f <= 0.0) a_new = 0.0;  // all the orbital angular momentum carried off, as in orb_gamma_loss
   Mce += M2f - M2;
   if (K2 == K_NS && M2f > Mmaxns) K2 = K_BH;
   a = a_new;

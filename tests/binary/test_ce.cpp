@@ -435,6 +435,12 @@ TEST_F(CommonEnvelope, TwoDonorsNotBothGiantsMerge) {
   EXPECT_EQ(R.A.trem, 55.5);
   EXPECT_EQ(R.B.trem, 7.0);
   EXPECT_EQ(R.A.K, 3);  // not stripped
+  // a removal time of exactly 1e-10 is set already; just below it is not
+  S.A.trem = 1e-10;
+  S.B.trem = std::nextafter(1e-10, 0.0);
+  const sys_rec R2 = do_CE(S, "AB");
+  EXPECT_EQ(R2.A.trem, 1e-10);
+  EXPECT_EQ(R2.B.trem, 55.5);
   EXPECT_EQ(R.a, 10.0);
   // a naked helium main-sequence star is no giant here
   S = make_sys(make_star(7, 2.0, 2.0, 0.5), make_star(8, 2.0, 1.0, 2.0), 3.0);
@@ -459,6 +465,46 @@ TEST_F(CommonEnvelope, AngularMomentumPrescriptionByHand) {
     EXPECT_EQ(R.A.K, 7);
     EXPECT_EQ(R.B.K, 7);
   }
+}
+
+// When Gamma dM / Mt reaches 1 the envelopes carry off all the orbital angular momentum: nothing
+// is left of the orbit (a negative factor must not be squared into a wider orbit) and the cores
+// merge; just below, the formula as it stands.
+TEST_F(CommonEnvelope, AngularMomentumAllCarriedOffMergesTheCores) {
+  struct Case { double Gamma, M1, Mc1, M2, Mc2, a, want; int merge; };
+  const double f = 1.0 - 1.0 * 2.0 / 4.0;
+  const Case cases[] = {
+      {1.5, 5.0, 1.0, 4.0, 0.8, 100.0, 0.0, 1},  // 1 - 1.5 * 7.2 / 9 = -0.2
+      {3.0, 5.0, 1.0, 4.0, 0.8, 100.0, 0.0, 1},  // -1.4 would give a 49-fold wider orbit
+      {2.0, 3.0, 1.0, 1.0, 1.0, 100.0, 0.0, 1},  // exactly 1 - 2 * 2 / 4 = 0
+      {1.0, 3.0, 1.0, 1.0, 1.0, 100.0, 100.0 * (f * f) * (2.0 / 4.0) * 9.0, 0},
+  };
+  for (const auto& c : cases) {
+    Gamma = c.Gamma;
+    double M1 = c.M1, M2 = c.M2, a = c.a;
+    orb_gamma_loss(M1, c.Mc1, M2, c.Mc2, a);
+    EXPECT_EQ(a, c.want) << c.Gamma;
+    EXPECT_EQ(M1, c.Mc1);
+    EXPECT_EQ(M2, c.Mc2);
+    CE = 2;
+    const sys_rec S = make_sys(make_star(3, c.M1, c.Mc1, 100.0), make_star(3, c.M2, c.Mc2, 10.0), c.a);
+    const sys_rec R = do_CE(S, "A");
+    EXPECT_EQ(R.a, c.want) << c.Gamma;
+    EXPECT_EQ(R.flagmerge, c.merge) << c.Gamma;
+    EXPECT_EQ(R.flagcoal, 0);
+    EXPECT_EQ(R.A.M, c.Mc1);
+    EXPECT_EQ(R.B.M, c.Mc2);
+    EXPECT_EQ(R.ce, 1);
+    EXPECT_EQ(R.mttypeold, 6);
+  }
+  // the uncalled accretion variant keeps the same bound: 1 - 2 * 4 / 6 < 0
+  Gamma = 2.0;
+  double M = 5.0, M2 = 1.0, a = 100.0, Mce = 0.0;
+  int K2 = 11;
+  comm_env3d_acc(5.0, M, 1.0, 100.0, M2, a, 5, K2, Mce);
+  EXPECT_EQ(a, 0.0);
+  EXPECT_EQ(M, 1.0);
+  EXPECT_EQ(M2, 1.0);
 }
 
 // Under CE other than 1 only two giants with CE 2 or 3 change masses and orbit.
