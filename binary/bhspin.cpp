@@ -63,12 +63,23 @@ double bhspininit2(double Mco) {
 
 double bhspininit3(double Mco) {
   warn_mco("bhspininit3", Mco);
-  if (ZZ >= 0.00916) return 0.115 - 0.0016 * Mco;
-  if (ZZ >= 0.00346) return 0.105 - 0.0006 * Mco;
-  if (ZZ >= 0.00089) return (Mco <= 12.09) ? 0.05 + 0.0076 * Mco : 0.165 - 0.0019 * Mco;
-  if (ZZ < 0.00089) return 0.125 - 0.001 * Mco;
-  err_line_nf("error: in bhspininit3 -- unrecognized metallicity: Torvel challenge\n");
-  return 0.0;
+  double a;
+  if (ZZ >= 0.00916)
+    a = 0.115 - 0.0016 * Mco;
+  else if (ZZ >= 0.00346)
+    a = 0.105 - 0.0006 * Mco;
+  else if (ZZ >= 0.00089)
+    a = (Mco <= 12.09) ? 0.05 + 0.0076 * Mco : 0.165 - 0.0019 * Mco;
+  else if (ZZ < 0.00089)
+    a = 0.125 - 0.001 * Mco;
+  else {
+    err_line_nf("error: in bhspininit3 -- unrecognized metallicity: Torvel challenge\n");
+    return 0.0;
+  }
+  // The fits fall with the core mass; past their zero (71.9 Msun at high metallicity) the
+  // hole is born without spin, as the other models' lines end at their floors.
+  if (a < 0.0) a = 0.0;
+  return a;
 }
 
 double bhspin_const() { return 0.01; }
@@ -119,15 +130,23 @@ void spin_evol(double& M, double& aspin, double& Mrad, double Mrest) {
     const double rg = Rs / 2.0;
     const double J = aspin * G_myr * M * M / C_myr;
     const double l = J / (M * C_myr);
-    double chi = 2.0 * l / Rs;
-    // Rs is the hole's radius fit, a little below 2GM/c^2, so chi runs 1.000722 times aspin;
-    // past 1 the ISCO has no real value: the extreme-Kerr orbit is used instead.
-    if (chi > 1.0) chi = 1.0;
-    const double r = rg * isco_units(chi);
-    const double srr = std::sqrt(rg * r);
-    const double D = r * std::sqrt(r * r - 3.0 * rg * r + std::sqrt(2.0 * Rs * r) * l);
-    const double E = (r * r - 2.0 * rg * r + l * srr) / D;
-    const double j = srr * C_myr * (r * r - 2.0 * l * srr + l * l) / D;
+    const double chi = 2.0 * l / Rs;
+    double E, j;
+    if (chi >= 1.0) {
+      // Rs is the hole's radius fit, a little below 2GM/c^2, so chi runs 1.000722 times aspin
+      // and reaches 1 at aspin = 0.999279. There the ISCO meets r_g and the orbit formulae
+      // turn 0/0 (past it the cube root has no real value): the portion brings the
+      // extreme-Kerr values, their limit as chi -> 1, which hold the hole at that spin.
+      const double s3 = std::sqrt(3.0);
+      E = 1.0 / s3;
+      j = 2.0 * rg * C_myr / s3;
+    } else {
+      const double r = rg * isco_units(chi);
+      const double srr = std::sqrt(rg * r);
+      const double D = r * std::sqrt(r * r - 3.0 * rg * r + std::sqrt(2.0 * Rs * r) * l);
+      E = (r * r - 2.0 * rg * r + l * srr) / D;
+      j = srr * C_myr * (r * r - 2.0 * l * srr + l * l) / D;
+    }
     const double dM = E * dm;
     const double Mn = M + dM;
     const double Jn = J + j * dm;

@@ -88,6 +88,38 @@ TEST_F(BhSpin, NatalModelBands) {
   EXPECT_DOUBLE_EQ(bhspin_const(), 0.01);
 }
 
+TEST_F(BhSpin, MassiveCoresAreBornWithoutNegativeSpin) {
+  // The lines of the default model fall with the core mass; past their zero the spin is 0.
+  struct Case { double Z, Mco, want; };
+  const Case cases[] = {
+      {0.02, 71.0, 0.115 - 0.0016 * 71.0}, {0.02, 72.0, 0.0},   {0.02, 300.0, 0.0},
+      {0.005, 170.0, 0.105 - 0.0006 * 170.0}, {0.005, 180.0, 0.0},
+      {0.001, 86.0, 0.165 - 0.0019 * 86.0}, {0.001, 87.0, 0.0},
+      {0.0001, 124.0, 0.125 - 0.001 * 124.0}, {0.0001, 126.0, 0.0},
+  };
+  for (const auto& c : cases) {
+    ZZ = c.Z;
+    EXPECT_DOUBLE_EQ(bhspininit3(c.Mco), c.want) << c.Z << " " << c.Mco;
+    EXPECT_GE(bhspininit3(c.Mco), 0.0);
+  }
+  // Such a hole is set once (a spin of 0 is no "not set" mark) and accretes without error lines.
+  err_file ef;
+  BHSPIN = 4;
+  ZZ = 0.02;
+  star_rec bh = star_of(80.0, K_BH);
+  bh.Mco = 450.0;
+  sys_rec P = sys_of(bh, star_of(30.0, 1)), S = P;
+  S = set_bhspin(P, S);
+  EXPECT_EQ(S.A.aspin, 0.0);
+  EXPECT_EQ(S.A.aspin0, 0.0);
+  P = S;
+  S.A.M = 80.5;
+  S = set_bhspin(P, S);
+  EXPECT_GT(S.A.aspin, 0.0);
+  EXPECT_EQ(S.A.aspin0, 0.0);
+  EXPECT_EQ(ef.text(), "");
+}
+
 TEST_F(BhSpin, NatalModelMessages) {
   err_file ef;
   EXPECT_DOUBLE_EQ(bhspininit1(0.5), 0.9);
@@ -151,16 +183,22 @@ TEST_F(BhSpin, NatalSpinOnceAndOnlyForSupportedModels) {
 void one_substep(double& M, double& a, double& Mrad, double dm) {
   const double Rs = 4.24e-6 * M, rg = Rs / 2.0;
   const double J = a * G_myr * M * M / c_myr, l = J / (M * c_myr);
-  double chi = 2.0 * l / Rs;
-  if (chi > 1.0) chi = 1.0;
-  const double Z1 = 1.0 + std::pow(1.0 - chi * chi, 0.333333) *
-                              (std::pow(1.0 + chi, 0.333333) + std::pow(1.0 - chi, 0.333333));
-  const double Z2 = std::sqrt(3.0 * chi * chi + Z1 * Z1);
-  const double r = rg * (3.0 + Z2 - std::sqrt((3.0 - Z1) * (3.0 + Z1 + 2.0 * Z2)));
-  const double srr = std::sqrt(rg * r);
-  const double D = r * std::sqrt(r * r - 3.0 * rg * r + std::sqrt(2.0 * Rs * r) * l);
-  const double E = (r * r - 2.0 * rg * r + l * srr) / D;
-  const double j = srr * c_myr * (r * r - 2.0 * l * srr + l * l) / D;
+  const double chi = 2.0 * l / Rs;
+  double E, j;
+  if (chi >= 1.0) {
+    // The extreme-Kerr orbit at r = r_g.
+    E = 1.0 / std::sqrt(3.0);
+    j = 2.0 * rg * c_myr / std::sqrt(3.0);
+  } else {
+    const double Z1 = 1.0 + std::pow(1.0 - chi * chi, 0.333333) *
+                                (std::pow(1.0 + chi, 0.333333) + std::pow(1.0 - chi, 0.333333));
+    const double Z2 = std::sqrt(3.0 * chi * chi + Z1 * Z1);
+    const double r = rg * (3.0 + Z2 - std::sqrt((3.0 - Z1) * (3.0 + Z1 + 2.0 * Z2)));
+    const double srr = std::sqrt(rg * r);
+    const double D = r * std::sqrt(r * r - 3.0 * rg * r + std::sqrt(2.0 * Rs * r) * l);
+    E = (r * r - 2.0 * rg * r + l * srr) / D;
+    j = srr * c_myr * (r * r - 2.0 * l * srr + l * l) / D;
+  }
   const double Mn = M + E * dm;
   a = (J + j * dm) * c_myr / (G_myr * Mn * Mn);
   M = Mn;
@@ -247,9 +285,12 @@ TEST_F(BhSpin, SpinPastTheRadiusFitLimitStaysANumber) {
   EXPECT_TRUE(std::isfinite(M));
   EXPECT_TRUE(std::isfinite(a));
   EXPECT_TRUE(std::isfinite(Mrad));
-  EXPECT_GT(M, 10.0);
-  EXPECT_LT(M, 10.05);
-  EXPECT_LE(a, 1.000001);
+  // At the limit the portion brings the extreme-Kerr energy 1/sqrt(3) (not the near-zero
+  // value the orbit formulae give at r = r_g with the spin held at 1).
+  EXPECT_NEAR(M, 10.0 + 0.05 / std::sqrt(3.0), 1e-14);
+  EXPECT_NEAR(Mrad, 0.05 * (1.0 - 1.0 / std::sqrt(3.0)), 1e-15);
+  EXPECT_LT(a, 0.9995);  // drawn back towards the limit
+  EXPECT_GT(a, 0.999279);
   EXPECT_EQ(ef.text(), "");
   // A mass that is not a number adds nothing, with the error line.
   double M2 = 10.0, a2 = 0.5, R2 = 3.0;
@@ -258,6 +299,39 @@ TEST_F(BhSpin, SpinPastTheRadiusFitLimitStaysANumber) {
   EXPECT_EQ(a2, 0.5);
   EXPECT_EQ(R2, 0.0);
   EXPECT_EQ(ef.text(), "error: wrong calculation in spin_evol(). idum: -4242, iidd_old: 77\n");
+}
+
+TEST_F(BhSpin, SpinUpSaturatesAtTheLimitWithoutAJump) {
+  err_file ef;
+  const double alim = 1.0 / (GMC2 / (4.24e-6 / 2.0));  // chi = 1
+  // The energy of a portion runs on continuously across the limit, towards 1/sqrt(3) = 0.57735.
+  double M1 = 10.0, a1 = alim * (1.0 - 1e-12), R1 = 0.0;
+  spin_evol(M1, a1, R1, 1e-3);
+  double M2 = 10.0, a2 = alim * (1.0 + 1e-12), R2 = 0.0;
+  spin_evol(M2, a2, R2, 1e-3);
+  EXPECT_NEAR((M1 - 10.0) / 1e-3, 0.57735, 5e-4);
+  EXPECT_NEAR((M2 - 10.0) / 1e-3, 0.577350, 5e-7);
+  // Accreting 2.5 times its mass takes a non-spinning hole to the limit and holds it there:
+  // never more radiated than the extreme-Kerr share, the spin never past the limit by more than
+  // rounding, no error line.
+  double M = 10.0, a = 0.0, Mrad = 0.0, Mr_sum = 0.0;
+  for (int k = 0; k < 25; k++) {
+    spin_evol(M, a, Mrad, 1.0);
+    Mr_sum += Mrad;
+    EXPECT_LE(Mrad, 1.0 - 1.0 / std::sqrt(3.0) + 1e-12) << k;
+    EXPECT_LE(a, alim * (1.0 + 1e-9)) << k;
+  }
+  EXPECT_NEAR(a, alim, 2e-5);
+  EXPECT_NEAR(M + Mr_sum, 35.0, 1e-9);
+  EXPECT_EQ(ef.text(), "");
+  // A spin set above 1 is drawn back to the limit, radiating at most the extreme-Kerr share.
+  double Mh = 10.0, ah = 1.0, Rh = 0.0;
+  spin_evol(Mh, ah, Rh, 20.0);
+  EXPECT_LT(ah, 1.0);
+  EXPECT_NEAR(ah, alim, 2e-5);
+  EXPECT_LE(Rh, 20.0 * (1.0 - 1.0 / std::sqrt(3.0)) + 1e-9);
+  EXPECT_GT(Rh, 0.4 * 20.0);
+  EXPECT_EQ(ef.text(), "");
 }
 
 TEST_F(BhSpin, AccretedMassBySourceOfTheStep) {
