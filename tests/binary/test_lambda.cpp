@@ -256,6 +256,35 @@ TEST_F(Lambda, FloorAndCapOfAFit) {
   EXPECT_EQ(lg(2.0, 2.0, 0.3, 60.0, 4), 0.05);
 }
 
+// Caps that differ by type class within a cell, at a small radius where every fit there lies
+// above 1 (lambda_b) and 0.5 (lambda_g).
+TEST_F(Lambda, CapsByTypeClass) {
+  struct Case { double Z, Mzams; int K; double capb, capg; };
+  const Case cases[] = {
+      {0.02, 8.0, 4, 1, 0.5},   {0.02, 10.0, 2, 1, 0.6},  {0.02, 10.0, 3, 1, 0.6},
+      {0.02, 3.0, 2, 2.5, 1.5}, {0.02, 4.0, 4, 2.5, 1.5}, {0.001, 7.0, 3, 2.5, 1},
+  };
+  for (const auto& c : cases) {
+    ZZ = c.Z;
+    chlambda = 2;
+    const double b = lamf(c.Mzams, c.Mzams, 1.0, 1.0, c.K);
+    chlambda = 3;
+    const double g = lamf(c.Mzams, c.Mzams, 1.0, 1.0, c.K);
+    EXPECT_LE(b, c.capb) << c.Z << " " << c.Mzams << " " << c.K;
+    EXPECT_LE(g, c.capg) << c.Z << " " << c.Mzams << " " << c.K;
+    if (c.capb <= 1) {
+      EXPECT_EQ(b, c.capb) << c.Z << " " << c.Mzams << " " << c.K;
+    }
+    if (c.capg <= 0.6) {
+      EXPECT_EQ(g, c.capg) << c.Z << " " << c.Mzams << " " << c.K;
+    }
+  }
+  // the same cells leave the other classes below their own, larger caps
+  chlambda = 2;
+  EXPECT_GT(lamf(8.0, 8.0, 1.0, 1.0, 2), 1.0);
+  EXPECT_GT(lamf(10.0, 10.0, 1.0, 1.0, 4), 1.0);
+}
+
 TEST_F(Lambda, OpenWindowOfTheCoreHeliumBurningFit) {
   EXPECT_EQ(lb(2.0, 2.0, 0.3, 30.0, 4), 3.0);
   EXPECT_EQ(lg(2.0, 2.0, 0.3, 30.0, 4), 1.2);
