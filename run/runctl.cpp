@@ -174,7 +174,23 @@ int binpop_main(int argc, char** argv) {
     if (!single && !calc) fp_err = std::fopen("error.dat", "w");
     seed_fatal();
   }
-  if (validate_params() != 0) std::exit(EXIT_BAD_INPUT);
+  if (calc) {
+    // Mass counting draws over 0.08 to 150 Msun whatever the user's ranges, which only select
+    // the systems counted: the drawing check applies to the ranges actually drawn.
+    const double user[4] = {Mmina, Mmaxa, Mminb, Mmaxb};
+    Mmina = 0.08;
+    Mmaxa = 150;
+    Mminb = 0.08;
+    Mmaxb = 150;
+    const int bad = validate_params();
+    Mmina = user[0];
+    Mmaxa = user[1];
+    Mminb = user[2];
+    Mmaxb = user[3];
+    if (bad != 0) std::exit(EXIT_BAD_INPUT);
+  } else if (validate_params() != 0) {
+    std::exit(EXIT_BAD_INPUT);
+  }
   idum_run = idum;
   log_msg("idum: %d; num_tested: %d\n", idum, num_tested);
   // The single-system and mass-counting modes leave every file of a population run alone, its

@@ -284,7 +284,8 @@ TEST(RunE2E, TwoArgumentsReplayTheDrawCount) {
 
 TEST(RunE2E, CalculateMassWithNoSystemsPrintsZeroPercent) {
   temp_dir d("e2e");
-  write_file(d.path, "param.in", "SET idum -5\nSET num_tested 0\n");
+  // Primaries of 0.5 to 0.9 Msun are only a range to count: the drawing runs over 0.08 to 150.
+  write_file(d.path, "param.in", "SET idum -5\nSET num_tested 0\nSET Mmina 0.5\nSET Mmaxa 0.9\nSET Mminb 0.1\n");
   write_file(d.path, "data0.dat", "records of a finished run\n");
   const run_result r = run_binpop(d.path, {"calculateMass"});
   EXPECT_EQ(read_file(d.path, "data0.dat"), "records of a finished run\n");
