@@ -26,7 +26,8 @@ void comm_env1(double Mzams, double& M, double Mc, double R, int K, double M2, d
 void comm_env2(double Mzams1, double& M1, double Mc1, double R1, int K1, double Mzams2, double& M2, double Mc2,
                double R2, int K2, double& a);
 // Two giants under CE 2 or 3: both envelopes leave with Gamma times the mean specific orbital
-// angular momentum.
+// angular momentum; a = 0 when that is all the orbit's angular momentum or more (interaction1
+// then marks the merger).
 void orb_gamma_loss(double& M1, double Mc1, double& M2, double Mc2, double& a);
 // One giant donor and a neutron-star or black-hole companion M2 (type K2, its Mce) that accretes
 // part of the envelope during the inspiral.
