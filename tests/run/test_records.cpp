@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <type_traits>
 
 #include "run/params.h"
 #include "run/records.h"
@@ -196,3 +197,53 @@ TEST(Records, EveryOtherFieldStartsAtZero) {
       EXPECT_EQ(S.mt2log[i][k], 0);
     }
 }
+
+// The 32-bit integer fields; every other scalar field is a double.
+#define IS_INT(T, f) static_assert(std::is_same<decltype(T::f), int>::value, #f " is a 32-bit integer")
+#define IS_DBL(T, f) static_assert(std::is_same<decltype(T::f), double>::value, #f " is a double")
+IS_INT(star_rec, K);
+IS_INT(star_rec, flaghg);
+IS_INT(star_rec, Kprev);
+IS_INT(star_rec, nsform);
+IS_INT(star_rec, fba);
+IS_INT(star_rec, flagsn);
+IS_INT(star_rec, flagqs);
+IS_INT(star_rec, flagwd);
+IS_INT(star_rec, nth);
+IS_INT(star_rec, flagexpl);
+IS_INT(star_rec, flaglow);
+IS_INT(star_rec, flagbr);
+IS_INT(star_rec, flagHe);
+IS_INT(star_rec, flagmsacc);
+IS_INT(star_rec, flagfmsacc);
+IS_DBL(star_rec, nsync);
+IS_DBL(star_rec, fb);
+IS_DBL(star_rec, Imom);
+IS_INT(sys_rec, binary);
+IS_INT(sys_rec, mt);
+IS_INT(sys_rec, hist_count);
+IS_INT(sys_rec, sn);
+IS_INT(sys_rec, ce);
+IS_INT(sys_rec, mttype);
+IS_INT(sys_rec, orbstat);
+IS_INT(sys_rec, flagdco);
+IS_INT(sys_rec, flagmtce);
+IS_INT(sys_rec, flagmtmerge);
+IS_INT(sys_rec, flagcoal);
+IS_INT(sys_rec, flagmerge);
+IS_INT(sys_rec, darwin);
+IS_INT(sys_rec, endflag);
+IS_INT(sys_rec, mtflag1ab);
+IS_INT(sys_rec, mtflag1a);
+IS_INT(sys_rec, mtflag1b);
+IS_INT(sys_rec, spinflag1a);
+IS_INT(sys_rec, spinflag1b);
+IS_INT(sys_rec, flagaic);
+IS_INT(sys_rec, nomerge);
+IS_INT(sys_rec, mttypeold);
+IS_DBL(sys_rec, spare);
+IS_DBL(sys_rec, tperi);
+static_assert(std::is_same<decltype(sys_rec::mt1log[0][0]), int&>::value, "mt1log holds 32-bit integers");
+static_assert(sizeof(int) == 4, "32-bit integers");
+#undef IS_INT
+#undef IS_DBL
