@@ -50,7 +50,12 @@ void ulx_lum(double Mdot, double Ma, int Kd, int Ka, double aspin, double& L, do
     } else if (Ka == K_BH) {
       // A hole whose spin was never set (BHSPIN 0) accretes as a non-spinning one.
       const double chi = (aspin < -0.5) ? 0.0 : aspin;
-      eta = 1.0 - Ekerrf(Riscof(Ma, chi), Ma, chi);
+      // A maximal hole: its ISCO meets r_g, where the energy formula is 0/0 (and past 1 the
+      // radius has no real value); the efficiency is the limit 1 - 1/sqrt(3).
+      if (chi >= 1.0)
+        eta = 1.0 - 1.0 / std::sqrt(3.0);
+      else
+        eta = 1.0 - Ekerrf(Riscof(Ma, chi), Ma, chi);
     }
     L = eta * Mdot * (C_myr * C_myr) * LUM_MYR;
   }

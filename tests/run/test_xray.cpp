@@ -201,11 +201,14 @@ TEST_F(Xray, BeamingOfSuperEddingtonSources) {
   Lxcrit1 = 0.0;
   const double ME = dMeddf_m(1.4, 1);
   struct Case { double mdot, b; };
-  const Case cases[] = {{10.0, 0.73}, {200.0, 0.0032}, {8.4, 1.0}, {149.0, 73.0 / (149.0 * 149.0)}};
+  // Both band ends belong to the band above them: 73 / 8.5^2 at 8.5, the constant at 150.
+  const Case cases[] = {{10.0, 0.73}, {200.0, 0.0032}, {8.4, 1.0}, {149.0, 73.0 / (149.0 * 149.0)},
+                        {8.5, 73.0 / 72.25}, {150.0, 0.0032}};
   for (const auto& c : cases) {
     std::fclose(f0);
     f0 = std::tmpfile();
     S.A.dMmt = c.mdot * ME;
+    ASSERT_EQ(S.A.dMmt / ME, c.mdot);  // the writer sees the ratio exactly
     out_ulx(f0, f1, S.A, S.B, S);
     const std::string line = slurp(f0);
     const double L = field(line, 10), Lapp = field(line, 11);
@@ -235,6 +238,23 @@ TEST_F(Xray, BlackHoleEfficiencyFromTheIsco) {
                   c.want, c.want);
     EXPECT_EQ(slurp(f0), want) << c.aspin;
   }
+  // A maximal hole (a natal spin of 1 set by hand) shines at the extreme-Kerr efficiency
+  // 1 - 1/sqrt(3), the limit of the spins just below it, instead of giving no number.
+  const double L0 = field("0 0 0 0 0 0 0 0 0 3.23994e+36", 10);
+  double L[3];
+  const double spins[3] = {1.0 - 1e-12, 1.0, 1.2};
+  for (int i = 0; i < 3; i++) {
+    std::fclose(f0);
+    f0 = std::tmpfile();
+    S.B.aspin = spins[i];
+    out_ulx(f0, f1, S.A, S.B, S);
+    L[i] = field(slurp(f0), 10);
+  }
+  const double want = (1.0 - 1.0 / std::sqrt(3.0)) * 1e-3 * 1.8477505516974954e26 * 3.06596e14;
+  EXPECT_NEAR(L[1], want, 5e-6 * want);
+  EXPECT_NEAR(L[2], want, 5e-6 * want);
+  EXPECT_NEAR(L[0], want, 2e-3 * want);
+  EXPECT_NEAR(L[1] / L0, (1.0 - 1.0 / std::sqrt(3.0)) / (1.0 - std::sqrt(8.0 / 9.0)), 1e-5 * L[1] / L0);
 }
 
 TEST_F(Xray, SingleValueWriterMatches) {
