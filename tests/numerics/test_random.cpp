@@ -190,6 +190,53 @@ TEST(RanSub, DoubleProductRoundedOnceToSinglePrecision) {
   EXPECT_LT(static_cast<float>(999999970 * 1e-9), 1.0f);
 }
 
+// The subtractive scheme written out in 64-bit arithmetic, as an oracle for the stream.
+struct Oracle {
+  long long ma[56];
+  int inext, inextp;
+  explicit Oracle(long long seed) {
+    const long long mag = seed < 0 ? -seed : seed;
+    long long mj = (161803398 - mag) % 1000000000;
+    ma[55] = mj;
+    long long mk = 1;
+    for (int i = 1; i <= 54; i++) {
+      const int ii = (21 * i) % 55;
+      ma[ii] = mk;
+      mk = mj - mk;
+      if (mk < 0) mk += 1000000000;
+      mj = ma[ii];
+    }
+    for (int k = 0; k < 4; k++)
+      for (int i = 1; i <= 55; i++) {
+        ma[i] -= ma[1 + (i + 30) % 55];
+        if (ma[i] < 0) ma[i] += 1000000000;
+      }
+    inext = 0;
+    inextp = 31;
+  }
+  float next() {
+    if (++inext == 56) inext = 1;
+    if (++inextp == 56) inextp = 1;
+    long long mj = ma[inext] - ma[inextp];
+    if (mj < 0) mj += 1000000000;
+    ma[inext] = mj;
+    return static_cast<float>(static_cast<double>(mj) * 1e-9);
+  }
+};
+
+TEST(RanSub, PopulationSeedsFollowTheSchemeExactly) {
+  std::vector<int> seeds = {-1, -2, -999999, -1000000, -161803398};
+  for (int s = -1000000; s < 0; s += 4999) seeds.push_back(s);
+  for (const int seed : seeds) {
+    Oracle o(seed);
+    int s = seed;
+    const long long before = iidd;
+    for (int i = 0; i < 300; i++) ASSERT_EQ(ran_sub(&s), o.next()) << seed << " draw " << i + 1;
+    EXPECT_EQ(s, 1);
+    EXPECT_EQ(iidd, before + 300);
+  }
+}
+
 TEST(SeedIsValid, BoundsAndExtremes) {
   struct Case { long long seed; int want; };
   const Case cases[] = {{-1, 1},          {-1000000, 1},      {0, 1},           {5, 1},
