@@ -376,6 +376,47 @@ TEST_F(WindAcc, AccretionCompactXEdd2StoresNothing) {
   EXPECT_EQ(of2.data0() + of2.data1(), "");
 }
 
+TEST_F(WindAcc, AccretionCompactLinesByOutputMode) {
+  XEdd = 1;
+  OUTPUT_WIND = 1;
+  {
+    // Mode 6: the short overflow-fed line; the wind-fed luminosity is kept but not written.
+    OUTPUT = 6;
+    out_files of;
+    pair_sys p = ns_pair(1e-3, 0.0);
+    sys_rec R = accretion_compact(p.P, p.S);
+    EXPECT_GT(R.Lx_rlof, 0.0);
+    const std::string d0 = of.data0();
+    EXPECT_EQ(std::count(d0.begin(), d0.end(), ' '), 10);  // eleven fields
+    pair_sys q = ns_pair(0.0, 1e-2);
+    q.S.Lx_rlof = 4.0;
+    R = accretion_compact(q.P, q.S);
+    EXPECT_GT(R.Lx_wind, 0.0);
+    EXPECT_EQ(R.Lx_rlof, 4.0);  // the other luminosity keeps its last value
+    EXPECT_EQ(of.data0(), d0);
+    EXPECT_EQ(of.data1(), "");
+  }
+  {
+    // Other modes store the luminosity and write nothing.
+    OUTPUT = 3;
+    out_files of;
+    pair_sys p = ns_pair(1e-3, 0.0);
+    EXPECT_GT(accretion_compact(p.P, p.S).Lx_rlof, 0.0);
+    EXPECT_EQ(of.data0() + of.data1(), "");
+  }
+  {
+    // An overflow-fed luminosity that is not a number writes no line.
+    OUTPUT = 1;
+    out_files of;
+    pair_sys p = ns_pair(1e-3, 0.0);
+    p.S.B.R = 0.0;
+    p.S.B.M = 0.0;
+    const sys_rec R = accretion_compact(p.P, p.S);
+    EXPECT_TRUE(std::isnan(R.Lx_rlof));
+    EXPECT_EQ(of.data0(), "");
+  }
+}
+
 TEST_F(WindAcc, XcvfOneDrawAndTwoModes) {
   int seen1 = 0, seen2 = 0;
   for (int seed = 1; seed <= 40; seed++) {
