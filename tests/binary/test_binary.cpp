@@ -5,9 +5,16 @@
 // a number.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "binary/binary.h"
 #include "binary/roche.h"
@@ -40,6 +47,57 @@ struct stream_capture {
     return s;
   }
 };
+
+// A file on disk standing in for "error.dat", read back by its path, so that a line still in
+// the stream's buffer (not flushed) is not yet seen.
+struct disk_err {
+  FILE* old;
+  FILE* f;
+  std::string path;
+  disk_err() : old(fp_err) {
+    char tmpl[] = "/tmp/binpop_loop_errXXXXXX";
+    const int fd = mkstemp(tmpl);
+    path = tmpl;
+    f = fdopen(fd, "w");
+    fp_err = f;
+  }
+  ~disk_err() {
+    fp_err = old;
+    std::fclose(f);
+    std::remove(path.c_str());
+  }
+  std::string on_disk() const {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  std::string text() {
+    std::fflush(f);
+    return on_disk();
+  }
+};
+
+// Start time and length of every step attempt in a single-system trace ("STR: tstart:" lines).
+struct attempt {
+  double tstart, dt;
+};
+std::vector<attempt> attempts(const std::string& out) {
+  std::vector<attempt> v;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    attempt a;
+    if (std::sscanf(line.c_str(), "STR: tstart: %lf, dt: %lf,", &a.tstart, &a.dt) == 2) v.push_back(a);
+  }
+  return v;
+}
+
+int count_of(const std::string& s, const std::string& what) {
+  int n = 0;
+  for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
+  return n;
+}
 
 int count_lines(const std::string& s) {
   int n = 0;
@@ -375,6 +433,196 @@ TEST_F(Loop, TemperatureFloorOnlyForTheInitialSetsTwoToFive) {
     EXPECT_EQ(R.current.A.Rhot >= 0, c.floored) << c.SS;
     EXPECT_EQ(R.current.B.Lhot >= 0, c.floored) << c.SS;
   }
+}
+
+// A bound pair of main-sequence stars at time t0 whose star A spins fast while its moment of
+// inertia is still the unset mark -2: the angular momentum before the orbit integration counts
+// that spin with -2, after it with the star's real moment, so every attempt of the step drifts
+// by about 3%, however short it is.
+sys_rec drifting_pair(double t0) {
+  sys_rec S = zams_pair(3.0, 1.0, 50.0, 0.0, 1);
+  S.t = t0;
+  S.A.w = 2e9;
+  return S;
+}
+
+TEST_F(Loop, DriftingStepIsRedoneFourTimesAtAFifthThenAcceptedWithTheLine) {
+  runmode = 1;
+  iidd_old = 5000000000LL;
+  disk_err err;
+  const sys_rec S = drifting_pair(5.0);
+  testing::internal::CaptureStdout();
+  evolve_system_loop(S, S, 5.01);
+  const std::string line = err.on_disk();  // read first: taking the output flushes all
+  const std::vector<attempt> v = attempts(testing::internal::GetCapturedStdout());
+  ASSERT_GE(v.size(), 6u);
+  // dt, dt/5, dt/25, dt/125, dt/625, all from the same start.
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(v[k].tstart, 5.0) << k;
+    if (k > 0) {
+      EXPECT_NEAR(v[k].dt, v[k - 1].dt / 5, 1e-5 * v[k].dt) << k;
+    }
+  }
+  // No fifth redo: the next step starts where the fourth redo ended, with a normal length.
+  EXPECT_NEAR(v[5].tstart, 5.0 + v[4].dt, 1e-5 * v[4].dt + 2e-9);  // dt printed to 6 digits
+  EXPECT_NEAR(v[5].dt, v[0].dt, 1e-3 * v[0].dt);
+  // One line, flushed at once, with the relative drift and the 64-bit draw count.
+  const std::string head = "error: problem with keeping del(Jtot) small: ", tail = ", 5000000000\n";
+  ASSERT_EQ(count_lines(line), 1) << line;
+  ASSERT_EQ(line.compare(0, head.size(), head), 0) << line;
+  ASSERT_GE(line.size(), head.size() + tail.size());
+  EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
+  const double drift = std::atof(line.c_str() + head.size());
+  EXPECT_GT(drift, 0.01);
+  EXPECT_LT(drift, 0.1);
+  // Without the trace (whose lines flush every stream) the line is on disk all the same.
+  runmode = 0;
+  disk_err quiet;
+  evolve_system_loop(S, S, 5.01);
+  EXPECT_EQ(quiet.on_disk(), line);
+}
+
+TEST_F(Loop, StepsExemptFromTheAngularMomentumCheck) {
+  // The first step from time 0, and a step with an overflow, supernova or envelope mark.
+  struct Case { double t0; int mt, sn, ce; };
+  const Case cases[] = {{0.0, 0, 0, 0}, {5.0, 1, 0, 0}, {5.0, 0, 1, 0}, {5.0, 0, 0, 1}};
+  for (const Case& c : cases) {
+    runmode = 1;
+    disk_err err;
+    sys_rec S = drifting_pair(c.t0);
+    S.mt = c.mt;
+    S.sn = c.sn;
+    S.ce = c.ce;
+    testing::internal::CaptureStdout();
+    evolve_system_loop(S, S, c.t0 + 5.0);
+    const std::vector<attempt> v = attempts(testing::internal::GetCapturedStdout());
+    ASSERT_GE(v.size(), 2u) << c.t0 << c.mt << c.sn << c.ce;
+    EXPECT_NEAR(v[1].tstart, v[0].tstart + v[0].dt, 1e-5 * v[0].dt + 2e-9) << c.t0 << c.mt << c.sn << c.ce;
+    EXPECT_EQ(count_of(err.text(), "del(Jtot)"), 0) << c.t0 << c.mt << c.sn << c.ce;
+  }
+}
+
+TEST_F(Loop, TransferTraceInMsunPerYear) {
+  struct Case { double dMA, dMB; const char* want; };
+  const Case cases[] = {
+      {2e-4, -1e-4, "RR MT1: dM_trans=2e-10 [Msun/yr], dM_acc=-1e-10 [Msun/yr], mt type: 1\n"},
+      {-1e-4, 2e-4, "RR MT2: dM_trans=2e-10 [Msun/yr], dM_acc=-1e-10 [Msun/yr], mt type: 1\n"},
+      {1e-10, -1e-10, ""}};  // a rate of exactly 1e-10 is no donor
+  for (const Case& c : cases) {
+    runmode = 1;
+    sys_rec S = zams_pair(3.0, 1.0, 50.0, 0.0, 1);
+    S.t = 5.0;
+    S.A.dMmt = c.dMA;
+    S.B.dMmt = c.dMB;
+    S.mttype = MT_STABLE;
+    S.dtmt = 0.01;
+    testing::internal::CaptureStdout();
+    evolve_system_loop(S, S, 5.005);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(count_of(out, "RR MT"), c.want[0] ? 1 : 0) << out;
+    if (c.want[0] == 0) continue;
+    const size_t at = out.find(c.want), aspin = out.find("aspina: "), end = out.find("END: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_LT(aspin, at);  // after the state trace of the step, before its end line
+    EXPECT_LT(at, end);
+  }
+}
+
+TEST_F(Loop, ImpossibleOrbitEndsTheSystemWithAnUnflushedLine) {
+  // After an envelope the orbit stage only renews the moments of inertia, so a negative spin
+  // or eccentricity comes out of it unchanged.
+  struct Case { double wB, e; };
+  const Case cases[] = {{-1.0, 0.0}, {0.0, -0.5}};
+  for (const Case& c : cases) {
+    MERGERS = 1;  // the system ends all the same
+    iidd_old = 5000000000LL;
+    disk_err err;
+    sys_rec S = zams_pair(3.0, 1.0, 50.0, 0.0, 1);
+    S.t = 5.0;
+    S.ce = 1;
+    S.B.w = c.wB;
+    S.e = c.e;
+    testing::internal::CaptureStdout();
+    const sys_pair R = evolve_system_loop(S, S, 100.0);
+    const std::string before_flush = err.on_disk();  // read first: taking the output flushes all
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(before_flush, "");
+    EXPECT_EQ(R.current.flagmerge, 1);
+    EXPECT_GT(R.current.t, 5.0);  // the state the orbit stage returned
+    EXPECT_LT(R.current.t, 20.0);
+    EXPECT_EQ(R.current.B.w, c.wB);
+    EXPECT_EQ(err.text(), "system not calculated properly: skip it: iidd: 5000000000");
+  }
+}
+
+TEST_F(Loop, LowMassRuleEndsThePassKeepingTheRates) {
+  // Two main-sequence stars below 0.08 Msun: only the first rule (star A) acts in the pass, and
+  // both stars keep the imposed rates they had; without a rule single stars get none.
+  struct Case { double MA, MB; int KA, KB; double dMA, dMB; };
+  const Case cases[] = {{0.07, 0.07, K_HWD, K_MS0, 1e-9, 2e-9}, {0.5, 0.4, K_MS0, K_MS0, 0.0, 0.0}};
+  for (const Case& c : cases) {
+    sys_rec S = zams_pair(0.5, 0.4, 1e6, 0.0, 0);
+    S.A.M = c.MA;
+    S.B.M = c.MB;
+    S.A.dMimp = 1e-9;
+    S.B.dMimp = 2e-9;
+    const sys_pair R = evolve_system_loop(S, S, 1e-3);  // one pass
+    EXPECT_EQ(R.current.A.K, c.KA) << c.MA;
+    EXPECT_EQ(R.current.B.K, c.KB) << c.MA;
+    EXPECT_EQ(R.current.A.dMimp, c.dMA) << c.MA;
+    EXPECT_EQ(R.current.B.dMimp, c.dMB) << c.MA;
+  }
+}
+
+TEST_F(Loop, WhiteDwarfBelowOneHundredthMergesAtTheNextPass) {
+  sys_rec S = remnant_pair(K_HEWD, 0.005, K_COWD, 0.6, 1e50);
+  S.binary = 0;
+  S.t = 5.0;
+  MERGERS = 0;
+  const sys_pair R = evolve_system_loop(S, S, 1000.0);
+  EXPECT_EQ(R.current.flagmerge, 1);
+  EXPECT_EQ(R.current.t, 105.0);
+  EXPECT_EQ(R.current.A.K, K_HEWD);
+  MERGERS = 1;
+  testing::internal::CaptureStdout();
+  const sys_pair M = evolve_system_loop(S, S, 1000.0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "MERGER: 10 11 -> 9\n");
+  EXPECT_EQ(M.current.flagmerge, 0);
+  EXPECT_EQ(M.current.B.K, K_MASSLESS);
+  EXPECT_STREQ(M.current.hist, "MERGER ");
+  EXPECT_GE(M.current.t, 1000.0);
+}
+
+TEST_F(Loop, PairInstabilityStopsAfterTheStep) {
+  runmode = 1;
+  sys_rec S = remnant_pair(K_PISN, 0.0, K_NS, 1.4, 1e50);
+  S.binary = 0;
+  S.t = 5.0;
+  MERGERS = 1;
+  testing::internal::CaptureStdout();
+  const sys_pair R = evolve_system_loop(S, S, 1000.0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "pair instability SN: stop evolution (Ka: 18, Kb: 13)\n");
+  EXPECT_EQ(R.current.endflag, END_STOP);
+  EXPECT_EQ(R.current.t, 105.0);
+  EXPECT_EQ(R.current.A.trem, 105.0);
+}
+
+TEST_F(Loop, UnboundSystemDropsItsTransferMarks) {
+  sys_rec S = zams_pair(1.0, 0.8, 1e6, 0.0, 0);
+  S.mt = 1;
+  S.mttype = MT_STABLE;
+  S.A.dMmt = 1e-3;
+  S.B.dMmt = -1e-3;
+  const sys_pair R = evolve_system_loop(S, S, 1e-3);  // one pass
+  EXPECT_EQ(R.current.mt, 0);
+  EXPECT_EQ(R.current.mttype, MT_UNSTABLE);
+  EXPECT_EQ(R.current.A.dMmt, 0.0);
+  EXPECT_EQ(R.current.B.dMmt, 0.0);
+  EXPECT_EQ(R.current.A.dMimp, 0.0);
+  EXPECT_EQ(R.current.B.dMimp, 0.0);
+  // The wind rate is the whole mass lost: no transfer rate is taken off once unbound.
+  EXPECT_GT(R.current.A.dMwind, 0.0);
+  EXPECT_EQ(R.current.A.dMwind, (R.previous.A.M - R.current.A.M) / R.current.dt);
 }
 
 }  // namespace

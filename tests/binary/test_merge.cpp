@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "binary/merge.h"
@@ -63,6 +64,38 @@ TEST(CollisionMatrix, FollowsTheTypeRangeRule) {
       EXPECT_EQ(collision_matrix(i, j), rule(i, j)) << i << " " << j;
       EXPECT_EQ(collision_matrix(i, j), collision_matrix(j, i)) << i << " " << j;
     }
+}
+
+TEST(CollisionMatrix, PrintedTable) {
+  // Rows K1, columns K2, types 0 to 14.
+  const int table[15][15] = {
+      {1, 1, 2, 3, 4, 5, 6, 4, 6, 6, 3, 6, 6, 13, 14},
+      {1, 1, 2, 3, 4, 5, 6, 4, 6, 6, 3, 6, 6, 13, 14},
+      {2, 2, 3, 3, 4, 4, 5, 4, 4, 4, 3, 5, 5, 13, 14},
+      {3, 3, 3, 3, 4, 4, 5, 4, 4, 4, 3, 5, 5, 13, 14},
+      {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 13, 14},
+      {5, 5, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 13, 14},
+      {6, 6, 5, 5, 4, 4, 6, 4, 6, 6, 5, 6, 6, 13, 14},
+      {4, 4, 4, 4, 4, 4, 4, 7, 8, 9, 7, 9, 9, 13, 14},
+      {6, 6, 4, 4, 4, 4, 6, 8, 8, 9, 7, 9, 9, 13, 14},
+      {6, 6, 4, 4, 4, 4, 6, 9, 9, 9, 7, 9, 9, 13, 14},
+      {3, 3, 3, 3, 4, 4, 5, 7, 7, 7, 15, 9, 9, 13, 14},
+      {6, 6, 5, 5, 4, 4, 6, 9, 9, 9, 9, 11, 12, 13, 14},
+      {6, 6, 5, 5, 4, 4, 6, 9, 9, 9, 9, 12, 12, 13, 14},
+      {13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 14},
+      {14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14}};
+  for (int i = 0; i <= 14; ++i)
+    for (int j = 0; j <= 14; ++j) EXPECT_EQ(collision_matrix(i, j), table[i][j]) << i << " " << j;
+}
+
+TEST(CollisionMatrix, NegativeTypesMergeAsLowMassMainSequence) {
+  struct Case { int K1, K2, want; };
+  const Case cases[] = {{-1, -1, 1}, {-1, 1, 1}, {-1, 2, 2}, {-1, 5, 5}, {-1, 6, 6}, {-1, 8, 6},
+                        {-1, 10, 3}, {11, -1, 6}, {-1, 13, 13}, {-10, 14, 14}};
+  for (const Case& c : cases) EXPECT_EQ(collision_matrix(c.K1, c.K2), c.want) << c.K1 << " " << c.K2;
+  err_capture cap;
+  EXPECT_EQ(collision_matrix(-1, 15), -1);
+  EXPECT_EQ(cap.text(), "Wrong imput K-types in collision_matrix: -1 15");
 }
 
 TEST(CollisionMatrix, PrintedEntries) {
@@ -129,6 +162,31 @@ TEST(MergeStars, MasslessPartnerGivesTypeMinusOne) {
   const sys_rec R = merge_stars(pair_of(1.0, 1, 0.0, 15));
   EXPECT_EQ(R.A.K, -1);
   EXPECT_EQ(cap.text(), "Wrong imput K-types in collision_matrix: 1 15");
+}
+
+TEST(MergeStars, NothingElseChanges) {
+  sys_rec S = pair_of(2.0, 3, 1.5, 2);
+  S.flagcoal = 1;
+  S.A.w = 7.0;
+  S.A.L = 30.0;
+  S.A.Mc = 0.3;
+  S.B.w = 4.0;
+  S.t = 12.5;
+  S.mttype = MT_STABLE;
+  sys_rec want = add_hist(S, "MERGER ");
+  want.a = 1e50;
+  want.e = 0;
+  want.flagcoal = 0;
+  want.flagmerge = 0;
+  want.binary = 0;
+  want.A.M = 2.0 + 1.5 - 0.5 * 1.5;
+  want.A.K = 3;  // giant and gap star: a giant
+  want.A.age = 0;
+  want.A.flagsn = 0;
+  want.B.K = K_MASSLESS;
+  want.B.flagsn = 1;
+  const sys_rec R = merge_stars(S);
+  EXPECT_EQ(std::memcmp(&R, &want, sizeof R), 0);
 }
 
 TEST(MergeStars, OneTokenPerMerger) {

@@ -3,8 +3,12 @@
 // the undoing of a step, and of the step trace on the standard output.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "binary/binary.h"
@@ -30,6 +34,31 @@ struct err_capture {
     int c;
     while ((c = std::fgetc(f)) != EOF) s += static_cast<char>(c);
     return s;
+  }
+};
+
+// "error.dat" as a file on disk, read back by its path: only what was flushed is seen.
+struct disk_err {
+  FILE* old;
+  FILE* f;
+  std::string path;
+  disk_err() : old(fp_err) {
+    char tmpl[] = "/tmp/binpop_dt_errXXXXXX";
+    const int fd = mkstemp(tmpl);
+    path = tmpl;
+    f = fdopen(fd, "w");
+    fp_err = f;
+  }
+  ~disk_err() {
+    fp_err = old;
+    std::fclose(f);
+    std::remove(path.c_str());
+  }
+  std::string on_disk() const {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
   }
 };
 
@@ -287,6 +316,76 @@ TEST(PrintStrDebug, TraceLines) {
                 S.A.Rl, S.B.Rl, porb(S) * 1440.0, worb, worb, wkep(3.0, 2.0), wkep(1.0, 1.0), 200.0 / 45342135.0,
                 200.0 / 45342135.0, S.mttype);
   EXPECT_EQ(out, std::string(buf));
+}
+
+TEST(ChooseDt, FailedInspiralQuadratureCountsAsAboutToTouch) {
+  // A negative eccentricity makes the quadrature's integrand not a number: t_gw_merger gives
+  // -1, the step is the 1e-5 Myr floor, and the pair coalesces or is put into contact.
+  err_capture cap;
+  double dtkeep = 0;
+  int nkeep = 0;
+  sys_rec S = pair_of(1.4, 13, 1.3, 13, 1.0, 1);
+  S.e = -0.5;
+  ASSERT_EQ(t_gw_merger(S), -1.0);
+  const sys_rec R = choose_dt(S, dtkeep, nkeep);
+  EXPECT_EQ(R.flagcoal, 1);
+  EXPECT_EQ(R.dt, 1e-5);
+  sys_rec W = pair_of(0.6, 11, 1.3, 13, 1.0, 1);
+  W.A.R = 0.012;
+  W.B.R = 1e-5;
+  W.e = -0.5;
+  const sys_rec C = choose_dt(W, dtkeep, nkeep);
+  EXPECT_EQ(C.flagcoal, 0);
+  EXPECT_EQ(C.dt, 1e-12);
+  EXPECT_EQ(C.e, 0.0);
+  EXPECT_EQ(C.a, 0.99 * sep_from_rl_rec(W.A, W.B));
+  EXPECT_EQ(cap.text().find("error: wrong sign"), std::string::npos);
+}
+
+TEST(ChooseDt, WrongSignLineIsFlushedAtOnce) {
+  disk_err err;
+  double dtkeep = 0;
+  int nkeep = 0;
+  sys_rec S = pair_of(3.0, 2, 1.0, 1, 10.0, 1);
+  S.A.dt = -4.0;
+  choose_dt(S, dtkeep, nkeep);
+  EXPECT_EQ(err.on_disk(), "error: wrong sign of timestep in binary.c: dta: -4, dtb: 3, dt: -4, 0\n");
+}
+
+TEST(ChooseDt, ZeroStepIsNoWrongSign) {
+  err_capture cap;
+  double dtkeep = 0;
+  int nkeep = 0;
+  sys_rec S = pair_of(3.0, 2, 1.0, 1, 10.0, 1);
+  S.B.dt = 0.0;
+  EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, 0.0);
+  S.binary = 0;
+  S.A.dt = 0.0;
+  EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, 0.0);
+  EXPECT_EQ(cap.text(), "");
+}
+
+TEST(ChooseDt, WrongSignLineOnEveryPath) {
+  // A negative own step of a single pair, and a negative overflow step of a bound one.
+  iidd_old = 5000000000LL;
+  double dtkeep = 0;
+  int nkeep = 0;
+  {
+    err_capture cap;
+    sys_rec S = pair_of(3.0, 2, 1.0, 1, 1e50, 0);
+    S.A.dt = -1.5;
+    EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, -1.5);
+    EXPECT_EQ(cap.text(), "error: wrong sign of timestep in binary.c: dta: -1.5, dtb: 3, dt: -1.5, 5000000000\n");
+  }
+  {
+    err_capture cap;
+    sys_rec S = pair_of(3.0, 2, 1.0, 1, 10.0, 1);
+    S.A.dMmt = 1e-3;
+    S.dtmt = -0.25;
+    EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, -0.25);
+    EXPECT_EQ(cap.text(), "error: wrong sign of timestep in binary.c: dta: 7, dtb: 3, dt: -0.25, 5000000000\n");
+  }
+  iidd_old = 0;
 }
 
 }  // namespace
