@@ -1,9 +1,12 @@
 // Tests of mergers: the collision matrix against its rule by type ranges, the mass-loss rule,
 // and the merged system (product in star A's slot, massless companion, history token).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "binary/merge.h"
@@ -114,6 +117,22 @@ TEST(CollisionMatrix, TypesAboveFourteenGiveMinusOneWithTheLine) {
   err_capture cap;
   EXPECT_EQ(collision_matrix(1, 16), -1);
   EXPECT_EQ(cap.text(), "Wrong imput K-types in collision_matrix: 1 16");
+}
+
+TEST(CollisionMatrix, WrongTypeLineIsFlushed) {
+  char tmpl[] = "/tmp/binpop_merge_errXXXXXX";
+  const int fd = mkstemp(tmpl);
+  FILE* f = fdopen(fd, "w");
+  FILE* old = fp_err;
+  fp_err = f;
+  EXPECT_EQ(collision_matrix(18, 0), -1);
+  fp_err = old;
+  std::ifstream in(tmpl);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_EQ(ss.str(), "Wrong imput K-types in collision_matrix: 18 0");
+  std::fclose(f);
+  std::remove(tmpl);
 }
 
 TEST(MergerMass, CompactStarsKeepWhatFalls) {

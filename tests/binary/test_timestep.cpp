@@ -388,4 +388,21 @@ TEST(ChooseDt, WrongSignLineOnEveryPath) {
   iidd_old = 0;
 }
 
+TEST(PrintStrDebug, PeriastronSpinOfAnEccentricOrbit) {
+  // wps = worb (1 + e)^2 / (1 - e^2)^1.5; at e = 0.5 that is 2 3^0.5 worb.
+  sys_rec S = pair_of(3.0, 2, 1.0, 1, 10.0, 1);
+  S.e = 0.5;
+  S.t = 2.0;
+  S.dt = 0.5;
+  S = set_rl(S);
+  testing::internal::CaptureStdout();
+  print_str_debug(S, S);
+  const std::string out = testing::internal::GetCapturedStdout();
+  const double worb = worbf(S);
+  char want[256];
+  std::snprintf(want, sizeof want, "STR: a: 10 (per: %g min), e: 0.500000, wa: 0, wb: 0, worb: %g, wps: %g\n",
+                porb(S) * 1440.0, worb, worb * 2.0 * std::sqrt(3.0));
+  EXPECT_NE(out.find(want), std::string::npos) << out << want;
+}
+
 }  // namespace
