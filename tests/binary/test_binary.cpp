@@ -170,9 +170,13 @@ TEST_F(Loop, EndTimeNotAboveReturnsTheInputs) {
   sys_rec P = S;
   P.a = 51.0;  // the previous state comes back as handed in
   S.t = 10.0;
+  OUTPUT = 9;  // a pass would write the track lines at its top
+  runmode = 1;
+  stream_capture d0(&fp_data0), d1(&fp_data1), d2(&fp_data2), err(&fp_err);
   testing::internal::CaptureStdout();
   const sys_pair R = evolve_system_loop(S, P, 10.0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(d0.text() + d1.text() + d2.text() + err.text(), "");
   EXPECT_EQ(std::memcmp(&R.current, &S, sizeof S), 0);
   EXPECT_EQ(std::memcmp(&R.previous, &P, sizeof P), 0);
   const sys_pair R3 = evolve_system_loop(S, P, 3.0);
