@@ -629,4 +629,63 @@ TEST_F(Loop, UnboundSystemDropsItsTransferMarks) {
   EXPECT_EQ(R.current.A.dMwind, (R.previous.A.M - R.current.A.M) / R.current.dt);
 }
 
+TEST_F(Loop, MainSequenceAccretionIsCountedOnlyDuringOverflow) {
+  // Star B (1 Msun, type 1) gains at the imposed rate over one step of a wide bound pair.
+  struct Case { int mt; double dMimp, MB; int flag0; double M00; bool counted; };
+  const Case cases[] = {{1, -1e-3, 1.0, 0, 0.0, true},   {0, -1e-3, 1.0, 0, 0.0, false},
+                        {1, -1e-15, 1.0, 0, 0.0, false}, {1, -1e-3, 0.5, 0, 0.0, false},
+                        {1, -1e-3, 1.0, 1, 0.7, true}};  // already counting: the first mass stays
+  for (const Case& c : cases) {
+    sys_rec S = zams_pair(3.0, c.MB, 50.0, 0.0, 1);
+    S.t = 5.0;
+    S.mt = c.mt;
+    S.B.dMimp = c.dMimp;
+    S.B.flagmsacc = c.flag0;
+    S.B.Mmsacc0 = c.M00;
+    const sys_pair R = evolve_system_loop(S, S, 5.001);  // one pass
+    const star_rec& B = R.current.B;
+    if (c.counted) {
+      EXPECT_EQ(B.Mmsacc, 0.0 - c.dMimp * R.current.dt);
+      EXPECT_EQ(B.flagmsacc, 1);
+      EXPECT_EQ(B.Mmsacc0, c.flag0 == 1 ? c.M00 : B.M);
+    } else {
+      EXPECT_EQ(B.Mmsacc, 0.0) << c.mt << " " << c.dMimp << " " << c.MB;
+      EXPECT_EQ(B.flagmsacc, 0);
+    }
+  }
+}
+
+TEST_F(Loop, GapEntryFixesTheAccretedFractionOnce) {
+  struct Case { double acc, acc0; int flag; double want; };
+  const Case cases[] = {{0.2, 0.4, 0, 0.5}, {0.2, 0.0, 0, 0.0}, {0.2, 9e-11, 0, 0.0}, {0.2, 0.4, 1, -7.0}};
+  for (const Case& c : cases) {
+    sys_rec S = zams_pair(3.0, 1.0, 1e6, 0.0, 0);
+    S.A.Mmsacc = c.acc;
+    S.A.Mmsacc0 = c.acc0;
+    S.A.flagfmsacc = c.flag;
+    S.A.fmsacc = -7.0;
+    const sys_pair R = evolve_system_loop(S, S, 400.0);  // through the gap into helium burning
+    ASSERT_EQ(R.current.A.K, K_CHEB);
+    EXPECT_EQ(R.current.A.fmsacc, c.want) << c.acc0;
+    EXPECT_EQ(R.current.A.flagfmsacc, 1);
+    // The phase times: the last main-sequence step ended before the last gap step.
+    EXPECT_GT(R.current.A.tph[1], R.current.A.tph[0]);
+    EXPECT_EQ(R.current.A.tph[3], R.current.t);
+  }
+}
+
+TEST_F(Loop, StepStartClearsTheUnstableTransferFlags) {
+  // Flags left from before the step ask for no envelope or merger in it.
+  sys_rec S = zams_pair(3.0, 1.0, 50.0, 0.0, 1);
+  S.t = 5.0;
+  S.flagmtce = 1;
+  S.flagmtmerge = 1;
+  const sys_pair R = evolve_system_loop(S, S, 5.001);  // one pass
+  EXPECT_STREQ(R.current.hist, "");
+  EXPECT_EQ(R.current.ce, 0);
+  EXPECT_EQ(R.current.flagmtce, 0);
+  EXPECT_EQ(R.current.flagmerge, 0);
+  EXPECT_EQ(R.current.binary, 1);
+}
+
 }  // namespace
