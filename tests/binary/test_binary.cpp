@@ -1,8 +1,9 @@
 // Tests of the system evolution loop on whole systems: the end-time and end-code exits, the
 // merger notice and merged evolution, two massless stars, a coalescing remnant pair, the
 // records of the output modes at the top of each pass, the double-compact-object block once
-// per system, the low-mass rules, the single-system trace and the guard on a step that is not
-// a number.
+// per system, the low-mass rules, the single-system trace, the redo of a step whose angular
+// momentum drifted, the impossible-orbit stop, main-sequence accretion and the guards on a step
+// that is not a number or does not advance.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
