@@ -41,7 +41,7 @@ static void BM_population(benchmark::State& state) {
       tevol = hub_val - tbirth;
       const sys_rec S = draw_system(1, argv);
       snA_pre = snA_post = snB_pre = snB_post = blank_pair();
-      const sys_pair fin = evolve_system_loop(S, copy_binary(S), tevol);
+      const sys_pair fin = evolve_system(S, copy_binary(S), tevol);
       tsum += fin.current.t;
     }
     benchmark::DoNotOptimize(tsum);

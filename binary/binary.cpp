@@ -425,7 +425,7 @@ static int one_step(sys_rec& S, sys_rec& P, loop_state& L, int aicbhA, int aicbh
 // zero length, or one lost in rounding, would otherwise repeat for ever).
 static constexpr int MAX_STALL = 1000;
 
-sys_pair evolve_system_loop(sys_rec S, sys_rec P, double t_end) {
+sys_pair evolve_system(sys_rec S, sys_rec P, double t_end) {
   loop_state L;
   L.nretry = 0;
   L.dtkeep = 0;

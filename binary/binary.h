@@ -9,11 +9,6 @@
 // its last step. When tevol is not above S.t the inputs come back unchanged.
 sys_pair evolve_system(sys_rec S, sys_rec P, double tevol);
 
-// The full loop under its working name. evolve_system (binary/standin_system.cpp) stays a
-// stand-in that does not evolve until whole populations run fast enough for the run's tests;
-// it then becomes this loop.
-sys_pair evolve_system_loop(sys_rec S, sys_rec P, double tevol);
-
 // S with dt set from both stars' suggested steps, the overflow step dtmt, the post-overflow
 // memory (dtkeep, nkeep, owned by the caller for the whole system), the inspiral time of a
 // remnant pair and a pending redo step dtJ. A remnant pair about to coalesce comes back with

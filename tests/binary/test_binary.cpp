@@ -175,18 +175,18 @@ TEST_F(Loop, EndTimeNotAboveReturnsTheInputs) {
   runmode = 1;
   stream_capture d0(&fp_data0), d1(&fp_data1), d2(&fp_data2), err(&fp_err);
   testing::internal::CaptureStdout();
-  const sys_pair R = evolve_system_loop(S, P, 10.0);
+  const sys_pair R = evolve_system(S, P, 10.0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(d0.text() + d1.text() + d2.text() + err.text(), "");
   EXPECT_EQ(std::memcmp(&R.current, &S, sizeof S), 0);
   EXPECT_EQ(std::memcmp(&R.previous, &P, sizeof P), 0);
-  const sys_pair R3 = evolve_system_loop(S, P, 3.0);
+  const sys_pair R3 = evolve_system(S, P, 3.0);
   EXPECT_EQ(std::memcmp(&R3.current, &S, sizeof S), 0);
 }
 
 TEST_F(Loop, SingleStarsReachTheEndTime) {
   sys_rec S = zams_pair(1.0, 0.8, 1e6, 0.0, 0);
-  const sys_pair R = evolve_system_loop(S, S, 1000.0);
+  const sys_pair R = evolve_system(S, S, 1000.0);
   EXPECT_GE(R.current.t, 1000.0);
   EXPECT_LT(R.previous.t, 1000.0);
   EXPECT_EQ(R.current.t - R.current.dt, R.previous.t);
@@ -195,7 +195,7 @@ TEST_F(Loop, SingleStarsReachTheEndTime) {
   EXPECT_EQ(R.current.endflag, 0);
   EXPECT_EQ(R.current.A.tph[0], R.current.t);
   // The same system gives the same result.
-  const sys_pair R2 = evolve_system_loop(S, S, 1000.0);
+  const sys_pair R2 = evolve_system(S, S, 1000.0);
   EXPECT_EQ(std::memcmp(&R.current, &R2.current, sizeof R.current), 0);
 }
 
@@ -204,12 +204,12 @@ TEST_F(Loop, FlaggedMergerEndsWithoutMergers) {
   S.flagmerge = 1;
   MERGERS = 0;
   testing::internal::CaptureStdout();
-  const sys_pair R = evolve_system_loop(S, S, 100.0);
+  const sys_pair R = evolve_system(S, S, 100.0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(std::memcmp(&R.current, &S, sizeof S), 0);
   MERGERS = 1;
   S.nomerge = 1;
-  const sys_pair R2 = evolve_system_loop(S, S, 100.0);
+  const sys_pair R2 = evolve_system(S, S, 100.0);
   EXPECT_EQ(std::memcmp(&R2.current, &S, sizeof S), 0);
 }
 
@@ -220,7 +220,7 @@ TEST_F(Loop, FlaggedMergerIsEvolvedOnWithMergers) {
   OUTPUT = 601;  // no formation lines for the merged pair
   stream_capture d0(&fp_data0), d2(&fp_data2);
   testing::internal::CaptureStdout();
-  const sys_pair R = evolve_system_loop(S, S, 20.0);
+  const sys_pair R = evolve_system(S, S, 20.0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "MERGER: 1 1 -> 1\n");
   EXPECT_EQ(count_lines(d2.text()), 1);
   EXPECT_EQ(d0.text(), "");
@@ -241,7 +241,7 @@ TEST_F(Loop, TwoMasslessStarsStopEvenWithMergers) {
   S.A.dt = S.B.dt = 1e50;
   MERGERS = 1;
   testing::internal::CaptureStdout();
-  const sys_pair R = evolve_system_loop(S, S, 1000.0);
+  const sys_pair R = evolve_system(S, S, 1000.0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(R.current.flagmerge, 1);
   EXPECT_EQ(R.current.t, 100.0);
@@ -250,7 +250,7 @@ TEST_F(Loop, TwoMasslessStarsStopEvenWithMergers) {
 TEST_F(Loop, CoalescingCompactPairMakesNoStep) {
   sys_rec S = remnant_pair(K_NS, 1.4, K_BH, 8.0, 0.002);
   S.t = 5.0;
-  const sys_pair R = evolve_system_loop(S, S, 1000.0);
+  const sys_pair R = evolve_system(S, S, 1000.0);
   EXPECT_EQ(R.current.flagcoal, 1);
   EXPECT_EQ(R.current.t, 5.0);
   EXPECT_EQ(R.current.A.K, K_NS);
@@ -261,7 +261,7 @@ TEST_F(Loop, CoalescingPairWithMergersBecomesOneBlackHole) {
   S.t = 5.0;
   MERGERS = 1;
   testing::internal::CaptureStdout();
-  const sys_pair R = evolve_system_loop(S, S, 300.0);
+  const sys_pair R = evolve_system(S, S, 300.0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "MERGER: 13 14 -> 14\n");
   EXPECT_EQ(R.current.A.K, K_BH);
   EXPECT_NEAR(R.current.A.M, 9.4, 1e-9);
@@ -272,7 +272,7 @@ TEST_F(Loop, Mode501EndsABoundDoubleNeutronStar) {
   OUTPUT = 501;
   stream_capture d0(&fp_data0);
   sys_rec S = remnant_pair(K_NS, 1.4, K_NS, 1.3, 100.0);
-  const sys_pair R = evolve_system_loop(S, S, 1000.0);
+  const sys_pair R = evolve_system(S, S, 1000.0);
   EXPECT_EQ(R.current.endflag, END_NSNS);
   EXPECT_EQ(R.current.t, 0.0);
   EXPECT_EQ(count_lines(d0.text()), 1);
@@ -282,7 +282,7 @@ TEST_F(Loop, Mode7EndsAfter1100Myr) {
   OUTPUT = 7;
   stream_capture d0(&fp_data0);
   sys_rec S = zams_pair(1.0, 0.8, 1e6, 0.0, 0);
-  const sys_pair R = evolve_system_loop(S, S, 5000.0);
+  const sys_pair R = evolve_system(S, S, 5000.0);
   EXPECT_EQ(R.current.endflag, END_TMAX);
   EXPECT_GT(R.current.t, 1100.0);
   EXPECT_LE(R.previous.t, 1100.0 + 1e-9);
@@ -293,7 +293,7 @@ TEST_F(Loop, Mode9TrackStartsAtTheInitialState) {
   OUTPUT = 9;
   stream_capture d0(&fp_data0), d1(&fp_data1);
   sys_rec S = zams_pair(1.0, 0.8, 1e6, 0.0, 0);
-  const sys_pair R = evolve_system_loop(S, S, 450.0);
+  const sys_pair R = evolve_system(S, S, 450.0);
   const std::string a = d0.text(), b = d1.text();
   EXPECT_EQ(count_lines(a), count_lines(b));
   EXPECT_GE(count_lines(a), 5);  // passes of at most 100 Myr
@@ -309,32 +309,32 @@ TEST_F(Loop, DoubleCompactObjectBlockOncePerSystem) {
   OUTPUT = 3;
   stream_capture d0(&fp_data0);
   sys_rec S = remnant_pair(K_NS, 1.4, K_BH, 8.0, 1e4);
-  const sys_pair R = evolve_system_loop(S, S, 1000.0);
+  const sys_pair R = evolve_system(S, S, 1000.0);
   EXPECT_EQ(R.current.flagdco, 1);
   EXPECT_EQ(count_lines(d0.text()), 11);
   // Not while unbound.
   stream_capture d0b(&fp_data0);
   S.binary = 0;
   S.a = 1e50;
-  EXPECT_EQ(evolve_system_loop(S, S, 1000.0).current.flagdco, 0);
+  EXPECT_EQ(evolve_system(S, S, 1000.0).current.flagdco, 0);
   EXPECT_EQ(d0b.text(), "");
 }
 
 TEST_F(Loop, LowMassMainSequenceStarBecomesADegenerateRemnant) {
   sys_rec S = zams_pair(0.5, 0.4, 1e6, 0.0, 0);
   S.A.M = 0.07;
-  const sys_pair R = evolve_system_loop(S, S, 1.0);
+  const sys_pair R = evolve_system(S, S, 1.0);
   EXPECT_EQ(R.current.A.K, K_HWD);
   sys_rec T = zams_pair(0.9, 0.4, 1e6, 0.0, 0);
   T.A.M = 0.07;
-  EXPECT_EQ(evolve_system_loop(T, T, 1.0).current.A.K, K_HEWD);
+  EXPECT_EQ(evolve_system(T, T, 1.0).current.A.K, K_HEWD);
 }
 
 TEST_F(Loop, SingleSystemTrace) {
   runmode = 1;
   sys_rec S = zams_pair(1.0, 0.8, 1e6, 0.0, 0);
   testing::internal::CaptureStdout();
-  const sys_pair R = evolve_system_loop(S, S, 150.0);
+  const sys_pair R = evolve_system(S, S, 150.0);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out.compare(0, 20, "STR: tstart: 0.00000"), 0) << out;
   char end[256];
@@ -350,7 +350,7 @@ TEST_F(Loop, StepThatIsNotANumberStopsTheSystem) {
   sys_rec S = zams_pair(1.0, 0.8, 1e6, 0.0, 0);
   S.A.dt = 0.0 / 0.0 + S.A.dt;
   S.t = 2.0;
-  const sys_pair R = evolve_system_loop(S, S, 100.0);
+  const sys_pair R = evolve_system(S, S, 100.0);
   EXPECT_EQ(R.current.t, 2.0);
   EXPECT_EQ(err.text().rfind("error: time step is not a number in evolve_system: dta: ", 0), 0u) << err.text();
 }
@@ -361,7 +361,7 @@ TEST_F(Loop, TimeThatNoLongerAdvancesStopsTheSystem) {
   sys_rec S = remnant_pair(K_NS, 1.4, K_NS, 1.3, 1e50);
   S.binary = 0;
   S.t = 1e20;
-  const sys_pair R = evolve_system_loop(S, S, 2e20);
+  const sys_pair R = evolve_system(S, S, 2e20);
   EXPECT_EQ(R.current.t, 1e20);
   EXPECT_EQ(err.text(), "error: time does not advance in evolve_system: t: 1e+20, dt: 100, 0\n");
 }
@@ -372,14 +372,14 @@ TEST_F(Loop, Mode8BlackHoleLineEveryStepOfABoundSystem) {
   sys_rec S = remnant_pair(K_BH, 8.0, K_MS, 1.0, 1e4);
   S.B = init_star(1.0, Rzamsf(1.0), 0.0);
   S = set_rl(S);
-  evolve_system_loop(S, S, 350.0);
+  evolve_system(S, S, 350.0);
   const std::string lines = d1.text();
   EXPECT_GE(count_lines(lines), 4);
   EXPECT_EQ(lines.compare(0, 9, "100.00000"), 0) << lines;
   stream_capture d1b(&fp_data1);
   S.binary = 0;
   S.a = 1e50;
-  evolve_system_loop(S, S, 350.0);
+  evolve_system(S, S, 350.0);
   EXPECT_EQ(d1b.text(), "");
 }
 
@@ -387,7 +387,7 @@ TEST_F(Loop, Mode903StripsStarAAtCoreHeliumBurningAndDissolvesTheBinary) {
   OUTPUT = 903;
   stream_capture d2(&fp_data2);
   sys_rec S = zams_pair(60.0, 20.0, 5000.0, 0.0, 1);
-  const sys_pair R = evolve_system_loop(S, S, 20.0);
+  const sys_pair R = evolve_system(S, S, 20.0);
   EXPECT_EQ(std::strncmp(R.current.hist, "CE1(4-", 6), 0) << R.current.hist;
   EXPECT_EQ(R.current.binary, 0);
   EXPECT_EQ(R.current.a, 1e50);
@@ -408,7 +408,7 @@ TEST_F(Loop, EnvelopeEndingInAMergerIsClosedWithTheProductTypes) {
   S.flagmerge = 1;
   MERGERS = 1;
   testing::internal::CaptureStdout();
-  const sys_pair R = evolve_system_loop(S, S, 30.0);
+  const sys_pair R = evolve_system(S, S, 30.0);
   testing::internal::GetCapturedStdout();
   EXPECT_STREQ(R.current.hist, "CE1(1-1;MERGER 1-15) ");
   EXPECT_EQ(R.current.hist_count, 2);
@@ -423,7 +423,7 @@ TEST_F(Loop, NeutronStarTurnedBlackHoleBeforeTheEnvelopeIsReported) {
   S.ce = 1;
   sys_rec P = S;
   P.A.K = K_NS;
-  const sys_pair R = evolve_system_loop(S, P, 50.0);
+  const sys_pair R = evolve_system(S, P, 50.0);
   EXPECT_STREQ(R.current.hist, "14-1) AICBH1 ");
   EXPECT_EQ(R.current.hist_count, 2);
 }
@@ -434,7 +434,7 @@ TEST_F(Loop, TemperatureFloorOnlyForTheInitialSetsTwoToFive) {
   for (const Case& c : cases) {
     SS = c.SS;
     const sys_rec S = zams_pair(1.0, 0.8, 1e6, 0.0, 0);
-    const sys_pair R = evolve_system_loop(S, S, 50.0);
+    const sys_pair R = evolve_system(S, S, 50.0);
     EXPECT_EQ(R.current.A.Rhot >= 0, c.floored) << c.SS;
     EXPECT_EQ(R.current.B.Lhot >= 0, c.floored) << c.SS;
   }
@@ -457,7 +457,7 @@ TEST_F(Loop, DriftingStepIsRedoneFourTimesAtAFifthThenAcceptedWithTheLine) {
   disk_err err;
   const sys_rec S = drifting_pair(5.0);
   testing::internal::CaptureStdout();
-  evolve_system_loop(S, S, 5.01);
+  evolve_system(S, S, 5.01);
   const std::string line = err.on_disk();  // read first: taking the output flushes all
   const std::vector<attempt> v = attempts(testing::internal::GetCapturedStdout());
   ASSERT_GE(v.size(), 6u);
@@ -483,7 +483,7 @@ TEST_F(Loop, DriftingStepIsRedoneFourTimesAtAFifthThenAcceptedWithTheLine) {
   // Without the trace (whose lines flush every stream) the line is on disk all the same.
   runmode = 0;
   disk_err quiet;
-  evolve_system_loop(S, S, 5.01);
+  evolve_system(S, S, 5.01);
   EXPECT_EQ(quiet.on_disk(), line);
 }
 
@@ -499,7 +499,7 @@ TEST_F(Loop, StepsExemptFromTheAngularMomentumCheck) {
     S.sn = c.sn;
     S.ce = c.ce;
     testing::internal::CaptureStdout();
-    evolve_system_loop(S, S, c.t0 + 5.0);
+    evolve_system(S, S, c.t0 + 5.0);
     const std::vector<attempt> v = attempts(testing::internal::GetCapturedStdout());
     ASSERT_GE(v.size(), 2u) << c.t0 << c.mt << c.sn << c.ce;
     EXPECT_NEAR(v[1].tstart, v[0].tstart + v[0].dt, 1e-5 * v[0].dt + 2e-9) << c.t0 << c.mt << c.sn << c.ce;
@@ -522,7 +522,7 @@ TEST_F(Loop, TransferTraceInMsunPerYear) {
     S.mttype = MT_STABLE;
     S.dtmt = 0.01;
     testing::internal::CaptureStdout();
-    evolve_system_loop(S, S, 5.005);
+    evolve_system(S, S, 5.005);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(count_of(out, "RR MT"), c.want[0] ? 1 : 0) << out;
     if (c.want[0] == 0) continue;
@@ -548,7 +548,7 @@ TEST_F(Loop, ImpossibleOrbitEndsTheSystemWithAnUnflushedLine) {
     S.B.w = c.wB;
     S.e = c.e;
     testing::internal::CaptureStdout();
-    const sys_pair R = evolve_system_loop(S, S, 100.0);
+    const sys_pair R = evolve_system(S, S, 100.0);
     const std::string before_flush = err.on_disk();  // read first: taking the output flushes all
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(before_flush, "");
@@ -571,7 +571,7 @@ TEST_F(Loop, LowMassRuleEndsThePassKeepingTheRates) {
     S.B.M = c.MB;
     S.A.dMimp = 1e-9;
     S.B.dMimp = 2e-9;
-    const sys_pair R = evolve_system_loop(S, S, 1e-3);  // one pass
+    const sys_pair R = evolve_system(S, S, 1e-3);  // one pass
     EXPECT_EQ(R.current.A.K, c.KA) << c.MA;
     EXPECT_EQ(R.current.B.K, c.KB) << c.MA;
     EXPECT_EQ(R.current.A.dMimp, c.dMA) << c.MA;
@@ -584,13 +584,13 @@ TEST_F(Loop, WhiteDwarfBelowOneHundredthMergesAtTheNextPass) {
   S.binary = 0;
   S.t = 5.0;
   MERGERS = 0;
-  const sys_pair R = evolve_system_loop(S, S, 1000.0);
+  const sys_pair R = evolve_system(S, S, 1000.0);
   EXPECT_EQ(R.current.flagmerge, 1);
   EXPECT_EQ(R.current.t, 105.0);
   EXPECT_EQ(R.current.A.K, K_HEWD);
   MERGERS = 1;
   testing::internal::CaptureStdout();
-  const sys_pair M = evolve_system_loop(S, S, 1000.0);
+  const sys_pair M = evolve_system(S, S, 1000.0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "MERGER: 10 11 -> 9\n");
   EXPECT_EQ(M.current.flagmerge, 0);
   EXPECT_EQ(M.current.B.K, K_MASSLESS);
@@ -605,7 +605,7 @@ TEST_F(Loop, PairInstabilityStopsAfterTheStep) {
   S.t = 5.0;
   MERGERS = 1;
   testing::internal::CaptureStdout();
-  const sys_pair R = evolve_system_loop(S, S, 1000.0);
+  const sys_pair R = evolve_system(S, S, 1000.0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "pair instability SN: stop evolution (Ka: 18, Kb: 13)\n");
   EXPECT_EQ(R.current.endflag, END_STOP);
   EXPECT_EQ(R.current.t, 105.0);
@@ -618,7 +618,7 @@ TEST_F(Loop, UnboundSystemDropsItsTransferMarks) {
   S.mttype = MT_STABLE;
   S.A.dMmt = 1e-3;
   S.B.dMmt = -1e-3;
-  const sys_pair R = evolve_system_loop(S, S, 1e-3);  // one pass
+  const sys_pair R = evolve_system(S, S, 1e-3);  // one pass
   EXPECT_EQ(R.current.mt, 0);
   EXPECT_EQ(R.current.mttype, MT_UNSTABLE);
   EXPECT_EQ(R.current.A.dMmt, 0.0);
@@ -643,7 +643,7 @@ TEST_F(Loop, MainSequenceAccretionIsCountedOnlyDuringOverflow) {
     S.B.dMimp = c.dMimp;
     S.B.flagmsacc = c.flag0;
     S.B.Mmsacc0 = c.M00;
-    const sys_pair R = evolve_system_loop(S, S, 5.001);  // one pass
+    const sys_pair R = evolve_system(S, S, 5.001);  // one pass
     const star_rec& B = R.current.B;
     if (c.counted) {
       EXPECT_EQ(B.Mmsacc, 0.0 - c.dMimp * R.current.dt);
@@ -665,7 +665,7 @@ TEST_F(Loop, GapEntryFixesTheAccretedFractionOnce) {
     S.A.Mmsacc0 = c.acc0;
     S.A.flagfmsacc = c.flag;
     S.A.fmsacc = -7.0;
-    const sys_pair R = evolve_system_loop(S, S, 400.0);  // through the gap into helium burning
+    const sys_pair R = evolve_system(S, S, 400.0);  // through the gap into helium burning
     ASSERT_EQ(R.current.A.K, K_CHEB);
     EXPECT_EQ(R.current.A.fmsacc, c.want) << c.acc0;
     EXPECT_EQ(R.current.A.flagfmsacc, 1);
@@ -681,7 +681,7 @@ TEST_F(Loop, StepStartClearsTheUnstableTransferFlags) {
   S.t = 5.0;
   S.flagmtce = 1;
   S.flagmtmerge = 1;
-  const sys_pair R = evolve_system_loop(S, S, 5.001);  // one pass
+  const sys_pair R = evolve_system(S, S, 5.001);  // one pass
   EXPECT_STREQ(R.current.hist, "");
   EXPECT_EQ(R.current.ce, 0);
   EXPECT_EQ(R.current.flagmtce, 0);
