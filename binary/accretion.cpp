@@ -29,7 +29,9 @@ int is_wd_type(int K) { return K == 10 || K == 11 || K == 12 || K == 16 || K == 
 
 // Inner radius of the flow onto a neutron star (its surface) or a black hole (the ISCO).
 double r_inner(double Ma, int Ka, double aspin) {
-  return Ka == 13 ? Rnsmf(Ma) : Riscof(Ma, aspin);
+  // A black hole whose spin is not set yet (-1) counts as non-spinning: the ISCO formula is
+  // even in the spin and would otherwise give the maximal-spin orbit.
+  return Ka == 13 ? Rnsmf(Ma) : Riscof(Ma, aspin < 0.0 ? 0.0 : aspin);
 }
 
 // Kept fraction by accretor type; the white-dwarf rules set their limits and flags.

@@ -121,6 +121,8 @@ TEST_F(Accretion, NeutronStarSpherisation) {
   // A black hole uses its ISCO for the spin handed in.
   const double Rsph_bh = (2.0 * G_myr * 10.0 / c2_myr) * 27.0 * 1.0 / (4.0 * dMeddf_m(10.0, 7));
   EXPECT_DOUBLE_EQ(g.run(1.0, 10.0, 7, 14, 1e-4, 0.5), -(Riscof(10.0, 0.5) / Rsph_bh) * 1.0);
+  // A spin not set yet (-1) is a non-spinning hole: 6 GM/c^2, not the maximal-spin GM/c^2.
+  EXPECT_DOUBLE_EQ(g.run(1.0, 10.0, 7, 14, 1e-4, -1.0), -(Riscof(10.0, 0.0) / Rsph_bh) * 1.0);
 }
 
 TEST_F(Accretion, BlackHoleSuperCriticalLaw) {
