@@ -18,9 +18,7 @@
 #include "star/giant.h"
 #include "star/zams.h"
 
-using late_test::ErrCapture;
 using late_test::half_unit;
-using late_test::set_metallicity;
 
 TEST(Agb, SampleValuesAtSolarMetallicity) {
   set_metallicity(0.02);
@@ -155,7 +153,7 @@ TEST(Agb, RadiusNotPositiveFallsBackToTheTerminalMainSequenceRadius) {
   iidd_old = 77;
   struct Case { double M, L; };
   for (const Case c : {Case{1, 3000}, Case{5, 3e4}, Case{20, 3e4}}) {
-    ErrCapture err;
+    StreamCapture err;
     EXPECT_EQ(Ragbf(c.M, c.L), Rtmsf(c.M)) << c.M << " " << c.L;
     const std::string t = err.text();
     EXPECT_EQ(t.rfind("error: in Ragbf() radius -", 0), 0u) << t;
@@ -165,7 +163,7 @@ TEST(Agb, RadiusNotPositiveFallsBackToTheTerminalMainSequenceRadius) {
     EXPECT_EQ(t.substr(t.size() - std::strlen(tail)), tail);
   }
   // Well below the crossing the fit stands (the low-mass and the high-mass prefactor).
-  ErrCapture err;
+  StreamCapture err;
   const double* b = zcoef_gb;
   const double shape = std::pow(100.0, b[1]) + b[2] * std::pow(100.0, b[3]);
   EXPECT_EQ(Ragbf(1, 100), (b[56] * 1 + b[57]) * shape);

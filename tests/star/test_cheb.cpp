@@ -19,9 +19,7 @@
 #include "star/modstate.h"
 #include "star/zams.h"
 
-using late_test::ErrCapture;
 using late_test::half_unit;
-using late_test::set_metallicity;
 
 TEST(Cheb, SampleValuesAtSolarMetallicity) {
   set_metallicity(0.02);
@@ -72,7 +70,7 @@ TEST(Cheb, BlueLoopUndefinedForMassiveStarsStaysNaN) {
 // With tau_bl NaN the test t < t_end fails: R = R_AGB(M, L) through the whole phase, finite.
 TEST(Cheb, LRchebfWhereBlueLoopIsUndefinedStaysOnTheAGBTrack) {
   set_metallicity(0.02);
-  ErrCapture err;
+  StreamCapture err;
   for (double M0 : {30.0, 80.0}) {
     set_modstate_M0(M0);
     const double tI = theif(M0), tHe = thef(M0);
@@ -162,7 +160,7 @@ TEST(Cheb, LzahbfRangesAndFallback) {
   set_metallicity(0.02);
   EXPECT_EQ(Lzahbf(5.0, 0.8), Lminhef(5.0));
   EXPECT_EQ(Lzahbf(MFGB + 5e-11, 1.0), Lminhef(MFGB + 5e-11));
-  ErrCapture err;
+  StreamCapture err;
   EXPECT_EQ(Lzahbf(5.0, 0.8), Lminhef(5.0));
   EXPECT_EQ(err.text(), "");
   const double L = Lzahbf(20.0, 2.0);
@@ -202,7 +200,7 @@ TEST(Cheb, ZeroLengthBlueLoopFallsBackToTheBaseOfTheAGB) {
   ASSERT_EQ(taublf(M0), 0);
   set_modstate_M0(M0);
   const double tI = theif(M0), tHe = thef(M0);
-  ErrCapture err;
+  StreamCapture err;
   double R, L, Mc;
   ASSERT_EQ(LRchebf(M0, tI + 0.5 * tHe, R, L, Mc), 0);
   // (At Z = 0.04 the giant and AGB radius fits are not positive at these luminosities and
@@ -241,7 +239,7 @@ TEST(Cheb, StrictMassBoundaries) {
     EXPECT_EQ(Mcbgbf2(MFGB), Mcbgbf(MFGB)) << Z;
     // Zero-age horizontal branch: MHeF is low-mass (mu = 1), where alpha2 makes the form meet
     // L_minHe(MHeF); MFGB + 1e-10 is still L_minHe, without an error line.
-    ErrCapture err;
+    StreamCapture err;
     EXPECT_NEAR(Lzahbf(MHeF, 0.3), Lminhef(MHeF), 1e-12 * Lminhef(MHeF)) << Z;
     EXPECT_EQ(Lzahbf(MFGB + 1e-10, 1.0), Lminhef(MFGB + 1e-10)) << Z;
     EXPECT_EQ(err.text(), "");
@@ -276,7 +274,7 @@ TEST(Cheb, LRchebfRangeBoundaries) {
 // the whole phase for every mass (before the floor they were NaN).
 TEST(Cheb, BurningPhaseAtZ036FiniteAndPositive) {
   set_metallicity(0.036);
-  ErrCapture err;
+  StreamCapture err;
   for (int i = 0; i <= 40; ++i) {
     const double M0 = late_test::grid_mass(0.7, 150, i, 40);
     set_modstate_M0(M0);
@@ -313,7 +311,7 @@ TEST(Cheb, MinimumLuminosityNotPositiveFallsBackToTheHeliumCore) {
     return Lheif(M) * (c * std::pow(M, b[14] + 0.1) + b[15]) / (std::pow(M, b[14]) + b[17]);
   };
   {
-    ErrCapture err;
+    StreamCapture err;
     ASSERT_LE(raw(12), 0);
     EXPECT_EQ(Lminhef(12), Lzhef(Mcheif(12)));
     char want[200];
@@ -324,13 +322,13 @@ TEST(Cheb, MinimumLuminosityNotPositiveFallsBackToTheHeliumCore) {
     EXPECT_EQ(err.text(), want);
   }
   {
-    ErrCapture err;
+    StreamCapture err;
     ASSERT_GT(raw(5), 0);
     EXPECT_EQ(Lminhef(5), raw(5));
     EXPECT_EQ(err.text(), "");
   }
   for (double M0 : {7.0, 9.0, 12.0}) {
-    ErrCapture err;
+    StreamCapture err;
     set_modstate_M0(M0);
     const double tI = theif(M0), tHe = thef(M0);
     for (double f : {0.0, 0.5, 1.0}) {

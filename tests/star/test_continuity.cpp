@@ -23,9 +23,7 @@
 #include "star/modstate.h"
 #include "star/zams.h"
 
-using late_test::ErrCapture;
 using late_test::grid_mass;
-using late_test::set_metallicity;
 
 namespace {
 
@@ -65,7 +63,7 @@ TEST(Continuity, MainSequenceToGap) {
 // Up to MFGB the gap ends at the base of the giant branch; above it helium ignites there and
 // core helium burning starts from the end-of-gap values.
 TEST(Continuity, GapToGiantBranchOrIgnition) {
-  ErrCapture err;
+  StreamCapture err;
   for (double Z : ZS) {
     set_metallicity(Z);
     for (int i = 0; i <= NM; ++i) {
@@ -105,7 +103,7 @@ TEST(Continuity, GapToGiantBranchOrIgnition) {
 // cores (M <= MHeF) ignite in a flash: the star drops from the tip L_HeI, R_GB(M, L_HeI) to
 // the zero-age horizontal branch, L_ZAHB and R_ZAHB; the core mass joins.
 TEST(Continuity, GiantBranchTipToCoreHeliumBurning) {
-  ErrCapture err;
+  StreamCapture err;
   for (double Z : ZS) {
     set_metallicity(Z);
     for (int i = 0; i <= NM; ++i) {
@@ -158,7 +156,7 @@ TEST(Continuity, HeliumFlashJumpSize) {
 // Core helium burning ends at the base of the AGB for every mass range: L_BAGB, R_AGB and the
 // helium core Mc,BAGB.
 TEST(Continuity, CoreHeliumBurningToAGB) {
-  ErrCapture err;
+  StreamCapture err;
   for (double Z : ZS) {
     set_metallicity(Z);
     for (int i = 0; i <= NM; ++i) {

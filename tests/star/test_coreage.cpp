@@ -19,8 +19,6 @@
 #include "star/remnant.h"
 #include "star/zams.h"
 
-using late_test::ErrCapture;
-using late_test::set_metallicity;
 
 namespace {
 
@@ -171,7 +169,7 @@ TEST(CoreAge, PerturbationOfBurningAndEarlyAGBStars) {
 TEST(CoreAge, NegativeEnvelopeMeasureFallsBackToTheCore) {
   setup(0.02);
   set_modstate_M0(5.0);
-  ErrCapture err;
+  StreamCapture err;
   double L = 2000, R = 100;
   ASSERT_EQ(perturbf(0.99, 1.0, L, R, 0, 3), 1);
   EXPECT_EQ(L, Lzhef(1.0));

@@ -19,17 +19,14 @@
 #include "star/wind.h"
 #include "star/zams.h"
 #include "star/zconst.h"
+#include "support/fixtures.h"
 
 namespace {
 
-void set_metallicity(double Z) {
+// Parameters at their defaults, then the metallicity constants of Z.
+void reset_at_metallicity(double Z) {
   set_defaults();
-  ZZ = Z;
-  Mhook = Mhookf();
-  MHeF = Mheff();
-  MFGB = Mfgbf();
-  set_zcoef_ms();
-  set_zcoef_gb();
+  set_metallicity(Z);
 }
 
 star_rec zams_star(double M) {
@@ -68,7 +65,7 @@ star_rec run_until_type_changes(star_rec s, double t, star_rec& prev) {
 }  // namespace
 
 TEST(Drivers, MaxdMCutPullsTargetBack) {
-  set_metallicity(0.02);
+  reset_at_metallicity(0.02);
   WIND = 1;
   WIND1 = 1e4;  // a wind far above maxdM * M per step
   const star_rec s = zams_star(30.0);
@@ -98,7 +95,7 @@ TEST(Drivers, MaxdMCutPullsTargetBack) {
 }
 
 TEST(Drivers, RadiusHalvingLimitsOnlyWithoutImposedRate) {
-  set_metallicity(0.02);
+  reset_at_metallicity(0.02);
   WIND1 = WIND2 = 0.0;
   maxdR = 1e-4;  // the first sub-step changes the radius by more than this
   const star_rec s = evolve_to(zams_star(5.0), 0.0, 0.5 * tmsf(5.0));
@@ -115,7 +112,7 @@ TEST(Drivers, RadiusHalvingLimitsOnlyWithoutImposedRate) {
 }
 
 TEST(Drivers, MainSequenceClockUnderAccretion) {
-  set_metallicity(0.02);
+  reset_at_metallicity(0.02);
   WIND1 = WIND2 = 0.0;
   // gain: fraction of the mass gained in the one sub-step (negative: lost). Only an accreting
   // star whose new mass lies outside the open window 0.35..1.25 has its clock scaled.
@@ -140,7 +137,7 @@ TEST(Drivers, MainSequenceClockUnderAccretion) {
 }
 
 TEST(Drivers, RadiusHalvedAtMostSixTimes) {
-  set_metallicity(0.02);
+  reset_at_metallicity(0.02);
   WIND1 = WIND2 = 0.0;
   maxdR = 1e-14;  // every radius change is too large
   const star_rec s = zams_star(5.0);
@@ -160,7 +157,7 @@ TEST(Drivers, RadiusHalvedAtMostSixTimes) {
 // A phase ending exactly at the target hands over in the same call, with the next phase's
 // clock at 0 and the first step the next phase asks for; the next driver does not run.
 TEST(Drivers, PhaseEndingAtTargetHandsOverWithItsStep) {
-  set_metallicity(0.02);
+  reset_at_metallicity(0.02);
   WIND1 = WIND2 = 0.0;
   maxdR = 1e9;
   const double tB2 = tbgbf(2.0);
@@ -193,7 +190,7 @@ TEST(Drivers, PhaseEndingAtTargetHandsOverWithItsStep) {
 }
 
 TEST(Drivers, GiantBranchOfZeroLengthHandsToHeliumBurning) {
-  set_metallicity(0.02);
+  reset_at_metallicity(0.02);
   WIND1 = WIND2 = 0.0;
   ASSERT_LT(theif(15.0) - tbgbf(15.0), 1e-10);
   const star_rec s = phase_star(3, 15.0, 15.0, 0.0);
@@ -207,7 +204,7 @@ TEST(Drivers, GiantBranchOfZeroLengthHandsToHeliumBurning) {
 }
 
 TEST(Drivers, GapCoreAboveBaseOfGiantBranchFreezesM0) {
-  set_metallicity(0.02);
+  reset_at_metallicity(0.02);
   WIND1 = WIND2 = 0.0;
   maxdR = 1e9;
   const double M = 3.0;
@@ -231,7 +228,7 @@ TEST(Drivers, GapCoreAboveBaseOfGiantBranchFreezesM0) {
 }
 
 TEST(Drivers, GiantEnvelopeLossByInitialMass) {
-  set_metallicity(0.02);
+  reset_at_metallicity(0.02);
   WIND1 = WIND2 = 0.0;
   for (double M0 : {1.0, 3.0}) {
     const double tB = tbgbf(M0), tI = theif(M0);
@@ -251,7 +248,7 @@ TEST(Drivers, GiantEnvelopeLossByInitialMass) {
 }
 
 TEST(Drivers, HeliumBurningEntryResetsM0OfDegenerateCores) {
-  set_metallicity(0.02);
+  reset_at_metallicity(0.02);
   WIND1 = WIND2 = 0.0;
   struct Case { double M, M0, want; };
   const Case cases[] = {{0.8, 1.0, 0.8}, {2.5, 3.0, 3.0}};
@@ -264,7 +261,7 @@ TEST(Drivers, HeliumBurningEntryResetsM0OfDegenerateCores) {
 }
 
 TEST(Drivers, HeliumBurningStrippedToCoreBecomesHeliumStar) {
-  set_metallicity(0.02);
+  reset_at_metallicity(0.02);
   WIND1 = WIND2 = 0.0;
   const double M0 = 3.0, tI = theif(M0), T = thef(M0);
   const double age = tI + 0.5 * T;
@@ -280,7 +277,7 @@ TEST(Drivers, HeliumBurningStrippedToCoreBecomesHeliumStar) {
 }
 
 TEST(Drivers, EarlyAgbEndByHeliumCore) {
-  set_metallicity(0.02);
+  reset_at_metallicity(0.02);
   WIND1 = WIND2 = 0.0;
   maxdR = 1e9;
   // Helium core at most 0.8: the branch ends when the carbon-oxygen core reaches it.
@@ -331,7 +328,7 @@ TEST(Drivers, EarlyAgbEndByHeliumCore) {
 }
 
 TEST(Drivers, EarlyAgbEnvelopeLossMakesHeliumGiant) {
-  set_metallicity(0.02);
+  reset_at_metallicity(0.02);
   const double M0 = 5.0, McB = Mcbagbf(M0);
   star_rec s = phase_star(5, McB * 1.001, M0, 0.0);
   s.dMimp = 1.0;  // the first sub-step takes the mass below the helium core
@@ -345,7 +342,7 @@ TEST(Drivers, EarlyAgbEnvelopeLossMakesHeliumGiant) {
 }
 
 TEST(Drivers, HeliumGiantElectronCaptureKeepsTrialMass) {
-  set_metallicity(0.02);
+  reset_at_metallicity(0.02);
   maxdR = 1e9;
   const double M = 2.0;
   const star_rec s = phase_star(9, M, M, thegbf(M, 1.3799));
@@ -373,7 +370,7 @@ TEST(Drivers, HeliumGiantElectronCaptureKeepsTrialMass) {
 }
 
 TEST(Drivers, TypeZeroAccretingPastLimitChangesNextCall) {
-  set_metallicity(0.02);
+  reset_at_metallicity(0.02);
   WIND1 = WIND2 = 0.0;
   star_rec s = zams_star(0.69);
   EXPECT_EQ(s.K, 1);  // the record's type; the driver decides at its first call
@@ -390,7 +387,7 @@ TEST(Drivers, TypeZeroAccretingPastLimitChangesNextCall) {
 
 TEST(Drivers, AboveMfgbSkipsGiantBranch) {
   for (double Z : {0.02, 0.001}) {
-    set_metallicity(Z);
+    reset_at_metallicity(Z);
     WIND1 = WIND2 = 0.0;
     const double M = 1.3 * MFGB;
     star_rec s = init_star(M, Rzamsf(M), 0.0);
@@ -419,7 +416,7 @@ TEST(Drivers, AboveMfgbSkipsGiantBranch) {
 }
 
 TEST(Drivers, GapEnvelopeLossByInitialMass) {
-  set_metallicity(0.02);
+  reset_at_metallicity(0.02);
   WIND1 = WIND2 = 0.0;
   struct Case { double M0; int want; };
   const Case cases[] = {{1.0, 10}, {3.0, 7}};
@@ -445,7 +442,7 @@ TEST(Drivers, GapEnvelopeLossByInitialMass) {
 }
 
 TEST(Drivers, MassiveStarLateOnPulsingBranchCollapsesNextCall) {
-  set_metallicity(0.02);
+  reset_at_metallicity(0.02);
   star_rec s = zams_star(5.0);
   s.Mzams = 35.0;
   s.K = 6;
@@ -483,7 +480,7 @@ TEST(Drivers, MassiveStarLateOnPulsingBranchCollapsesNextCall) {
 }
 
 TEST(Drivers, HeliumGiantPastClockEndFormsRemnant) {
-  set_metallicity(0.02);
+  reset_at_metallicity(0.02);
   star_rec s = zams_star(1.0);
   s.K = 8;
   s.M0 = 1.0;
@@ -497,7 +494,7 @@ TEST(Drivers, HeliumGiantPastClockEndFormsRemnant) {
 }
 
 TEST(Drivers, HeliumMainSequenceRejuvenatedByAccretion) {
-  set_metallicity(0.02);
+  reset_at_metallicity(0.02);
   WIND1 = WIND2 = 0.0;
   for (double M : {0.8, 5.0}) {
     star_rec s = zams_star(M);

@@ -14,17 +14,14 @@
 #include "star/remnant.h"
 #include "star/zams.h"
 #include "star/zconst.h"
+#include "support/fixtures.h"
 
 namespace {
 
-void set_metallicity(double Z) {
+// Parameters at their defaults, then the metallicity constants of Z.
+void reset_at_metallicity(double Z) {
   set_defaults();
-  ZZ = Z;
-  Mhook = Mhookf();
-  MHeF = Mheff();
-  MFGB = Mfgbf();
-  set_zcoef_ms();
-  set_zcoef_gb();
+  set_metallicity(Z);
 }
 
 // A remnant of type K and mass M with an imposed rate dMimp (Msun/Myr, positive = loss).
@@ -153,7 +150,7 @@ TEST(Helpers, TeffFloor) {
 }
 
 TEST(StarEvol, ZeroTargetPlacesOnZams) {
-  set_metallicity(0.02);
+  reset_at_metallicity(0.02);
   star_rec s = init_star(1.0, 0.5, 0.0);
   s.age = 123.0;
   s.Mc = 0.3;
@@ -171,7 +168,7 @@ TEST(StarEvol, ZeroTargetPlacesOnZams) {
 }
 
 TEST(StarEvol, TargetAtStartKeepsStateWithFreshStep) {
-  set_metallicity(0.02);
+  reset_at_metallicity(0.02);
   star_rec s = evolve_to(init_star(1.0, 0.9, 0.0), 0.0, 0.0);
   s = evolve_to(s, 0.0, 100.0);
   const star_rec o = evolve_to(s, s.tstar, s.tstar);
@@ -183,7 +180,7 @@ TEST(StarEvol, TargetAtStartKeepsStateWithFreshStep) {
 }
 
 TEST(StarEvol, MainSequenceContinuesIntoGapInOneCall) {
-  set_metallicity(0.02);
+  reset_at_metallicity(0.02);
   WIND1 = WIND2 = 0.0;
   maxdR = 1e9;  // no radius limit: the star reaches its target
   star_rec s = evolve_to(init_star(10.0, 4.0, 0.0), 0.0, 0.0);
@@ -198,7 +195,7 @@ TEST(StarEvol, MainSequenceContinuesIntoGapInOneCall) {
 // Stages of late types that are the first of a call start from the call's start time: a short
 // interval far from time 0 advances the clock by that interval only.
 TEST(StarEvol, LateTypesStartFromCallStartTime) {
-  set_metallicity(0.02);
+  reset_at_metallicity(0.02);
   WIND1 = WIND2 = 0.0;
   maxdR = 1e9;
   struct Case { int K; double M, age; };
@@ -218,7 +215,7 @@ TEST(StarEvol, LateTypesStartFromCallStartTime) {
 }
 
 TEST(StarEvol, TypesWithoutStageComeBackUnchanged) {
-  set_metallicity(0.02);
+  reset_at_metallicity(0.02);
   for (int K : {18, -10}) {
     star_rec s = remnant_star(K, 5.0, 0.3);
     s.L = 7.0;
@@ -235,7 +232,7 @@ TEST(StarEvol, TypesWithoutStageComeBackUnchanged) {
 }
 
 TEST(RemnantUpdate, HeliumDwarfIgnites) {
-  set_metallicity(0.02);
+  reset_at_metallicity(0.02);
   for (int K : {10, 17}) {
     star_rec s = remnant_star(K, 0.40, -0.1);  // gains 0.1 Msun/Myr
     s.MHeign = 0.45;
@@ -254,7 +251,7 @@ TEST(RemnantUpdate, HeliumDwarfIgnites) {
 }
 
 TEST(RemnantUpdate, WhiteDwarfDestroyedAboveLimits) {
-  set_metallicity(0.02);
+  reset_at_metallicity(0.02);
   struct Case { int K; double M, dMimp, Mexpl; int want; };
   const Case cases[] = {
       {10, 1.40, -0.1, 100, 15},  // helium dwarf beyond MCh
@@ -283,7 +280,7 @@ TEST(RemnantUpdate, WhiteDwarfDestroyedAboveLimits) {
 
 TEST(RemnantUpdate, OxygenNeonCollapseToExactly126) {
   for (double mch : {1.44, 1.2}) {
-    set_metallicity(0.02);
+    reset_at_metallicity(0.02);
     MCh = mch;
     star_rec s = remnant_star(12, 1.37, -0.02);
     const star_rec o = evolve_to(s, 0.0, 1.0);
@@ -303,7 +300,7 @@ TEST(RemnantUpdate, OxygenNeonCollapseToExactly126) {
 }
 
 TEST(RemnantUpdate, QuarkStarConversionHappensOnce) {
-  set_metallicity(0.02);
+  reset_at_metallicity(0.02);
   QS_flag = 1;
   QS_Mmaxns = 2.0;
   star_rec s = remnant_star(13, 1.99, -0.02);
@@ -331,7 +328,7 @@ TEST(RemnantUpdate, QuarkStarConversionHappensOnce) {
 }
 
 TEST(RemnantUpdate, NeutronStarToBlackHoleAndMassless) {
-  set_metallicity(0.02);
+  reset_at_metallicity(0.02);
   star_rec o = evolve_to(remnant_star(13, 2.49, -0.02), 0.0, 1.0);
   EXPECT_EQ(o.K, 14);
   EXPECT_NEAR(o.R, 4.24e-6 * 2.51, 1e-15);
@@ -357,7 +354,7 @@ TEST(RemnantUpdate, NeutronStarToBlackHoleAndMassless) {
 }
 
 TEST(StarEvol, NewRemnantNotUpdatedInSameCall) {
-  set_metallicity(0.02);
+  reset_at_metallicity(0.02);
   // A star asking for its remnant: a helium white dwarf from a stripped giant.
   star_rec s = init_star(1.0, 1.0, 0.0);
   s.K = -1;

@@ -18,9 +18,7 @@
 #include "star/modstate.h"
 #include "star/zams.h"
 
-using late_test::ErrCapture;
 using late_test::half_unit;
-using late_test::set_metallicity;
 
 TEST(Giant, SampleValuesAtSolarMetallicity) {
   set_metallicity(0.02);
@@ -167,7 +165,7 @@ TEST(Giant, GiantBranchCoreForEveryMassRange) {
 // error line instead of 0/0.
 TEST(Giant, McrgbfAboveMFGBFallsBackToTheIgnitionCore) {
   set_metallicity(0.02);
-  ErrCapture err;
+  StreamCapture err;
   const double M = 20.0;
   EXPECT_EQ(Mcrgbf(M, tbgbf(M)), Mcheif(M));
   EXPECT_NE(err.text().find("error: function Mcrgbf(M,t)"), std::string::npos);
@@ -197,7 +195,7 @@ TEST(Giant, GiantRadiusNotPositiveFallsBackToTheTerminalMainSequenceRadius) {
   };
   struct Case { double M, L; };
   for (const Case c : {Case{5, 1e4}, Case{1, 3000}, Case{12, 14768.3}}) {
-    ErrCapture err;
+    StreamCapture err;
     const double r = raw(c.M, c.L);
     ASSERT_LE(r, 0) << c.M << " " << c.L;
     EXPECT_EQ(Rgbf(c.M, c.L), Rtmsf(c.M)) << c.M << " " << c.L;
@@ -208,7 +206,7 @@ TEST(Giant, GiantRadiusNotPositiveFallsBackToTheTerminalMainSequenceRadius) {
     EXPECT_EQ(err.text(), want);
   }
   // Positive values are untouched, down to the last one below the crossing.
-  ErrCapture err;
+  StreamCapture err;
   for (const Case c : {Case{5, 100}, Case{1, 500}}) EXPECT_EQ(Rgbf(c.M, c.L), raw(c.M, c.L));
   double lo = 100, hi = 1e4;  // raw(5, lo) > 0 >= raw(5, hi)
   for (int i = 0; i < 200 && std::nextafter(lo, hi) < hi; ++i) {
@@ -231,7 +229,7 @@ TEST(Giant, GiantRadiusNotPositiveFallsBackToTheTerminalMainSequenceRadius) {
 // and positive for every mass (they were NaN where R_EHG was negative).
 TEST(Giant, GapRadiusAtZ036FiniteAndPositive) {
   set_metallicity(0.036);
-  ErrCapture err;
+  StreamCapture err;
   for (int i = 0; i <= 40; ++i) {
     const double M0 = late_test::grid_mass(0.5, 150, i, 40);
     set_modstate_M0(M0);

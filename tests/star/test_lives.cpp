@@ -20,6 +20,7 @@
 #include "star/giant.h"
 #include "star/zams.h"
 #include "star/zconst.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -35,14 +36,8 @@ enum wind_mode { WINDS_OFF, WIND_1, WIND_2 };
 
 void setup(double Z, wind_mode w) {
   set_defaults();
-  ZZ = Z;
-  Mhook = Mhookf();
-  MHeF = Mheff();
-  MFGB = Mfgbf();
-  set_zcoef_ms();
-  set_zcoef_gb();
-  Mconv_high = mconv_high();
-  Mconv_low = mconv_low();
+  set_metallicity(Z);
+  set_conv_limits();
   WIND = (w == WIND_1) ? 1 : 2;
   if (w == WINDS_OFF) WIND1 = WIND2 = 0.0;
 }

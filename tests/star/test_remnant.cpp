@@ -15,6 +15,7 @@
 #include "star/modstate.h"
 #include "star/remnant.h"
 #include "star/zconst.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -27,15 +28,6 @@ void reset() {
   mstate.R = 123.0;
   tbirth = 0.0;
   clear_sn_counters();
-}
-
-void set_metallicity(double Z) {
-  ZZ = Z;
-  Mhook = Mhookf();
-  MHeF = Mheff();
-  MFGB = Mfgbf();
-  set_zcoef_ms();
-  set_zcoef_gb();
 }
 
 double prescription(int n, double M, double& Mco, double& McHe) {

@@ -12,40 +12,12 @@
 #include "run/runstate.h"
 #include "star/zams.h"
 #include "star/zconst.h"
+#include "late_support.h"
+#include "support/fixtures.h"
 
 namespace {
 
-void set_metallicity(double Z) {
-  ZZ = Z;
-  Mhook = Mhookf();
-  MHeF = Mheff();
-  MFGB = Mfgbf();
-  set_zcoef_ms();
-  set_zcoef_gb();
-}
-
-// Half a unit of the last of the six significant digits printed.
-double half_unit(double want, int sig) {
-  const int e = static_cast<int>(std::floor(std::log10(std::fabs(want))));
-  return 0.5 * std::pow(10.0, e - sig + 1);
-}
-
-struct ErrCapture {
-  FILE* f = std::tmpfile();
-  ErrCapture() { fp_err = f; }
-  ~ErrCapture() {
-    fp_err = nullptr;
-    std::fclose(f);
-  }
-  std::string text() {
-    std::fflush(f);
-    std::rewind(f);
-    std::string s;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, f) != nullptr) s += buf;
-    return s;
-  }
-};
+using late_test::half_unit;
 
 const double* a = zcoef_ms;
 
@@ -200,7 +172,7 @@ TEST(Zams, RadiusSlopeJumpAtA74) {
 
 // Finite, positive values over masses 0.05 to 150 and the fitted range of Z, with no error line.
 TEST(Zams, FiniteOverTheFittedRange) {
-  ErrCapture err;
+  StreamCapture err;
   for (int iz = 0; iz <= 12; ++iz) {
     set_metallicity(1e-4 * std::pow(300.0, iz / 12.0));
     for (int im = 0; im <= 60; ++im) {
@@ -224,12 +196,12 @@ TEST(Zams, GammaPowerBandNearZ0003) {
   set_metallicity(0.02 * std::pow(10.0, -0.8233));
   ASSERT_GT(a[79], 2.0);
   ASSERT_GT(a[78], 0.0);
-  ErrCapture err;
+  StreamCapture err;
   const double M = 0.5 * a[78];
   const double R = Rmsf(M, 0.5 * tmsf(M));
   EXPECT_TRUE(std::isfinite(R) && R > 0.0);
   EXPECT_NE(err.text().find("error: in Rmsf() (M-a78)^a79 undefined"), std::string::npos);
-  ErrCapture quiet;
+  StreamCapture quiet;
   EXPECT_TRUE(std::isfinite(Rmsf(2.0 * a[78], 0.5 * tmsf(2.0 * a[78]))));
   EXPECT_TRUE(std::isfinite(Rmsf(0.5, 0.3 * tmsf(0.5))));
   EXPECT_EQ(quiet.text(), "");
@@ -240,13 +212,13 @@ TEST(Zams, GammaPowerBandNearZ0003) {
 TEST(Zams, ZeroAgeLuminosityAboveFittedRange) {
   set_metallicity(0.04);
   {
-    ErrCapture err;
+    StreamCapture err;
     const double L = Lzamsf(0.01);
     EXPECT_TRUE(std::isfinite(L) && L > 0.0);
     EXPECT_TRUE(std::isfinite(Lmsf(0.01, 0.5 * tmsf(0.01))));
     EXPECT_NE(err.text().find("error: in Lzamsf() denominator not positive"), std::string::npos);
   }
-  ErrCapture quiet;
+  StreamCapture quiet;
   EXPECT_GT(Lzamsf(0.5), 0.0);
   EXPECT_EQ(quiet.text(), "");
 }
@@ -255,7 +227,7 @@ TEST(Zams, ZeroAgeLuminosityAboveFittedRange) {
 // 0 / c0 is defined, so no fallback acts and no error line is written.
 TEST(Zams, ZeroAgeLuminosityOfZeroMassAboveFittedRange) {
   set_metallicity(0.04);
-  ErrCapture err;
+  StreamCapture err;
   const double L = Lzamsf(0.0);
   EXPECT_EQ(L, 0.0);
   EXPECT_TRUE(std::signbit(L));  // 0 / c0 with c0 < 0
@@ -290,7 +262,7 @@ TEST(Zams, TerminalRadiusNotPositiveAtLowZHighMass) {
                         a[24] * std::pow(M, a[26] + 1.5)) /
                        (a[25] + std::pow(M, 5.0));
     ASSERT_LT(raw, 0.0) << M;
-    ErrCapture err;
+    StreamCapture err;
     EXPECT_EQ(Rtmsf(M), 1.5 * Rzamsf(M)) << M;
     for (double f : {0.0, 0.5, 1.0}) {
       const double R = Rmsf(M, f * tmsf(M));
@@ -299,7 +271,7 @@ TEST(Zams, TerminalRadiusNotPositiveAtLowZHighMass) {
     EXPECT_NEAR(Rmsf(M, tmsf(M)), Rtmsf(M), 1e-12 * Rtmsf(M)) << M;
     EXPECT_NE(err.text().find("error: in Rtmsf() radius"), std::string::npos) << M;
   }
-  ErrCapture quiet;
+  StreamCapture quiet;
   const double M = 150.0;
   const double raw = (-0.08672073 * std::pow(M, 3.0) + a[23] * std::pow(M, a[26]) +
                       a[24] * std::pow(M, a[26] + 1.5)) /

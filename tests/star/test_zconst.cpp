@@ -10,18 +10,9 @@
 #include "run/params.h"
 #include "run/runstate.h"
 #include "star/zconst.h"
+#include "support/fixtures.h"
 
 namespace {
-
-// The start-up sequence: each mass stored before the next call, then the two sets.
-void set_metallicity(double Z) {
-  ZZ = Z;
-  Mhook = Mhookf();
-  MHeF = Mheff();
-  MFGB = Mfgbf();
-  set_zcoef_ms();
-  set_zcoef_gb();
-}
 
 // Half a unit of the last printed digit of a decimal literal.
 double half_ulp_printed(const char* text) {
@@ -43,24 +34,6 @@ void expect_samples(const Sample* s, int n) {
         << s[i].name << " at Z = " << ZZ;
   }
 }
-
-// Captures the error lines written while it lives.
-struct ErrCapture {
-  FILE* f = std::tmpfile();
-  ErrCapture() { fp_err = f; }
-  ~ErrCapture() {
-    fp_err = nullptr;
-    std::fclose(f);
-  }
-  std::string text() {
-    std::fflush(f);
-    std::rewind(f);
-    std::string s;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, f) != nullptr) s += buf;
-    return s;
-  }
-};
 
 const double* a = zcoef_ms;
 const double* b = zcoef_gb;
@@ -120,7 +93,7 @@ TEST(Zconst, SampleValuesAtLowMetallicity) {
 }
 
 TEST(Zconst, FiniteAndOrderedOverTheFittedRange) {
-  ErrCapture err;
+  StreamCapture err;
   for (int i = 0; i <= 120; ++i) {
     const double Z = 1e-4 * std::pow(300.0, i / 120.0);  // 0.0001 .. 0.03
     set_metallicity(Z);
@@ -188,7 +161,7 @@ TEST(Zconst, GiantSetReadsStoredMasses) {
 // Far below the fitted range some "polynomial to the power" bases turn negative: the constant
 // takes the floor 0 of its base after an error line instead of a NaN.
 TEST(Zconst, NegativeBaseBelowFittedRange) {
-  ErrCapture err;
+  StreamCapture err;
   set_metallicity(1e-5);
   for (int n = 1; n <= 81; ++n) EXPECT_TRUE(std::isfinite(a[n])) << "a" << n;
   for (int n = 1; n <= 57; ++n) EXPECT_TRUE(std::isfinite(b[n])) << "b" << n;
@@ -202,7 +175,7 @@ TEST(Zconst, NegativeBaseBelowFittedRange) {
 // polynomial and only the bases under fractional exponents (b26, ...) take the floor 0.
 TEST(Zconst, NegativeBaseUnderWholeExponentKept) {
   const double Z = 3.2635451808181129e-06;
-  ErrCapture err;
+  StreamCapture err;
   set_metallicity(Z);
   const double z = std::log10(Z / 0.02);
   const double z2 = z * z, z3 = z2 * z;

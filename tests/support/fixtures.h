@@ -1,0 +1,57 @@
+// Set-up shared by the unit tests: the metallicity constants stored as main stores them, a run
+// stream ("error.dat" or a data file) captured in a temporary or named file while an object
+// lives, and the random stream kept across a test.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// Mhook, MHeF and MFGB stored one by one at the current ZZ, then the two coefficient sets.
+void set_zconsts();
+// ZZ = Z, then set_zconsts().
+void set_metallicity(double Z);
+// The convective-envelope mass limits of the current metallicity (Mconv_high, Mconv_low).
+void set_conv_limits();
+
+// A temporary file stands in for one of the run's streams (by default "error.dat") while alive;
+// the stream's previous value is put back at the end.
+struct StreamCapture {
+  FILE** slot;
+  FILE* old;
+  FILE* f;
+  explicit StreamCapture(FILE** s = nullptr);
+  ~StreamCapture();
+  StreamCapture(const StreamCapture&) = delete;
+  StreamCapture& operator=(const StreamCapture&) = delete;
+  // Everything written so far (the stream flushed first).
+  std::string text();
+  // What has reached the file itself, without flushing the stream: the flushed lines only.
+  std::string flushed() const;
+};
+
+// "error.dat" is a fresh named file while alive, read back by its path, so that a line still in
+// the stream's buffer (not flushed by its writer) is not yet seen.
+struct ErrFile {
+  FILE* old;
+  FILE* f;
+  std::string path;
+  ErrFile();
+  ~ErrFile();
+  ErrFile(const ErrFile&) = delete;
+  ErrFile& operator=(const ErrFile&) = delete;
+  // What reached the file without a flush by the test.
+  std::string unflushed() const;
+  // Everything written so far (the stream flushed first).
+  std::string text() const;
+};
+
+// The random stream (idum, idum_run, iidd, iidd_old) as it was at construction, put back at
+// destruction: a fixture member keeps it across SetUp, the test and TearDown.
+struct RandomKeep {
+  int idum_keep, idum_run_keep;
+  long long iidd_keep, iidd_old_keep;
+  RandomKeep();
+  ~RandomKeep();
+  RandomKeep(const RandomKeep&) = delete;
+  RandomKeep& operator=(const RandomKeep&) = delete;
+};
