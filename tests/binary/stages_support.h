@@ -1,5 +1,5 @@
-// Capture of the lines the per-step stages write: "error.dat" through a named file (so that a
-// line not flushed by its writer can be told from one that was), and the two data streams.
+// Capture of the two data streams the per-step stages write ("error.dat" is captured through
+// ErrFile of support/fixtures.h, so that a line not flushed by its writer can be told apart).
 #pragma once
 
 #include <cstdio>
@@ -10,36 +10,7 @@
 #include <unistd.h>
 
 #include "run/runstate.h"
-
-// "error.dat" is a fresh named file while alive.
-struct err_file {
-  FILE* old;
-  FILE* f;
-  std::string path;
-  err_file() : old(fp_err) {
-    char tmpl[] = "/tmp/stages_err_XXXXXX";
-    const int fd = mkstemp(tmpl);
-    path = tmpl;
-    f = fdopen(fd, "w");
-    fp_err = f;
-  }
-  ~err_file() {
-    fp_err = old;
-    std::fclose(f);
-    unlink(path.c_str());
-  }
-  // What reached the file without a flush by the test.
-  std::string unflushed_text() const {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  std::string text() const {
-    std::fflush(f);
-    return unflushed_text();
-  }
-};
+#include "support/fixtures.h"
 
 // "data0.dat" and "data1.dat" are temporary streams while alive.
 struct out_files {

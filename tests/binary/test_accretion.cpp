@@ -278,40 +278,40 @@ TEST_F(Accretion, MessagesAndFallbacks) {
   iidd_old = 77;
   for (const auto& c : cases) {
     XEdd = c.x;
-    err_file ef;
+    ErrFile ef;
     gain g;
     const double h = g.run(0.01, 1.0, c.Kd, c.Ka);
-    EXPECT_EQ(ef.unflushed_text(), c.text);  // flushed by the writer
+    EXPECT_EQ(ef.unflushed(), c.text);  // flushed by the writer
     EXPECT_EQ(h, c.x == 3 ? -0.5 * 0.01 : 0.0);
   }
   // The record form reports the types but not the XEdd cases.
   XEdd = 2;
   {
-    err_file ef;
+    ErrFile ef;
     star_rec acc = star_of(1.0, 18, 0.0), don = star_of(1.0, 1, 1.0);
     don.dMmt = 0.01;
     int ce = 0, mg = 0;
     EXPECT_EQ(dMgain_rlof(acc, don, 0.0, ce, mg).dMmt, 0.0);
-    EXPECT_EQ(ef.unflushed_text(), "error: dMgainf() unexpected type of accretor, Kb: 18!, 77\n");
+    EXPECT_EQ(ef.unflushed(), "error: dMgainf() unexpected type of accretor, Kb: 18!, 77\n");
   }
   XEdd = 3;
   {
-    err_file ef;
+    ErrFile ef;
     star_rec acc = star_of(1.0, 1, 1.0), don = star_of(1.0, 1, 1.0);
     don.dMmt = 0.01;
     int ce = 0, mg = 0;
     EXPECT_DOUBLE_EQ(dMgain_rlof(acc, don, 0.0, ce, mg).dMmt, -0.005);
-    EXPECT_EQ(ef.unflushed_text(), "");
+    EXPECT_EQ(ef.unflushed(), "");
   }
 }
 
 TEST_F(Accretion, DrawCountAboveThirtyOneBits) {
   // The system identifier is printed whole.
   iidd_old = 3000000000LL;
-  err_file ef;
+  ErrFile ef;
   gain g;
   g.run(0.01, 1.0, 1, 15);
-  EXPECT_EQ(ef.unflushed_text(),
+  EXPECT_EQ(ef.unflushed(),
             "error: dMgainf() unexpected type of accretor, Kb: 15!, 3000000000\n"
             "error: unknown value of compact object accretor (Kb: 15) in dMgainf(), 3000000000\n");
 }
@@ -340,9 +340,9 @@ TEST_F(Accretion, DiscInstabilityRate) {
   EXPECT_EQ(dMtran_bin(init_binary(star_of(1.4, 13, 1e-5), star_of(1.3, 13, 1e-5), a, e, 1)), 0.0);
   EXPECT_EQ(dMtran_bin(init_binary(star_of(1.0, 1, 1.0), star_of(3.0, 4, 10.0), a, e, 1)), 0.0);
   iidd_old = 5;
-  err_file ef;
+  ErrFile ef;
   EXPECT_EQ(dMtranf(Md, Ma, a, e, 15, 14), 0.0);
-  EXPECT_EQ(ef.unflushed_text(), "error: wrong type of donor in dMtranf(), Ka: 15, 5\n");
+  EXPECT_EQ(ef.unflushed(), "error: wrong type of donor in dMtranf(), Ka: 15, 5\n");
 }
 
 TEST_F(Accretion, AngularMomentumLoss) {

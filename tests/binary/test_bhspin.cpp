@@ -31,14 +31,9 @@ sys_rec sys_of(const star_rec& A, const star_rec& B) { return init_binary(A, B, 
 
 class BhSpin : public ::testing::Test {
  protected:
-  int idum_keep = 0, run_keep = 0;
-  long long iidd_keep = 0, old_keep = 0;
-  void TearDown() override {
-    idum = idum_keep, idum_run = run_keep, iidd = iidd_keep, iidd_old = old_keep;
-    set_defaults();
-  }
+  RandomKeep keep;  // the random stream as before the test
+  void TearDown() override { set_defaults(); }
   void SetUp() override {
-    idum_keep = idum, run_keep = idum_run, iidd_keep = iidd, old_keep = iidd_old;
     set_defaults();
     idum_run = -4242;
     iidd_old = 77;
@@ -103,7 +98,7 @@ TEST_F(BhSpin, MassiveCoresAreBornWithoutNegativeSpin) {
     EXPECT_GE(bhspininit3(c.Mco), 0.0);
   }
   // Such a hole is set once (a spin of 0 is no "not set" mark) and accretes without error lines.
-  err_file ef;
+  ErrFile ef;
   BHSPIN = 4;
   ZZ = 0.02;
   star_rec bh = star_of(80.0, K_BH);
@@ -121,13 +116,13 @@ TEST_F(BhSpin, MassiveCoresAreBornWithoutNegativeSpin) {
 }
 
 TEST_F(BhSpin, NatalModelMessages) {
-  err_file ef;
+  ErrFile ef;
   EXPECT_DOUBLE_EQ(bhspininit1(0.5), 0.9);
   // The core-mass lines are flushed by their writer.
-  EXPECT_EQ(ef.unflushed_text(), "error: in bhspininit1(); Mco mass wrong: 0.500000\n");
+  EXPECT_EQ(ef.unflushed(), "error: in bhspininit1(); Mco mass wrong: 0.500000\n");
   EXPECT_DOUBLE_EQ(bhspininit2(600.0), 0.128);
   bhspininit3(501.0);
-  EXPECT_EQ(ef.unflushed_text(),
+  EXPECT_EQ(ef.unflushed(),
             "error: in bhspininit1(); Mco mass wrong: 0.500000\n"
             "error: in bhspininit2(); Mco mass wrong: 600.000000\n"
             "error: in bhspininit3(); Mco mass wrong: 501.000000\n");
@@ -206,7 +201,7 @@ void one_substep(double& M, double& a, double& Mrad, double dm) {
 }
 
 TEST_F(BhSpin, SpinUpOneSubStepOfANonSpinningHole) {
-  err_file ef;
+  ErrFile ef;
   double M = 10.0, a = 0.0, Mrad = -5.0;
   spin_evol(M, a, Mrad, 0.1);
   // E = sqrt(8/9) at the ISCO of a non-spinning hole, r = 6 r_g.
@@ -248,11 +243,11 @@ TEST_F(BhSpin, SubStepCounts) {
 }
 
 TEST_F(BhSpin, TooMuchAccretionWarnsAndTakesTenThousandPortions) {
-  err_file ef;
+  ErrFile ef;
   double M = 20.0, a = 0.1, Mrad = 0.0;
   spin_evol(M, a, Mrad, 150.0);
   // The warning is not flushed by its writer.
-  EXPECT_EQ(ef.unflushed_text(), "");
+  EXPECT_EQ(ef.unflushed(), "");
   EXPECT_EQ(ef.text(), "warning: in spin_evol() too much accretion, Mrest: 150.000000!, idum: -4242, iidd_old: 77\n");
   double Mw = 20.0, aw = 0.1, Rw = 0.0;
   for (int i = 0; i < 10000; i++) one_substep(Mw, aw, Rw, 150.0 / 10000);
@@ -266,7 +261,7 @@ TEST_F(BhSpin, TooMuchAccretionWarnsAndTakesTenThousandPortions) {
 }
 
 TEST_F(BhSpin, UnphysicalSubStepsAreReported) {
-  err_file ef;
+  ErrFile ef;
   double M = 10.0, a = 0.5, Mrad = 0.0;
   spin_evol(M, a, Mrad, -0.05);  // a mass loss is no accretion
   EXPECT_LT(M, 10.0);
@@ -279,7 +274,7 @@ TEST_F(BhSpin, SpinPastTheRadiusFitLimitStaysANumber) {
   EXPECT_NEAR(GMC2 / (4.24e-6 / 2.0), 1.000722, 5e-7);
   EXPECT_NEAR(1.0 / (GMC2 / (4.24e-6 / 2.0)), 0.999279, 5e-7);
   // aspin above 1/1.000722 would give chi > 1 and a cube root of a negative number.
-  err_file ef;
+  ErrFile ef;
   double M = 10.0, a = 0.9995, Mrad = 0.0;
   spin_evol(M, a, Mrad, 0.05);
   EXPECT_TRUE(std::isfinite(M));
@@ -302,7 +297,7 @@ TEST_F(BhSpin, SpinPastTheRadiusFitLimitStaysANumber) {
 }
 
 TEST_F(BhSpin, SpinUpSaturatesAtTheLimitWithoutAJump) {
-  err_file ef;
+  ErrFile ef;
   const double alim = 1.0 / (GMC2 / (4.24e-6 / 2.0));  // chi = 1
   // The energy of a portion runs on continuously across the limit, towards 1/sqrt(3) = 0.57735.
   double M1 = 10.0, a1 = alim * (1.0 - 1e-12), R1 = 0.0;

@@ -26,58 +26,9 @@
 #include "star/evolve.h"
 #include "star/zams.h"
 #include "star/zconst.h"
+#include "support/fixtures.h"
 
 namespace {
-
-// A file standing in for one of the run's streams while alive.
-struct stream_capture {
-  FILE** slot;
-  FILE* old;
-  FILE* f;
-  explicit stream_capture(FILE** s) : slot(s), old(*s), f(std::tmpfile()) { *slot = f; }
-  ~stream_capture() {
-    *slot = old;
-    std::fclose(f);
-  }
-  std::string text() {
-    std::fflush(f);
-    std::rewind(f);
-    std::string s;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) s += static_cast<char>(c);
-    return s;
-  }
-};
-
-// A file on disk standing in for "error.dat", read back by its path, so that a line still in
-// the stream's buffer (not flushed) is not yet seen.
-struct disk_err {
-  FILE* old;
-  FILE* f;
-  std::string path;
-  disk_err() : old(fp_err) {
-    char tmpl[] = "/tmp/binpop_loop_errXXXXXX";
-    const int fd = mkstemp(tmpl);
-    path = tmpl;
-    f = fdopen(fd, "w");
-    fp_err = f;
-  }
-  ~disk_err() {
-    fp_err = old;
-    std::fclose(f);
-    std::remove(path.c_str());
-  }
-  std::string on_disk() const {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  std::string text() {
-    std::fflush(f);
-    return on_disk();
-  }
-};
 
 // Start time and length of every step attempt in a single-system trace ("STR: tstart:" lines).
 struct attempt {
@@ -108,21 +59,11 @@ int count_lines(const std::string& s) {
 
 class Loop : public ::testing::Test {
  protected:
-  int idum_keep = 0, idum_run_keep = 0;
-  long long iidd_keep = 0, iidd_old_keep = 0;
+  RandomKeep keep;  // the random stream as before the test, put back after TearDown
   void SetUp() override {
-    idum_keep = idum;
-    idum_run_keep = idum_run;
-    iidd_keep = iidd;
-    iidd_old_keep = iidd_old;
     set_defaults();
-    Mhook = Mhookf();
-    MHeF = Mheff();
-    MFGB = Mfgbf();
-    set_zcoef_ms();
-    set_zcoef_gb();
-    Mconv_high = mconv_high();
-    Mconv_low = mconv_low();
+    set_zconsts();
+    set_conv_limits();
     runmode = 0;
     idum = -4711;
     iidd = 0;
@@ -133,10 +74,6 @@ class Loop : public ::testing::Test {
   void TearDown() override {
     set_defaults();
     runmode = 0;
-    idum = idum_keep;
-    idum_run = idum_run_keep;
-    iidd = iidd_keep;
-    iidd_old = iidd_old_keep;
   }
 };
 
@@ -173,7 +110,7 @@ TEST_F(Loop, EndTimeNotAboveReturnsTheInputs) {
   S.t = 10.0;
   OUTPUT = 9;  // a pass would write the track lines at its top
   runmode = 1;
-  stream_capture d0(&fp_data0), d1(&fp_data1), d2(&fp_data2), err(&fp_err);
+  StreamCapture d0(&fp_data0), d1(&fp_data1), d2(&fp_data2), err(&fp_err);
   testing::internal::CaptureStdout();
   const sys_pair R = evolve_system(S, P, 10.0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -218,7 +155,7 @@ TEST_F(Loop, FlaggedMergerIsEvolvedOnWithMergers) {
   S.flagmerge = 1;
   MERGERS = 1;
   OUTPUT = 601;  // no formation lines for the merged pair
-  stream_capture d0(&fp_data0), d2(&fp_data2);
+  StreamCapture d0(&fp_data0), d2(&fp_data2);
   testing::internal::CaptureStdout();
   const sys_pair R = evolve_system(S, S, 20.0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "MERGER: 1 1 -> 1\n");
@@ -270,7 +207,7 @@ TEST_F(Loop, CoalescingPairWithMergersBecomesOneBlackHole) {
 
 TEST_F(Loop, Mode501EndsABoundDoubleNeutronStar) {
   OUTPUT = 501;
-  stream_capture d0(&fp_data0);
+  StreamCapture d0(&fp_data0);
   sys_rec S = remnant_pair(K_NS, 1.4, K_NS, 1.3, 100.0);
   const sys_pair R = evolve_system(S, S, 1000.0);
   EXPECT_EQ(R.current.endflag, END_NSNS);
@@ -280,7 +217,7 @@ TEST_F(Loop, Mode501EndsABoundDoubleNeutronStar) {
 
 TEST_F(Loop, Mode7EndsAfter1100Myr) {
   OUTPUT = 7;
-  stream_capture d0(&fp_data0);
+  StreamCapture d0(&fp_data0);
   sys_rec S = zams_pair(1.0, 0.8, 1e6, 0.0, 0);
   const sys_pair R = evolve_system(S, S, 5000.0);
   EXPECT_EQ(R.current.endflag, END_TMAX);
@@ -291,7 +228,7 @@ TEST_F(Loop, Mode7EndsAfter1100Myr) {
 
 TEST_F(Loop, Mode9TrackStartsAtTheInitialState) {
   OUTPUT = 9;
-  stream_capture d0(&fp_data0), d1(&fp_data1);
+  StreamCapture d0(&fp_data0), d1(&fp_data1);
   sys_rec S = zams_pair(1.0, 0.8, 1e6, 0.0, 0);
   const sys_pair R = evolve_system(S, S, 450.0);
   const std::string a = d0.text(), b = d1.text();
@@ -307,13 +244,13 @@ TEST_F(Loop, Mode9TrackStartsAtTheInitialState) {
 
 TEST_F(Loop, DoubleCompactObjectBlockOncePerSystem) {
   OUTPUT = 3;
-  stream_capture d0(&fp_data0);
+  StreamCapture d0(&fp_data0);
   sys_rec S = remnant_pair(K_NS, 1.4, K_BH, 8.0, 1e4);
   const sys_pair R = evolve_system(S, S, 1000.0);
   EXPECT_EQ(R.current.flagdco, 1);
   EXPECT_EQ(count_lines(d0.text()), 11);
   // Not while unbound.
-  stream_capture d0b(&fp_data0);
+  StreamCapture d0b(&fp_data0);
   S.binary = 0;
   S.a = 1e50;
   EXPECT_EQ(evolve_system(S, S, 1000.0).current.flagdco, 0);
@@ -346,7 +283,7 @@ TEST_F(Loop, SingleSystemTrace) {
 }
 
 TEST_F(Loop, StepThatIsNotANumberStopsTheSystem) {
-  stream_capture err(&fp_err);
+  StreamCapture err(&fp_err);
   sys_rec S = zams_pair(1.0, 0.8, 1e6, 0.0, 0);
   S.A.dt = 0.0 / 0.0 + S.A.dt;
   S.t = 2.0;
@@ -357,7 +294,7 @@ TEST_F(Loop, StepThatIsNotANumberStopsTheSystem) {
 
 TEST_F(Loop, TimeThatNoLongerAdvancesStopsTheSystem) {
   // At 1e20 Myr a step of 100 Myr is lost in rounding: the passes would repeat for ever.
-  stream_capture err(&fp_err);
+  StreamCapture err(&fp_err);
   sys_rec S = remnant_pair(K_NS, 1.4, K_NS, 1.3, 1e50);
   S.binary = 0;
   S.t = 1e20;
@@ -368,7 +305,7 @@ TEST_F(Loop, TimeThatNoLongerAdvancesStopsTheSystem) {
 
 TEST_F(Loop, Mode8BlackHoleLineEveryStepOfABoundSystem) {
   OUTPUT = 8;
-  stream_capture d1(&fp_data1);
+  StreamCapture d1(&fp_data1);
   sys_rec S = remnant_pair(K_BH, 8.0, K_MS, 1.0, 1e4);
   S.B = init_star(1.0, Rzamsf(1.0), 0.0);
   S = set_rl(S);
@@ -376,7 +313,7 @@ TEST_F(Loop, Mode8BlackHoleLineEveryStepOfABoundSystem) {
   const std::string lines = d1.text();
   EXPECT_GE(count_lines(lines), 4);
   EXPECT_EQ(lines.compare(0, 9, "100.00000"), 0) << lines;
-  stream_capture d1b(&fp_data1);
+  StreamCapture d1b(&fp_data1);
   S.binary = 0;
   S.a = 1e50;
   evolve_system(S, S, 350.0);
@@ -385,7 +322,7 @@ TEST_F(Loop, Mode8BlackHoleLineEveryStepOfABoundSystem) {
 
 TEST_F(Loop, Mode903StripsStarAAtCoreHeliumBurningAndDissolvesTheBinary) {
   OUTPUT = 903;
-  stream_capture d2(&fp_data2);
+  StreamCapture d2(&fp_data2);
   sys_rec S = zams_pair(60.0, 20.0, 5000.0, 0.0, 1);
   const sys_pair R = evolve_system(S, S, 20.0);
   EXPECT_EQ(std::strncmp(R.current.hist, "CE1(4-", 6), 0) << R.current.hist;
@@ -454,11 +391,11 @@ sys_rec drifting_pair(double t0) {
 TEST_F(Loop, DriftingStepIsRedoneFourTimesAtAFifthThenAcceptedWithTheLine) {
   runmode = 1;
   iidd_old = 5000000000LL;
-  disk_err err;
+  ErrFile err;
   const sys_rec S = drifting_pair(5.0);
   testing::internal::CaptureStdout();
   evolve_system(S, S, 5.01);
-  const std::string line = err.on_disk();  // read first: taking the output flushes all
+  const std::string line = err.unflushed();  // read first: taking the output flushes all
   const std::vector<attempt> v = attempts(testing::internal::GetCapturedStdout());
   ASSERT_GE(v.size(), 6u);
   // dt, dt/5, dt/25, dt/125, dt/625, all from the same start.
@@ -482,9 +419,9 @@ TEST_F(Loop, DriftingStepIsRedoneFourTimesAtAFifthThenAcceptedWithTheLine) {
   EXPECT_LT(drift, 0.1);
   // Without the trace (whose lines flush every stream) the line is on disk all the same.
   runmode = 0;
-  disk_err quiet;
+  ErrFile quiet;
   evolve_system(S, S, 5.01);
-  EXPECT_EQ(quiet.on_disk(), line);
+  EXPECT_EQ(quiet.unflushed(), line);
 }
 
 TEST_F(Loop, StepsExemptFromTheAngularMomentumCheck) {
@@ -493,7 +430,7 @@ TEST_F(Loop, StepsExemptFromTheAngularMomentumCheck) {
   const Case cases[] = {{0.0, 0, 0, 0}, {5.0, 1, 0, 0}, {5.0, 0, 1, 0}, {5.0, 0, 0, 1}};
   for (const Case& c : cases) {
     runmode = 1;
-    disk_err err;
+    ErrFile err;
     sys_rec S = drifting_pair(c.t0);
     S.mt = c.mt;
     S.sn = c.sn;
@@ -541,7 +478,7 @@ TEST_F(Loop, ImpossibleOrbitEndsTheSystemWithAnUnflushedLine) {
   for (const Case& c : cases) {
     MERGERS = 1;  // the system ends all the same
     iidd_old = 5000000000LL;
-    disk_err err;
+    ErrFile err;
     sys_rec S = zams_pair(3.0, 1.0, 50.0, 0.0, 1);
     S.t = 5.0;
     S.ce = 1;
@@ -549,7 +486,7 @@ TEST_F(Loop, ImpossibleOrbitEndsTheSystemWithAnUnflushedLine) {
     S.e = c.e;
     testing::internal::CaptureStdout();
     const sys_pair R = evolve_system(S, S, 100.0);
-    const std::string before_flush = err.on_disk();  // read first: taking the output flushes all
+    const std::string before_flush = err.unflushed();  // read first: taking the output flushes all
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(before_flush, "");
     EXPECT_EQ(R.current.flagmerge, 1);

@@ -25,37 +25,9 @@
 #include "star/giant.h"
 #include "star/hestar.h"
 #include "star/zconst.h"
+#include "support/fixtures.h"
 
 namespace {
-
-// "error.dat" as a fresh named file, read with or without a flush by the test.
-struct ErrFile {
-  FILE* old;
-  FILE* f;
-  std::string path;
-  ErrFile() : old(fp_err) {
-    char tmpl[] = "/tmp/ce_err_XXXXXX";
-    const int fd = mkstemp(tmpl);
-    path = tmpl;
-    f = fdopen(fd, "w");
-    fp_err = f;
-  }
-  ~ErrFile() {
-    fp_err = old;
-    std::fclose(f);
-    unlink(path.c_str());
-  }
-  std::string unflushed() const {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  std::string text() const {
-    std::fflush(f);
-    return unflushed();
-  }
-};
 
 // Eggleton's lobe written out by hand: q is the star's mass over its companion's.
 double eggleton(double q, double a) {
@@ -75,12 +47,7 @@ class CommonEnvelope : public ::testing::Test {
  protected:
   void SetUp() override {
     set_defaults();
-    ZZ = 0.02;
-    Mhook = Mhookf();
-    MHeF = Mheff();
-    MFGB = Mfgbf();
-    set_zcoef_ms();
-    set_zcoef_gb();
+    set_metallicity(0.02);
     runmode = 0;
     iidd_old = 4321;
   }

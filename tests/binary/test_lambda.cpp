@@ -14,37 +14,9 @@
 #include "binary/lambda.h"
 #include "run/params.h"
 #include "run/runstate.h"
+#include "support/fixtures.h"
 
 namespace {
-
-// "error.dat" as a fresh named file, read with or without a flush by the test.
-struct ErrFile {
-  FILE* old;
-  FILE* f;
-  std::string path;
-  ErrFile() : old(fp_err) {
-    char tmpl[] = "/tmp/lambda_err_XXXXXX";
-    const int fd = mkstemp(tmpl);
-    path = tmpl;
-    f = fdopen(fd, "w");
-    fp_err = f;
-  }
-  ~ErrFile() {
-    fp_err = old;
-    std::fclose(f);
-    unlink(path.c_str());
-  }
-  std::string unflushed() const {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  std::string text() const {
-    std::fflush(f);
-    return unflushed();
-  }
-};
 
 // Parameters as set by a run with defaults, restored after each test.
 class Lambda : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include "binary/merge.h"
 #include "run/history.h"
 #include "run/runstate.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -30,25 +31,6 @@ int rule(int K1, int K2) {
   if (mx == 11 || mx == 12) return mn < 2 ? 6 : mn < 4 ? 5 : mn < 6 ? 4 : mn == 6 ? 6 : mn <= 10 ? 9 : mx;
   return mx;
 }
-
-// Captures what is written to "error.dat" while alive.
-struct err_capture {
-  FILE* old;
-  FILE* f;
-  err_capture() : old(fp_err), f(std::tmpfile()) { fp_err = f; }
-  ~err_capture() {
-    fp_err = old;
-    std::fclose(f);
-  }
-  std::string text() {
-    std::fflush(f);
-    std::rewind(f);
-    std::string s;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) s += static_cast<char>(c);
-    return s;
-  }
-};
 
 sys_rec pair_of(double MA, int KA, double MB, int KB) {
   sys_rec S = init_binary(init_star(MA, 1.0, 0.0), init_star(MB, 1.0, 0.0), 10.0, 0.3, 1);
@@ -96,7 +78,7 @@ TEST(CollisionMatrix, NegativeTypesMergeAsLowMassMainSequence) {
   const Case cases[] = {{-1, -1, 1}, {-1, 1, 1}, {-1, 2, 2}, {-1, 5, 5}, {-1, 6, 6}, {-1, 8, 6},
                         {-1, 10, 3}, {11, -1, 6}, {-1, 13, 13}, {-10, 14, 14}};
   for (const Case& c : cases) EXPECT_EQ(collision_matrix(c.K1, c.K2), c.want) << c.K1 << " " << c.K2;
-  err_capture cap;
+  StreamCapture cap;
   EXPECT_EQ(collision_matrix(-1, 15), -1);
   EXPECT_EQ(cap.text(), "Wrong imput K-types in collision_matrix: -1 15");
 }
@@ -110,11 +92,11 @@ TEST(CollisionMatrix, PrintedEntries) {
 
 TEST(CollisionMatrix, TypesAboveFourteenGiveMinusOneWithTheLine) {
   for (const int K : {15, 16, 17, 18}) {
-    err_capture cap;
+    StreamCapture cap;
     EXPECT_EQ(collision_matrix(K, 3), -1);
     EXPECT_EQ(cap.text(), "Wrong imput K-types in collision_matrix: " + std::to_string(K) + " 3");
   }
-  err_capture cap;
+  StreamCapture cap;
   EXPECT_EQ(collision_matrix(1, 16), -1);
   EXPECT_EQ(cap.text(), "Wrong imput K-types in collision_matrix: 1 16");
 }
@@ -177,7 +159,7 @@ TEST(MergeStars, CompactProducts) {
 }
 
 TEST(MergeStars, MasslessPartnerGivesTypeMinusOne) {
-  err_capture cap;
+  StreamCapture cap;
   const sys_rec R = merge_stars(pair_of(1.0, 1, 0.0, 15));
   EXPECT_EQ(R.A.K, -1);
   EXPECT_EQ(cap.text(), "Wrong imput K-types in collision_matrix: 1 15");

@@ -19,6 +19,7 @@
 #include "run/runstate.h"
 #include "star/evolve.h"
 #include "star/zconst.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -26,47 +27,12 @@ constexpr double G_day = 2938.408721;
 constexpr double G_myr = 2938.408721 * (3.6525e8 * 3.6525e8);
 constexpr double c_myr = 13593198857139.902;
 
-struct ErrCapture {
-  FILE* f = std::tmpfile();
-  ErrCapture() { fp_err = f; }
-  ~ErrCapture() {
-    fp_err = nullptr;
-    std::fclose(f);
-  }
-  std::string text() {
-    std::fflush(f);
-    std::rewind(f);
-    std::string s;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, f) != nullptr) s += buf;
-    return s;
-  }
-  // What has reached the file itself, without flushing the stream: the flushed lines only.
-  std::string flushed() {
-    std::string s;
-    char buf[512];
-    for (off_t at = 0;;) {
-      const ssize_t n = pread(fileno(f), buf, sizeof buf, at);
-      if (n <= 0) break;
-      s.append(buf, static_cast<size_t>(n));
-      at += n;
-    }
-    return s;
-  }
-};
-
 class Orbit : public ::testing::Test {
  protected:
   void SetUp() override {
     set_defaults();
-    ZZ = 0.02;
-    Mhook = Mhookf();
-    MHeF = Mheff();
-    MFGB = Mfgbf();
-    set_zcoef_ms();
-    set_zcoef_gb();
-    Mconv_high = mconv_high();
-    Mconv_low = mconv_low();
+    set_metallicity(0.02);
+    set_conv_limits();
     iidd_old = 42;
     idum_run = -17;
   }
@@ -531,7 +497,7 @@ TEST_F(Orbit, EccentricityRounding) {
 
 TEST_F(Orbit, EccentricityCapOnEveryPath) {
   // e = 0.9995 on entry leaves at 0.999 whatever the path that keeps e.
-  ErrCapture cap;
+  StreamCapture cap;
   MB = 0;
   Beta = 1.0;
   // Remnant step.
@@ -769,7 +735,7 @@ TEST_F(Orbit, NoSynchronisedSolutionDuringTransfer) {
 }
 
 TEST_F(Orbit, ForcedContactAfterTwoFailedAttempts) {
-  ErrCapture cap;
+  StreamCapture cap;
   // Locked pair (a white dwarf, and a main-sequence star overfilling its lobe) whose target
   // momentum is not a number: no bracket, no transfer, so the integration with mark 2; each
   // attempt stops at once on the lobe with a spin that is not a number.
@@ -793,7 +759,7 @@ TEST_F(Orbit, ForcedContactAfterTwoFailedAttempts) {
 }
 
 TEST_F(Orbit, FifthAttemptAlwaysFails) {
-  ErrCapture cap;
+  StreamCapture cap;
   star_rec A = star(1, 1.0, 0.0, 1.0, 0.0, std::nan(""));
   star_rec B = star(1, 0.8, 0.7, 0.4, 0.0, 0.0);
   sys_rec S = system_of(A, B, 3.0, 0.1, 3.0, 1.0);
@@ -810,7 +776,7 @@ TEST_F(Orbit, FifthAttemptAlwaysFails) {
 }
 
 TEST_F(Orbit, WrongStarTypeIsReported) {
-  ErrCapture cap;
+  StreamCapture cap;
   sys_rec S = system_of(star(1, 1.0, 1.0, 1.0), star(1, 1.0, 1.0, 1.0), 10.0, 0.0, 2.0, 1.0);
   S.A.K = -1;
   sys_rec P = S;

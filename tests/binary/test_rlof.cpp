@@ -87,12 +87,7 @@ class Rlof : public ::testing::Test {
  protected:
   void SetUp() override {
     set_defaults();
-    ZZ = 0.02;
-    Mhook = Mhookf();
-    MHeF = Mheff();
-    MFGB = Mfgbf();
-    set_zcoef_ms();
-    set_zcoef_gb();
+    set_metallicity(0.02);
     iidd_old = 77;
   }
 };
@@ -134,15 +129,15 @@ TEST_F(Rlof, DelayedDynamicalTest) {
   // A lighter donor's lobe grows at once.
   EXPECT_EQ(decide(1.0, 5.0, 20.0, 0.0, 2, 1, 1.0, 1.0, 0.0), 0);
   // An eccentric orbit is reported (flushed) and the test goes on.
-  err_file ef;
+  ErrFile ef;
   EXPECT_EQ(decide(5.0, 1.0, 20.0, 0.1, 2, 1, 1.0, 1.0, 0.0), 1);
-  EXPECT_EQ(ef.unflushed_text(), "error: in decide() e is not zero, e: 0.1!!!, 77\n");
+  EXPECT_EQ(ef.unflushed(), "error: in decide() e is not zero, e: 0.1!!!, 77\n");
 }
 
 TEST_F(Rlof, RadiusDerivatives) {
   const star_rec d = evolved(3.0, 300.0);
   ASSERT_EQ(d.K, 1);
-  err_file ef;
+  ErrFile ef;
   int fail = 0;
   const double zad = dlnRdlnM(d.M, 299.0, d, fail);
   const double gt = dlnRdt(300.0, 1.0, 299.0, d, fail);
@@ -159,21 +154,21 @@ TEST_F(Rlof, RadiusDerivatives) {
 TEST_F(Rlof, ProbeMessages) {
   star_rec d = evolved(3.0, 300.0);
   {
-    err_file ef;
+    ErrFile ef;
     star_rec c = d;
     const double lnR = infunclnR(std::log(d.M), 0.0, &c);
-    EXPECT_EQ(ef.unflushed_text(), "error: infunclnR() wrong Mass (lnM) supplied, 77\n");
+    EXPECT_EQ(ef.unflushed(), "error: infunclnR() wrong Mass (lnM) supplied, 77\n");
     EXPECT_TRUE(std::isfinite(lnR));
   }
   {
-    err_file ef;
+    ErrFile ef;
     star_rec c = d;
     infunclnR_t(d.tstar - 1.0, 0.0, &c);
-    EXPECT_EQ(ef.unflushed_text(), "error: infunclnR() wrong t supplied, 77\n");
+    EXPECT_EQ(ef.unflushed(), "error: infunclnR() wrong t supplied, 77\n");
   }
   {
     // A probe below the present mass writes nothing and loses the mass asked for.
-    err_file ef;
+    ErrFile ef;
     star_rec c = d;
     infunclnR(std::log(0.99 * d.M), 0.0, &c);
     EXPECT_EQ(ef.text(), "");
@@ -491,11 +486,11 @@ TEST_F(Rlof, UnknownTypeForCriticalRatio) {
   // A donor without a critical ratio transfers nothing; the line is left unflushed.
   sys_rec S = pair(evolved(3.0, 300.0), evolved(2.0, 300.0), 1.02, 300.0, 1.0);
   S.A.K = 15;
-  err_file ef;
+  ErrFile ef;
   const sys_rec R = rlof_dispatch(S, S);
   EXPECT_EQ(R.A.dMmt, 0.0);
   EXPECT_EQ(R.mt, 0);
-  EXPECT_EQ(ef.unflushed_text().find("unknown type Ka: 15 for DDI, 77\n"), std::string::npos);
+  EXPECT_EQ(ef.unflushed().find("unknown type Ka: 15 for DDI, 77\n"), std::string::npos);
   EXPECT_NE(ef.text().find("unknown type Ka: 15 for DDI, 77\n"), std::string::npos);
 }
 

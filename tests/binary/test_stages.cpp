@@ -27,14 +27,10 @@
 
 namespace {
 
-void set_metallicity(double Z) {
+// Parameters at their defaults, then the metallicity constants of Z.
+void reset_at_metallicity(double Z) {
   set_defaults();
-  ZZ = Z;
-  Mhook = Mhookf();
-  MHeF = Mheff();
-  MFGB = Mfgbf();
-  set_zcoef_ms();
-  set_zcoef_gb();
+  set_metallicity(Z);
 }
 
 // A bound system of two main-sequence stars at time t with step dt, stars' targets set as the
@@ -69,7 +65,7 @@ class Stages : public ::testing::Test {
   void SetUp() override {
     saved_idum_run = idum_run;
     saved_iidd_old = iidd_old;
-    set_metallicity(0.02);
+    reset_at_metallicity(0.02);
     runmode = 0;
     tbirth = 0.0;
     idum_run = -77;
@@ -353,27 +349,27 @@ TEST_F(Stages, RadiusJumpWarningTexts) {
   S.mt = 1;
   tbirth = 0.0;
   {
-    err_file ef;
+    ErrFile ef;
     warn_rjump(P, S);
-    EXPECT_EQ(ef.unflushed_text(),
+    EXPECT_EQ(ef.unflushed(),
               "warning: R jump star A (4 3  1.234 0.800  25.5 0.0 1234.5  10.000000 12.500000  -77 1234)\n");
   }
   S.B.K = 4;
   S.B.R = 20.0;
   S.A.K = 1;
   {
-    err_file ef;
+    ErrFile ef;
     warn_rjump(P, S);
-    EXPECT_EQ(ef.unflushed_text(),
+    EXPECT_EQ(ef.unflushed(),
               "warning: R jump star B (1 4  1.234 0.800  25.5 0.0 1234.5  10.000000 20.000000  -77 1234)\n");
   }
   // Both stars jump in one step: star A's line first.
   {
     sys_rec s = S;
     s.A.K = 4;
-    err_file ef;
+    ErrFile ef;
     warn_rjump(P, s);
-    EXPECT_EQ(ef.unflushed_text(),
+    EXPECT_EQ(ef.unflushed(),
               "warning: R jump star A (4 4  1.234 0.800  25.5 0.0 1234.5  10.000000 12.500000  -77 1234)\n"
               "warning: R jump star B (4 4  1.234 0.800  25.5 0.0 1234.5  10.000000 20.000000  -77 1234)\n");
   }
@@ -386,7 +382,7 @@ TEST_F(Stages, RadiusJumpWarningTexts) {
     s.A.K = c.KS; s.B.K = 1;
     s.mt = c.mt;
     s.A.R = c.R;
-    err_file ef;
+    ErrFile ef;
     warn_rjump(p, s);
     EXPECT_EQ(ef.text(), "") << c.KP << " " << c.KS << " " << c.mt << " " << c.R;
   }
@@ -802,14 +798,14 @@ TEST_F(Stages, ContactDuringCommonEnvelope) {
       sys_rec S = contact_pair(c.KA, c.KB);
       S.ce = 1;
       (touching == 0 ? S.A : S.B).RF = 10.0;  // at its lobe
-      err_file ef;
+      ErrFile ef;
       const sys_rec R = check_contact(S, S, KICK_BOUND);
       EXPECT_EQ(R.flagcoal, c.coal) << c.KA << " " << c.KB;
       EXPECT_EQ(R.flagmerge, c.merge) << c.KA << " " << c.KB;
       EXPECT_EQ(R.endflag, 0);
       EXPECT_EQ(R.orbstat, 0);
       EXPECT_EQ(R.A.trem, 33.0);
-      EXPECT_EQ(ef.unflushed_text(), c.err ? "error: should not be here 10: 1234\n" : "") << c.KA << " " << c.KB;
+      EXPECT_EQ(ef.unflushed(), c.err ? "error: should not be here 10: 1234\n" : "") << c.KA << " " << c.KB;
     }
   // Inside the lobes, or not bound: nothing.
   sys_rec S = contact_pair(1, 13);
@@ -834,7 +830,7 @@ TEST_F(Stages, ContactDuringCommonEnvelopePendingRemnant) {
   S.A.R = 1e-5;
   S.A.RF = 0.01;
   S.A.Rl = 0.005;
-  err_file ef;
+  ErrFile ef;
   const sys_rec R = check_contact(S, P, KICK_BOUND);
   EXPECT_EQ(R.A.K, 7);
   EXPECT_EQ(R.A.M, 6.5);

@@ -22,6 +22,7 @@
 #include "star/remnant.h"
 #include "star/zams.h"
 #include "star/zconst.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -29,47 +30,12 @@ constexpr double G_day = 2938.408721;
 constexpr double G_myr = 2938.408721 * (3.6525e8 * 3.6525e8);
 constexpr double RADS = 86400.0 * 1e6 * 365.25;  // rad/s in rad/Myr
 
-struct ErrCapture {
-  FILE* f = std::tmpfile();
-  ErrCapture() { fp_err = f; }
-  ~ErrCapture() {
-    fp_err = nullptr;
-    std::fclose(f);
-  }
-  std::string text() {
-    std::fflush(f);
-    std::rewind(f);
-    std::string s;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, f) != nullptr) s += buf;
-    return s;
-  }
-  // What has reached the file itself, without flushing the stream: the flushed lines only.
-  std::string flushed() {
-    std::string s;
-    char buf[512];
-    for (off_t at = 0;;) {
-      const ssize_t n = pread(fileno(f), buf, sizeof buf, at);
-      if (n <= 0) break;
-      s.append(buf, static_cast<size_t>(n));
-      at += n;
-    }
-    return s;
-  }
-};
-
 class Tides : public ::testing::Test {
  protected:
   void SetUp() override {
     set_defaults();
-    ZZ = 0.02;
-    Mhook = Mhookf();
-    MHeF = Mheff();
-    MFGB = Mfgbf();
-    set_zcoef_ms();
-    set_zcoef_gb();
-    Mconv_high = mconv_high();
-    Mconv_low = mconv_low();
+    set_metallicity(0.02);
+    set_conv_limits();
     iidd_old = 77;
   }
 };
@@ -127,7 +93,7 @@ TEST_F(Tides, E2BandsIncludeTheirLowerBound) {
 }
 
 TEST_F(Tides, E2OfARemnantIsAnErrorAndZero) {
-  ErrCapture cap;
+  StreamCapture cap;
   EXPECT_EQ(E2f(10, 1.0, 1.0), 0.0);
   EXPECT_EQ(cap.flushed(), "");  // this line is not flushed
   EXPECT_EQ(cap.text(), "error: func. E2f() should not be here\n");
@@ -245,7 +211,7 @@ TEST_F(Tides, EnvelopeAtTheEdgesOfItsPhase) {
 }
 
 TEST_F(Tides, EnvelopeOfAnUnknownTypeIsAnErrorAndZero) {
-  ErrCapture cap;
+  StreamCapture cap;
   EXPECT_EQ(Renv_con(1.0, 1.0, 1.0, 1.0, 0.0, 1.0, -10), 0.0);
   EXPECT_EQ(Menv_con(1.0, 1.0, 1.0, 0.0, 1.0, 1.0, -10), 0.0);
   EXPECT_EQ(cap.flushed(),  // flushed at once
@@ -345,7 +311,7 @@ TEST_F(Tides, SaturationSpin) {
 }
 
 TEST_F(Tides, SaturationSpinOutsideTheFit) {
-  ErrCapture cap;
+  StreamCapture cap;
   const std::string line = "error: donor mass Ma out of range in mag_break0()\n";
   EXPECT_EQ(mag_break0(2.5, 1), 3.15576e19);
   EXPECT_EQ(cap.flushed(), line);  // flushed at once
@@ -378,7 +344,7 @@ TEST_F(Tides, BrakingTorqueLaws) {
 }
 
 TEST_F(Tides, BrakingTimescale) {
-  ErrCapture cap;
+  StreamCapture cap;
   const double M = 1.0, R = 1.0, w = 5e8, M2 = 0.8, a = 5.0, L = 1.0;
   EXPECT_EQ(tmbf(M, R, w, M2, a, L, 7), 1e25);
   EXPECT_EQ(tmbf(3.0, 2.0, w, M2, a, 80.0, 1), 1e25);

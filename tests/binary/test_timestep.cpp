@@ -16,51 +16,9 @@
 #include "binary/roche.h"
 #include "numerics/random.h"
 #include "run/runstate.h"
+#include "support/fixtures.h"
 
 namespace {
-
-struct err_capture {
-  FILE* old;
-  FILE* f;
-  err_capture() : old(fp_err), f(std::tmpfile()) { fp_err = f; }
-  ~err_capture() {
-    fp_err = old;
-    std::fclose(f);
-  }
-  std::string text() {
-    std::fflush(f);
-    std::rewind(f);
-    std::string s;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) s += static_cast<char>(c);
-    return s;
-  }
-};
-
-// "error.dat" as a file on disk, read back by its path: only what was flushed is seen.
-struct disk_err {
-  FILE* old;
-  FILE* f;
-  std::string path;
-  disk_err() : old(fp_err) {
-    char tmpl[] = "/tmp/binpop_dt_errXXXXXX";
-    const int fd = mkstemp(tmpl);
-    path = tmpl;
-    f = fdopen(fd, "w");
-    fp_err = f;
-  }
-  ~disk_err() {
-    fp_err = old;
-    std::fclose(f);
-    std::remove(path.c_str());
-  }
-  std::string on_disk() const {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-};
 
 sys_rec pair_of(double MA, int KA, double MB, int KB, double a, int binary) {
   sys_rec S = init_binary(init_star(MA, 1.0, 0.0), init_star(MB, 1.0, 0.0), a, 0.0, binary);
@@ -220,7 +178,7 @@ TEST(ChooseDt, SinglePairs) {
 }
 
 TEST(ChooseDt, WrongSignLine) {
-  err_capture cap;
+  StreamCapture cap;
   iidd_old = 42;
   double dtkeep = 0;
   int nkeep = 0;
@@ -321,7 +279,7 @@ TEST(PrintStrDebug, TraceLines) {
 TEST(ChooseDt, FailedInspiralQuadratureCountsAsAboutToTouch) {
   // A negative eccentricity makes the quadrature's integrand not a number: t_gw_merger gives
   // -1, the step is the 1e-5 Myr floor, and the pair coalesces or is put into contact.
-  err_capture cap;
+  StreamCapture cap;
   double dtkeep = 0;
   int nkeep = 0;
   sys_rec S = pair_of(1.4, 13, 1.3, 13, 1.0, 1);
@@ -343,17 +301,17 @@ TEST(ChooseDt, FailedInspiralQuadratureCountsAsAboutToTouch) {
 }
 
 TEST(ChooseDt, WrongSignLineIsFlushedAtOnce) {
-  disk_err err;
+  ErrFile err;
   double dtkeep = 0;
   int nkeep = 0;
   sys_rec S = pair_of(3.0, 2, 1.0, 1, 10.0, 1);
   S.A.dt = -4.0;
   choose_dt(S, dtkeep, nkeep);
-  EXPECT_EQ(err.on_disk(), "error: wrong sign of timestep in binary.c: dta: -4, dtb: 3, dt: -4, 0\n");
+  EXPECT_EQ(err.unflushed(), "error: wrong sign of timestep in binary.c: dta: -4, dtb: 3, dt: -4, 0\n");
 }
 
 TEST(ChooseDt, ZeroStepIsNoWrongSign) {
-  err_capture cap;
+  StreamCapture cap;
   double dtkeep = 0;
   int nkeep = 0;
   sys_rec S = pair_of(3.0, 2, 1.0, 1, 10.0, 1);
@@ -371,14 +329,14 @@ TEST(ChooseDt, WrongSignLineOnEveryPath) {
   double dtkeep = 0;
   int nkeep = 0;
   {
-    err_capture cap;
+    StreamCapture cap;
     sys_rec S = pair_of(3.0, 2, 1.0, 1, 1e50, 0);
     S.A.dt = -1.5;
     EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, -1.5);
     EXPECT_EQ(cap.text(), "error: wrong sign of timestep in binary.c: dta: -1.5, dtb: 3, dt: -1.5, 5000000000\n");
   }
   {
-    err_capture cap;
+    StreamCapture cap;
     sys_rec S = pair_of(3.0, 2, 1.0, 1, 10.0, 1);
     S.A.dMmt = 1e-3;
     S.dtmt = -0.25;

@@ -37,14 +37,9 @@ star_rec star_of(double M, int K, double R) {
 
 class WindAcc : public ::testing::Test {
  protected:
-  int idum_keep = 0, run_keep = 0;
-  long long iidd_keep = 0, old_keep = 0;
-  void TearDown() override {
-    idum = idum_keep, idum_run = run_keep, iidd = iidd_keep, iidd_old = old_keep;
-    set_defaults();
-  }
+  RandomKeep keep;  // the random stream as before the test
+  void TearDown() override { set_defaults(); }
   void SetUp() override {
-    idum_keep = idum, run_keep = idum_run, iidd_keep = iidd, old_keep = iidd_old;
     set_defaults();
     idum_run = -31;
     iidd_old = 5;
@@ -446,7 +441,7 @@ TEST_F(WindAcc, XcvfOneDrawAndTwoModes) {
 }
 
 TEST_F(WindAcc, XcvfRefusesOtherAccretorsWithoutADraw) {
-  err_file ef;
+  ErrFile ef;
   idum = -3;
   ran_sub(&idum);
   const long long n0 = iidd;
@@ -458,7 +453,7 @@ TEST_F(WindAcc, XcvfRefusesOtherAccretorsWithoutADraw) {
   EXPECT_EQ(mode, 0);
   EXPECT_EQ(iidd, n0);
   // Not flushed by its writer.
-  EXPECT_EQ(ef.unflushed_text(), "");
+  EXPECT_EQ(ef.unflushed(), "");
   EXPECT_EQ(ef.text(),
             "error: in Xcvf() unknown accretor (Kb: 13) and/or no ongoing RLOF (dMmta: 0.001)\n"
             "error: in Xcvf() unknown accretor (Kb: 11) and/or no ongoing RLOF (dMmta: 1e-10)\n");
