@@ -10,30 +10,13 @@
 
 #include "binary/kickgeom.h"
 #include "run/runstate.h"
+#include "support/subprocess.h"
 
 namespace {
 
 constexpr double G = 2938.408721;
 constexpr double PI = 3.1415926536;
 constexpr double TWOPI = 6.2831853072;
-
-// Runs f with "error.dat" redirected to a temporary file and returns what was written.
-template <typename F>
-std::string capture_err(F f) {
-  FILE* saved = fp_err;
-  FILE* tmp = std::tmpfile();
-  fp_err = tmp;
-  f();
-  std::fflush(tmp);
-  std::rewind(tmp);
-  std::string out;
-  char buf[512];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, tmp)) > 0) out.append(buf, n);
-  std::fclose(tmp);
-  fp_err = saved;
-  return out;
-}
 
 double norm(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 double dotp(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
@@ -89,7 +72,7 @@ TEST(GetAng, RoundingPastOneStaysFinite) {
 
 TEST(GetAng, NotANumberWritesTheMessageAndGivesAFiniteAngle) {
   double a = -1.0;
-  const std::string out = capture_err([&] { a = get_ang(std::nan(""), 0.5); });
+  const std::string out = capture_error_dat([&] { a = get_ang(std::nan(""), 0.5); });
   EXPECT_EQ(out, "something is wrong in get_ang()\n");
   EXPECT_TRUE(std::isfinite(a));
 }

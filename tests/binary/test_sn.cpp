@@ -19,29 +19,13 @@
 #include "run/params.h"
 #include "run/records.h"
 #include "run/runstate.h"
+#include "support/subprocess.h"
 
 namespace {
 
 constexpr double G = 2938.408721;
 constexpr double KMS = 0.12414;
 constexpr double TWOPI = 6.2831853072;
-
-template <typename F>
-std::string capture_err(F f) {
-  FILE* saved = fp_err;
-  FILE* tmp = std::tmpfile();
-  fp_err = tmp;
-  f();
-  std::fflush(tmp);
-  std::rewind(tmp);
-  std::string out;
-  char buf[512];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, tmp)) > 0) out.append(buf, n);
-  std::fclose(tmp);
-  fp_err = saved;
-  return out;
-}
 
 double norm(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 double dotp(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
@@ -233,15 +217,15 @@ TEST_F(Sn, UnknownFallbackTypeIsReportedPerComponentAndKeepsTheKick) {
   seek(9, 0);
   get_Vkick1(V1);
   seek(9, 0);
-  std::string out = capture_err([&] { get_Vkick2(V2, 0.5, -1); });
+  std::string out = capture_error_dat([&] { get_Vkick2(V2, 0.5, -1); });
   EXPECT_EQ(out, "error: in get_Vkick2() wrong fba: -1\nerror: in get_Vkick2() wrong fba: -1\n"
                  "error: in get_Vkick2() wrong fba: -1\n");
   for (int i = 0; i < 3; i++) EXPECT_DOUBLE_EQ(V2[i], V1[i]);
-  out = capture_err([&] { get_Vkick5(V2, K_NS, 0.5, 3); });
+  out = capture_error_dat([&] { get_Vkick5(V2, K_NS, 0.5, 3); });
   EXPECT_EQ(out, "error: in get_Vkick5() wrong fba: 3\nerror: in get_Vkick5() wrong fba: 3\n"
                  "error: in get_Vkick5() wrong fba: 3\n");
   kick = 7;  // no scaling in model 7, but the check and its message still happen
-  out = capture_err([&] { get_Vkick6(V2, 0.5, -1); });
+  out = capture_error_dat([&] { get_Vkick6(V2, 0.5, -1); });
   EXPECT_EQ(out, "error: in get_Vkick6() wrong fba: -1 (-4711 77)\nerror: in get_Vkick6() wrong fba: -1 "
                  "(-4711 77)\nerror: in get_Vkick6() wrong fba: -1 (-4711 77)\n");
 }
@@ -409,7 +393,7 @@ TEST_F(Sn, DrawsAreTheSameOnEveryBranch) {
     int outcome = 5;
     seek(21, 0);
     long long n = 0;
-    capture_err([&] { n = draws_of([&] { do_SN(p.P, p.S, "A", pre, post, outcome); }); });
+    capture_error_dat([&] { n = draws_of([&] { do_SN(p.P, p.S, "A", pre, post, outcome); }); });
     EXPECT_EQ(n, c.draws) << c.kick << " " << c.fba;
     if (c.outcome != -9) {
       EXPECT_EQ(outcome, c.outcome) << c.kick;
@@ -741,7 +725,7 @@ TEST_F(Sn, WrongProgenitorMark) {
   sys_pair pre = blank_pair(), post = blank_pair();
   int outcome = 5;
   sys_rec R;
-  const std::string out = capture_err([&] { R = do_SN(p.P, p.S, "C", pre, post, outcome); });
+  const std::string out = capture_error_dat([&] { R = do_SN(p.P, p.S, "C", pre, post, outcome); });
   EXPECT_EQ(out, "Wrong progenitorMark in do_SN(): C\n");
   EXPECT_EQ(std::memcmp(&R, &p.S, sizeof R), 0);
   EXPECT_EQ(outcome, 5);

@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "numerics/fatal.h"
-#include "subprocess.h"
+#include "support/subprocess.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "numerics/interp.h"
-#include "subprocess.h"
+#include "support/subprocess.h"
 
 namespace {
 

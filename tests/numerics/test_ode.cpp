@@ -10,7 +10,7 @@
 #include "binary/roche.h"
 #include "numerics/ode.h"
 #include "numerics/random.h"
-#include "subprocess.h"
+#include "support/subprocess.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "numerics/quad.h"
 #include "numerics/random.h"
-#include "subprocess.h"
+#include "support/subprocess.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "numerics/random.h"
-#include "subprocess.h"
+#include "support/subprocess.h"
 
 namespace {
 

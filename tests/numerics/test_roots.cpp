@@ -6,7 +6,7 @@
 
 #include "numerics/random.h"
 #include "numerics/roots.h"
-#include "subprocess.h"
+#include "support/subprocess.h"
 
 namespace {
 

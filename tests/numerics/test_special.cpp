@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "numerics/special.h"
-#include "subprocess.h"
+#include "support/subprocess.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // Runs a piece of code in a forked child with its standard output, standard error and
-// "error.dat" stream captured, for the exit-status tests of the fatal channels.
+// "error.dat" stream captured, for the exit-status tests of the fatal channels; and captures
+// what a piece of code run in this process writes to "error.dat".
 #pragma once
 
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "run/runstate.h"
+#include "support/fixtures.h"
 
 struct child_result {
   int status;        // exit status (0..255), or -1 when the child did not exit normally
@@ -62,19 +64,9 @@ child_result run_child(Fn fn, bool with_error_dat) {
 // was written to it. fp_err is restored afterwards.
 template <typename Fn>
 std::string capture_error_dat(Fn fn) {
-  FILE* saved = fp_err;
-  FILE* f = std::tmpfile();
-  fp_err = f;
+  StreamCapture cap;
   fn();
-  std::fflush(f);
-  std::rewind(f);
-  std::string text;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  std::fclose(f);
-  fp_err = saved;
-  return text;
+  return cap.text();
 }
 
 // The three lines of the fatal numerical exit around one message.
