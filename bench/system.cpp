@@ -25,13 +25,15 @@ static void setup_run() {
   runmode = 0;
 }
 
-// One pass over the same 50 systems (seed -777) per iteration; reported per system.
+// One pass over the same n systems (seed and n the arguments) per iteration; reported per system.
+// Seed -3 draws several giants stripped by overflow, whose radius-derivative probes dominate.
 static void BM_population(benchmark::State& state) {
   setup_run();
-  const int n = 50;
+  const int seed = static_cast<int>(state.range(0));
+  const int n = static_cast<int>(state.range(1));
   const char* argv[] = {"binpop"};
   for (auto _ : state) {
-    idum = -777;
+    idum = seed;
     idum_run = idum;
     iidd = 0;
     double tsum = 0;
@@ -47,7 +49,7 @@ static void BM_population(benchmark::State& state) {
     benchmark::DoNotOptimize(tsum);
   }
   state.SetItemsProcessed(state.iterations() * n);
-  state.counters["us_per_system"] =
+  state.counters["s_per_system"] =
       benchmark::Counter(static_cast<double>(state.iterations() * n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_population)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_population)->Args({-777, 50})->Args({-3, 50})->Unit(benchmark::kMillisecond);
