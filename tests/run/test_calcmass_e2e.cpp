@@ -13,6 +13,7 @@
 #include "run/params.h"
 #include "star/zconst.h"
 #include "support/e2e.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -36,11 +37,7 @@ struct Totals {
 // single star is drawn below 10 Msun, and only beside a primary below 10 Msun (else no draw).
 Totals expected_totals(int binary_fraction) {
   set_defaults();
-  Mhook = Mhookf();
-  MHeF = Mheff();
-  MFGB = Mfgbf();
-  set_zcoef_ms();
-  set_zcoef_gb();
+  set_zconsts();
   const double uMmina = Mmina, uMmaxa = Mmaxa, uMminb = Mminb, uMmaxb = Mmaxb;
   Mmina = 0.08;
   Mmaxa = 150;

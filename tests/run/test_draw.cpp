@@ -20,6 +20,7 @@
 #include "star/zams.h"
 #include "star/zconst.h"
 #include "support/e2e.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -53,11 +54,7 @@ class Draw : public ::testing::Test {
  protected:
   void SetUp() override {
     set_defaults();
-    Mhook = Mhookf();
-    MHeF = Mheff();
-    MFGB = Mfgbf();
-    set_zcoef_ms();
-    set_zcoef_gb();
+    set_zconsts();
   }
   void TearDown() override { set_defaults(); }
 };
@@ -845,26 +842,6 @@ double imf_by_hand(double u, double Mmax) {
   return std::pow((u - p1 - p2) * s / (A * k) + 1.0, 1.0 / s);
 }
 
-// "error.dat" in a fresh directory for the lifetime of the capture: what is in the file at
-// once (a flushed line) and what is there after a flush.
-struct ErrCapture {
-  std::string dir;
-  FILE* saved;
-  ErrCapture() : dir(make_temp_dir("drawerr")), saved(fp_err) { fp_err = std::fopen((dir + "/error.dat").c_str(), "w"); }
-  ~ErrCapture() {
-    std::fclose(fp_err);
-    fp_err = saved;
-    remove_dir(dir);
-  }
-  ErrCapture(const ErrCapture&) = delete;
-  ErrCapture& operator=(const ErrCapture&) = delete;
-  std::string on_disk() const { return read_file(dir, "error.dat"); }
-  std::string after_flush() const {
-    std::fflush(fp_err);
-    return on_disk();
-  }
-};
-
 }  // namespace
 
 TEST_F(Draw, SamplersComputeTheirFormulaeFromOneWidenedDrawAsWritten) {
@@ -1000,23 +977,23 @@ TEST_F(Draw, SamplerMessagesHaveTheirTextsAndFlushAsWritten) {
        "something is wrong (II) in get_line(); x1: 0.200000, x2: 1.000000\n", false, 0.2},
   };
   for (const Case& c : cases) {
-    ErrCapture err;
+    ErrFile err;
     seed_before(c.s, c.n);
     const double x = c.call();
     EXPECT_EQ(iidd, c.n) << c.what;  // one draw
-    EXPECT_EQ(err.on_disk(), c.flushed ? c.text : "") << c.what;
-    EXPECT_EQ(err.after_flush(), c.text) << c.what;
+    EXPECT_EQ(err.unflushed(), c.flushed ? c.text : "") << c.what;
+    EXPECT_EQ(err.text(), c.text) << c.what;
     if (!std::isnan(c.result)) {
       EXPECT_NEAR(x, c.result, 1e-12) << c.what;
     }
   }
   // No real root (D below 0 by rounding): both messages, the roots printed as NaN (whose sign
   // the platform prints its own way), and the vertex of the parabola, here c, as the value.
-  ErrCapture err;
+  ErrFile err;
   seed_before(SEED_ONE, DRAW_ONE);
   const double x = get_line(slope0, 0.0, 0.7);
-  EXPECT_EQ(err.on_disk(), "");
-  const std::string text = err.after_flush();
+  EXPECT_EQ(err.unflushed(), "");
+  const std::string text = err.text();
   const std::string first = "something is wrong in get_line(); P0: 1.000000\n";
   const std::string second = "something is wrong (I) in get_line(); x1: ";
   ASSERT_EQ(text.substr(0, first.size()), first);

@@ -17,6 +17,7 @@
 #include "run/params.h"
 #include "run/records.h"
 #include "run/runstate.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -152,11 +153,7 @@ Snaps crafted_snaps() {
 std::string capture(const std::function<void(FILE*)>& f) {
   FILE* fp = std::tmpfile();
   f(fp);
-  std::rewind(fp);
-  std::string s;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) s.append(buf, n);
+  const std::string s = stream_text(fp);
   std::fclose(fp);
   return s;
 }
@@ -194,10 +191,7 @@ Three capture3(const std::function<void()>& f) {
   std::string* out[3] = {&r.s0, &r.s1, &r.s2};
   FILE* fps[3] = {fp_data0, fp_data1, fp_data2};
   for (int i = 0; i < 3; i++) {
-    std::rewind(fps[i]);
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, fps[i])) > 0) out[i]->append(buf, n);
+    *out[i] = stream_text(fps[i]);
     std::fclose(fps[i]);
   }
   fp_data0 = fp_data1 = fp_data2 = nullptr;

@@ -16,21 +16,13 @@
 #include "run/records.h"
 #include "run/runstate.h"
 #include "run/xray.h"
+#include "support/fixtures.h"
 
 namespace {
 
 constexpr double G_yr = 2938.408721 * (365.25 * 365.25);
 
-std::string slurp(FILE* f) {
-  std::fflush(f);
-  std::rewind(f);
-  std::string s;
-  char buf[1024];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  std::fseek(f, 0, SEEK_END);
-  return s;
-}
+std::string slurp(FILE* f) { return stream_text(f); }
 
 // The blank-separated field n (1-based) of a line.
 double field(const std::string& line, int n) {

@@ -32,6 +32,17 @@ void set_conv_limits() {
   Mconv_low = mconv_low();
 }
 
+std::string stream_text(FILE* f) {
+  std::fflush(f);
+  std::rewind(f);
+  std::string s;
+  char buf[1024];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+  std::fseek(f, 0, SEEK_END);
+  return s;
+}
+
 StreamCapture::StreamCapture(FILE** s) : slot(s != nullptr ? s : &fp_err), old(*slot), f(std::tmpfile()) {
   *slot = f;
 }
@@ -41,15 +52,7 @@ StreamCapture::~StreamCapture() {
   std::fclose(f);
 }
 
-std::string StreamCapture::text() {
-  std::fflush(f);
-  std::rewind(f);
-  std::string s;
-  char buf[512];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  return s;
-}
+std::string StreamCapture::text() { return stream_text(f); }
 
 std::string StreamCapture::flushed() const {
   std::string s;

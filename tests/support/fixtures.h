@@ -13,6 +13,10 @@ void set_metallicity(double Z);
 // The convective-envelope mass limits of the current metallicity (Mconv_high, Mconv_low).
 void set_conv_limits();
 
+// Everything written to f so far: flushed, read from the start, and left at the end so that
+// later lines are added after it.
+std::string stream_text(FILE* f);
+
 // A temporary file stands in for one of the run's streams (by default "error.dat") while alive;
 // the stream's previous value is put back at the end.
 struct StreamCapture {
