@@ -13,6 +13,7 @@
 #include "run/params.h"
 #include "run/runstate.h"
 #include "star/evolve.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -48,20 +49,10 @@ double F_general(double q, double RL, double s) {
 // ours (so an unflushed line would be missing).
 template <class Fn>
 std::string error_text(Fn fn) {
-  char path[] = "/tmp/test_atmo_XXXXXX";
-  const int fd = mkstemp(path);
-  EXPECT_GE(fd, 0);
-  FILE* f = fdopen(fd, "w");
-  FILE* saved = fp_err;
-  fp_err = f;
+  ErrFile e;
+  EXPECT_NE(e.f, nullptr);
   fn();
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  fp_err = saved;
-  std::fclose(f);
-  std::remove(path);
-  return ss.str();
+  return e.unflushed();
 }
 
 }  // namespace

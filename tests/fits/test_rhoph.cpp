@@ -8,6 +8,7 @@
 #include "fits/rhoph.h"
 #include "fits/rhoph_table.h"
 #include "run/params.h"
+#include "tests/fits/rhoph_poly.h"
 
 namespace {
 
@@ -18,16 +19,6 @@ const double P40[10] = {-1865804518.13831, 3586791020.39791, -2833217616.33473, 
 const double P45[10] = {-519090551.8163, 972877215.342903, -747347998.969125, 285563818.313146,
                         -43258424.2308917, -7082791.09442964, 4498204.55202969, -874207.308006581,
                         81484.9269378181, -3073.99559686238};
-
-double poly(const double* c, double x) {
-  double s = c[0];
-  double p = 1.0;
-  for (int k = 1; k < 10; k++) {
-    p *= x;
-    s += c[k] * p;
-  }
-  return s;
-}
 
 // Table row of fit f (0-based) at log g node n.
 const rhoph_row& row(int f, double n) {

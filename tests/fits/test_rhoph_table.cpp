@@ -6,18 +6,9 @@
 
 #include "fits/rhoph_table.h"
 #include "tests/fits/rhoph_model.inc"
+#include "tests/fits/rhoph_poly.h"
 
 namespace {
-
-double poly(const double* c, double x) {
-  double s = c[0];
-  double p = 1.0;
-  for (int k = 1; k < 10; k++) {
-    p *= x;
-    s += c[k] * p;
-  }
-  return s;
-}
 
 // The two rows taken from detailed atmospheres: z12 (fit 11), log g 4.0 and 4.5.
 bool given_row(int r) {
