@@ -62,9 +62,8 @@ void expect_same_star(const star_rec& got, const star_rec& want) {
 
 class Stages : public ::testing::Test {
  protected:
+  RandomKeep keep;  // the random stream as before the test
   void SetUp() override {
-    saved_idum_run = idum_run;
-    saved_iidd_old = iidd_old;
     reset_at_metallicity(0.02);
     runmode = 0;
     tbirth = 0.0;
@@ -74,11 +73,7 @@ class Stages : public ::testing::Test {
   void TearDown() override {
     set_defaults();
     runmode = 0;
-    idum_run = saved_idum_run;
-    iidd_old = saved_iidd_old;
   }
-  int saved_idum_run = 0;
-  long long saved_iidd_old = 0;
 };
 
 }  // namespace

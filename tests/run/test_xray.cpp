@@ -40,15 +40,14 @@ class Xray : public ::testing::Test {
   FILE* f1 = nullptr;
   FILE* keep0 = nullptr;
   FILE* keep1 = nullptr;
-  int run_keep = 0;
-  long long old_keep = 0;
+  RandomKeep keep;  // the random stream as before the test
   double tbirth_keep = 0.0;
   star_rec donor{}, acc{};
   sys_rec S{};
 
   void SetUp() override {
     set_defaults();
-    keep0 = fp_data0, keep1 = fp_data1, run_keep = idum_run, old_keep = iidd_old, tbirth_keep = tbirth;
+    keep0 = fp_data0, keep1 = fp_data1, tbirth_keep = tbirth;
     f0 = std::tmpfile();
     f1 = std::tmpfile();
     fp_data0 = f0;
@@ -94,7 +93,7 @@ class Xray : public ::testing::Test {
     S.Lx_wind = 3e36;
   }
   void TearDown() override {
-    fp_data0 = keep0, fp_data1 = keep1, idum_run = run_keep, iidd_old = old_keep, tbirth = tbirth_keep;
+    fp_data0 = keep0, fp_data1 = keep1, tbirth = tbirth_keep;
     std::fclose(f0);
     std::fclose(f1);
     set_defaults();
