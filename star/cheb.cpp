@@ -100,13 +100,7 @@ double Lminhef(double M) {
 }
 
 double Rminhef(double M) {
-  static fmemo<double, 2> memo;
-  double v;
-  if (fmemo_find(memo, M, 0.0, v)) return v;
-  const double Mb25 = std::pow(M, b(25));  // enters twice
-  v = (std::pow(b(24) * M, b(27)) * Mb25 + b(26) * M) / (Mb25 + b(28));
-  fmemo_keep(memo, M, 0.0, v);
-  return v;
+  return (std::pow(b(24) * M, b(27)) * std::pow(M, b(25)) + b(26) * M) / (std::pow(M, b(25)) + b(28));
 }
 
 // ---- zero-age horizontal branch ----------------------------------------------------------

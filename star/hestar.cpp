@@ -51,22 +51,12 @@ he_times make_he(double M) {
 }  // namespace
 
 double Lzhef(double M) {
-  static fmemo<double, 2> memo;
-  double v;
-  if (fmemo_find(memo, M, 0.0, v)) return v;
-  v = 15262 * std::pow(M, 10.25) /
-      (std::pow(M, 9) + 29.54 * std::pow(M, 7.5) + 31.18 * std::pow(M, 6) + 0.0469);
-  fmemo_keep(memo, M, 0.0, v);
-  return v;
+  return 15262 * std::pow(M, 10.25) /
+         (std::pow(M, 9) + 29.54 * std::pow(M, 7.5) + 31.18 * std::pow(M, 6) + 0.0469);
 }
 
 double Rzhef(double M) {
-  static fmemo<double, 2> memo;
-  double v;
-  if (fmemo_find(memo, M, 0.0, v)) return v;
-  v = 0.2391 * std::pow(M, 4.6) / (std::pow(M, 4) + 0.162 * std::pow(M, 3) + 0.0065);
-  fmemo_keep(memo, M, 0.0, v);
-  return v;
+  return 0.2391 * std::pow(M, 4.6) / (std::pow(M, 4) + 0.162 * std::pow(M, 3) + 0.0065);
 }
 
 double themsf(double M) {
