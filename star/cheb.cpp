@@ -148,8 +148,7 @@ double Rminhef2(double M) {
 // t_He of M; below MHeF it needs the core at ignition Mc (Mcheif), unused above.
 static double thef_given(double M, double Mc) {
   if (M >= MHeF) {
-    const double M5 = std::pow(M, 5);  // enters twice
-    return tbgbf(M) * (b(41) * std::pow(M, b(42)) + b(43) * M5) / (b(44) + M5);
+    return tbgbf(M) * (b(41) * std::pow(M, b(42)) + b(43) * std::pow(M, 5)) / (b(44) + std::pow(M, 5));
   }
   const double mu = std::max(1e-12, (M - Mc) / (MHeF - Mc));
   const double tF = tbgbf(MHeF) * (b(41) * std::pow(MHeF, b(42)) + b(43) * std::pow(MHeF, 5)) /

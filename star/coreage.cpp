@@ -159,14 +159,13 @@ int perturbf(double M, double Mc, double& L, double& R, double age, int K) {
   const double f = std::max(1.0, 2.5 / M);
   const double bb = 0.002 * f;
   const double c = 0.006 * f;
-  const double xb = std::pow(mu / bb, 3);  // enters s twice
-  const double s = (1 + std::pow(bb, 3)) * xb / (1 + xb);
+  const double s = (1 + std::pow(bb, 3)) * std::pow(mu / bb, 3) / (1 + std::pow(mu / bb, 3));
   double r;
   if (R <= Rc + 1e-10) {
     r = 0;
   } else {
-    const double xc = std::pow(mu / c, 3);  // enters r twice
-    r = (1 + std::pow(c, 3)) * xc * std::pow(mu, 0.1 / std::log(R / Rc)) / (1 + xc);
+    r = (1 + std::pow(c, 3)) * std::pow(mu / c, 3) * std::pow(mu, 0.1 / std::log(R / Rc)) /
+        (1 + std::pow(mu / c, 3));
   }
   L = Lc * std::pow(L / Lc, s);
   R = Rc * std::pow(R / Rc, r);

@@ -169,11 +169,17 @@ double Rgbf(double M, double L) {
   return R;
 }
 
-double tinf1gbf(double M) { return make_gb(M).t1; }
+double tinf1gbf(double M) { return cg_tinf1(gb_law(M)); }
 
-double txgbf(double M) { return make_gb(M).tx; }
+double txgbf(double M) {
+  const cgrowth g = gb_law(M);
+  return cg_tx(g, cg_tinf1(g));
+}
 
-double tinf2gbf(double M) { return make_gb(M).t2; }
+double tinf2gbf(double M) {
+  const cgrowth g = gb_law(M);
+  return cg_tinf2(g, cg_tx(g, cg_tinf1(g)));
+}
 
 double Mcgbf(double M, double t) { return gb_Mc_at(M, t); }
 

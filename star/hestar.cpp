@@ -31,23 +31,6 @@ cgrowth he_law(double M) {
   return g;
 }
 
-// The helium-giant law of M with its three times.
-struct he_times {
-  cgrowth g;
-  double t1, tx, t2;
-};
-he_times make_he(double M) {
-  static fmemo<he_times, 2> memo;
-  he_times h;
-  if (fmemo_find(memo, M, 0.0, h)) return h;
-  h.g = he_law(M);
-  h.t1 = cg_tinf1(h.g);
-  h.tx = cg_tx(h.g, h.t1);
-  h.t2 = cg_tinf2(h.g, h.tx);
-  fmemo_keep(memo, M, 0.0, h);
-  return h;
-}
-
 }  // namespace
 
 double Lzhef(double M) {
@@ -107,20 +90,29 @@ double McLhegbf(double M, double L) {
   return std::pow(L / Bhegbf(), 1 / qhegbf());
 }
 
-double tinf1hegbf(double M) { return make_he(M).t1; }
+double tinf1hegbf(double M) { return cg_tinf1(he_law(M)); }
 
-double txhegbf(double M) { return make_he(M).tx; }
+double txhegbf(double M) {
+  const cgrowth g = he_law(M);
+  return cg_tx(g, cg_tinf1(g));
+}
 
-double tinf2hegbf(double M) { return make_he(M).t2; }
+double tinf2hegbf(double M) {
+  const cgrowth g = he_law(M);
+  return cg_tinf2(g, cg_tx(g, cg_tinf1(g)));
+}
 
 double Mchegbf(double M, double t) {
-  const he_times h = make_he(M);
-  return cg_Mc(h.g, h.t1, h.tx, h.t2, t);
+  const cgrowth g = he_law(M);
+  const double t1 = cg_tinf1(g);
+  const double tx = cg_tx(g, t1);
+  return cg_Mc(g, t1, tx, cg_tinf2(g, tx), t);
 }
 
 double thegbf(double M, double Mc) {
-  const he_times h = make_he(M);
-  return cg_age_Mc(h.g, h.t1, h.t2, Mc);
+  const cgrowth g = he_law(M);
+  const double t1 = cg_tinf1(g);
+  return cg_age_Mc(g, t1, cg_tinf2(g, cg_tx(g, t1)), Mc);
 }
 
 double Rhegf(double M, double L, double Lthe, double Rzhe, int& K) {
