@@ -10,7 +10,6 @@
 #include "run/params.h"
 #include "star/cheb.h"
 #include "star/evolve.h"
-#include "star/fmemo.h"
 #include "star/giant.h"
 #include "star/zconst.h"
 
@@ -53,14 +52,7 @@ double tp_tinf2(const cgrowth& g, double tx) {
 
 // ---- base of the branch ------------------------------------------------------------------
 
-double Mcbagbf(double M) {
-  static fmemo<double, 2> memo;
-  double v;
-  if (fmemo_find(memo, M, 0.0, v)) return v;
-  v = std::pow(b(36) * std::pow(M, b(37)) + b(38), 1.0 / 4.0);
-  fmemo_keep(memo, M, 0.0, v);
-  return v;
-}
+double Mcbagbf(double M) { return std::pow(b(36) * std::pow(M, b(37)) + b(38), 1.0 / 4.0); }
 
 double Lbagbf(double M) {
   if (M >= MHeF) return Lbagb_hi(M);

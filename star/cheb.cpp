@@ -11,7 +11,6 @@
 #include "run/log.h"
 #include "run/params.h"
 #include "star/agb.h"
-#include "star/fmemo.h"
 #include "star/giant.h"
 #include "star/hestar.h"
 #include "star/modstate.h"
@@ -69,18 +68,10 @@ double phase_frac(double num, double den, double fb, double M0) {
 // ---- ignition and minimum luminosity -----------------------------------------------------
 
 double Lheif(double M) {
-  static fmemo<double, 2> memo;
-  double v;
-  if (fmemo_find(memo, M, 0.0, v)) return v;
-  if (M >= MHeF) {
-    v = Lhei_hi(M);
-  } else {
-    const double Lhi = Lhei_hi(MHeF);
-    const double alpha1 = (b(9) * std::pow(MHeF, b(10)) - Lhi) / Lhi;
-    v = b(9) * std::pow(M, b(10)) / (1 + alpha1 * std::exp(15 * (M - MHeF)));
-  }
-  fmemo_keep(memo, M, 0.0, v);
-  return v;
+  if (M >= MHeF) return Lhei_hi(M);
+  const double Lhi = Lhei_hi(MHeF);
+  const double alpha1 = (b(9) * std::pow(MHeF, b(10)) - Lhi) / Lhi;
+  return b(9) * std::pow(M, b(10)) / (1 + alpha1 * std::exp(15 * (M - MHeF)));
 }
 
 double Lminhef(double M) {
@@ -158,14 +149,7 @@ static double thef_given(double M, double Mc) {
          (1 + alpha4 * std::exp(15 * (M - MHeF)));
 }
 
-double thef(double M) {
-  static fmemo<double, 2> memo;
-  double v;
-  if (fmemo_find(memo, M, 0.0, v)) return v;
-  v = thef_given(M, M >= MHeF ? 0 : Mcheif(M));
-  fmemo_keep(memo, M, 0.0, v);
-  return v;
-}
+double thef(double M) { return thef_given(M, M >= MHeF ? 0 : Mcheif(M)); }
 
 double tbagbf(double M) {
   double tHeI, McHeI;

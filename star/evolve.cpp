@@ -8,18 +8,10 @@
 
 #include "run/params.h"
 #include "star/drivers.h"
-#include "star/fmemo.h"
 #include "star/hestar.h"
 #include "star/modstate.h"
 #include "star/remnant.h"
 #include "star/zams.h"
-
-std::uint64_t fmemo_gen = 0;
-
-void fmemo_open() {
-  static std::uint64_t calls = 0;
-  fmemo_gen = ++calls;
-}
 
 double Mconv_high = 0.0;
 double Mconv_low = 0.0;
@@ -149,7 +141,6 @@ static void remnant_update(double& M, int& K, double& age0, int& flagqs, double&
 }
 
 star_rec star_evol(star_rec star, double t_from, int count_sn, int probe) {
-  fmemo_open();
   // Load the module state and this call's frame. L and R come from the record too, so a call
   // in which no stage computes them returns the star's own values.
   mstate.Mzams = star.Mzams;
@@ -256,6 +247,5 @@ star_rec star_evol(star_rec star, double t_from, int count_sn, int probe) {
   out.nsform = mstate.nsform;
   out.flagqs = flagqs;
   if (wrote_qs) out.Mqs = Mqs;
-  fmemo_close();
   return out;
 }

@@ -1,8 +1,7 @@
 // Hertzsprung gap and first giant branch of hydrogen-rich stars: gap luminosity, radius and
 // core, the core-mass-luminosity relation and its core-growth law, helium-ignition time and the
 // core masses at the base of the giant branch and at ignition. Pure functions of the mass, the
-// age, ZZ and zconst (coefficients a27..a32 and b1..b7); mass-only values are remembered within
-// one star_evol call (star/fmemo.h).
+// age, ZZ and zconst (coefficients a27..a32 and b1..b7); nothing is cached.
 #include "star/giant.h"
 
 #include <algorithm>
@@ -14,7 +13,6 @@
 #include "star/agb.h"
 #include "star/cheb.h"
 #include "star/evolve.h"
-#include "star/fmemo.h"
 #include "star/zams.h"
 #include "star/zconst.h"
 
@@ -33,13 +31,8 @@ double gap_tau(double M, double t) {
 // as (C + 9.20925e-5 M^5.402216)^(1/4), C fixed by the core of the helium-flash mass at Lref,
 // but stays below 0.95 of the core at the base of the AGB.
 double Mc_high(double M, double Lref) {
-  static fmemo<double, 2> memo;
-  double v;
-  if (fmemo_find(memo, M, Lref, v)) return v;
   const double C = std::pow(McLgbf(MHeF, Lref), 4) - 9.20925e-5 * std::pow(MHeF, 5.402216);
-  v = std::min(0.95 * Mcbagbf(M), std::pow(C + 9.20925e-5 * std::pow(M, 5.402216), 1.0 / 4.0));
-  fmemo_keep(memo, M, Lref, v);
-  return v;
+  return std::min(0.95 * Mcbagbf(M), std::pow(C + 9.20925e-5 * std::pow(M, 5.402216), 1.0 / 4.0));
 }
 
 // The giant-branch law of M with its three times.
@@ -48,14 +41,11 @@ struct gb_times {
   double t1, tx, t2;
 };
 gb_times make_gb(double M) {
-  static fmemo<gb_times, 2> memo;
   gb_times b;
-  if (fmemo_find(memo, M, 0.0, b)) return b;
   b.g = gb_law(M);
   b.t1 = cg_tinf1(b.g);
   b.tx = cg_tx(b.g, b.t1);
   b.t2 = cg_tinf2(b.g, b.tx);
-  fmemo_keep(memo, M, 0.0, b);
   return b;
 }
 
@@ -87,9 +77,6 @@ double AHf(double M) {
 double Bgbf(double M) { return std::max(3e4, 500 + 1.75e4 * std::pow(M, 0.6)); }
 
 double Dgbf(double M) {
-  static fmemo<double, 2> memo;
-  double v;
-  if (fmemo_find(memo, M, 0.0, v)) return v;
   const double D0 = 5.37 + 0.135 * std::log10(ZZ / 0.02);
   double d;
   if (M <= 2) {
@@ -100,9 +87,7 @@ double Dgbf(double M) {
     d = linint(2, D0, 2.5, std::max(-1.0, std::max(0.975 * D0 - 0.18 * 2.5, 0.5 * D0 - 0.06 * 2.5)),
                M);
   }
-  v = std::pow(10.0, d);
-  fmemo_keep(memo, M, 0.0, v);
-  return v;
+  return std::pow(10.0, d);
 }
 
 double pgbf(double M) {
@@ -153,13 +138,8 @@ cgrowth gb_law(double M) { return growth_law(M, AHf(M), tbgbf(M), Lbgbf(M)); }
 // ---- giant branch ------------------------------------------------------------------------
 
 double Lbgbf(double M) {
-  static fmemo<double, 2> memo;
-  double v;
-  if (fmemo_find(memo, M, 0.0, v)) return v;
-  v = (a(27) * std::pow(M, a(31)) + a(28) * std::pow(M, 9.301992)) /
-      (a(29) + a(30) * std::pow(M, 4.637345) + std::pow(M, a(32)));
-  fmemo_keep(memo, M, 0.0, v);
-  return v;
+  return (a(27) * std::pow(M, a(31)) + a(28) * std::pow(M, 9.301992)) /
+         (a(29) + a(30) * std::pow(M, 4.637345) + std::pow(M, a(32)));
 }
 
 double Rgbf(double M, double L) {
@@ -203,24 +183,12 @@ double Mcrgbf(double M, double t) {
 
 double theif(double M) {
   if (M > MFGB) return tbgbf(M);
-  static fmemo<double, 2> memo;
-  double v;
-  if (fmemo_find(memo, M, 0.0, v)) return v;
   const gb_times b = make_gb(M);
-  v = cg_age_L(b.g, b.t1, b.t2, Lheif(M));
-  fmemo_keep(memo, M, 0.0, v);
-  return v;
+  return cg_age_L(b.g, b.t1, b.t2, Lheif(M));
 }
 
 double Mcbgbf(double M) {
-  if (M < MHeF) {
-    static fmemo<double, 2> memo;
-    double v;
-    if (fmemo_find(memo, M, 0.0, v)) return v;
-    v = Mcbgb_lowf(M);
-    fmemo_keep(memo, M, 0.0, v);
-    return v;
-  }
+  if (M < MHeF) return Mcbgb_lowf(M);
   return Mc_high(M, Lbgbf(MHeF));
 }
 
@@ -232,20 +200,9 @@ double Mcbgb_lowf(double M) {
 void heignition(double M, double& tHeI, double& McHeI) {
   if (M < MHeF) {
     // Degenerate core: ignition on the giant branch (MHeF is below MFGB).
-    struct ign {
-      double t, Mc;
-    };
-    static fmemo<ign, 2> memo;
-    ign v;
-    if (fmemo_find(memo, M, 0.0, v)) {
-      tHeI = v.t;
-      McHeI = v.Mc;
-      return;
-    }
     const gb_times b = make_gb(M);
     tHeI = cg_age_L(b.g, b.t1, b.t2, Lheif(M));
     McHeI = cg_Mc(b.g, b.t1, b.tx, b.t2, tHeI);
-    fmemo_keep(memo, M, 0.0, ign{tHeI, McHeI});
     return;
   }
   tHeI = theif(M);

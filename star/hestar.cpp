@@ -8,16 +8,13 @@
 #include <cmath>
 
 #include "star/agb.h"
-#include "star/fmemo.h"
 #include "star/giant.h"
 
 namespace {
 
 // Core-growth law of a helium giant of mass M: A_He from the end of its helium main sequence.
 cgrowth he_law(double M) {
-  static fmemo<cgrowth, 2> memo;
   cgrowth g;
-  if (fmemo_find(memo, M, 0.0, g)) return g;
   g.A = AHef();
   g.t0 = themsf(M);
   g.L0 = Lthef(M);
@@ -27,7 +24,6 @@ cgrowth he_law(double M) {
   g.q = qhegbf();
   g.Lx = Lxhegbf(M);
   g.Mx = Mxhegbf(M);
-  fmemo_keep(memo, M, 0.0, g);
   return g;
 }
 
@@ -43,12 +39,7 @@ double Rzhef(double M) {
 }
 
 double themsf(double M) {
-  static fmemo<double, 2> memo;
-  double v;
-  if (fmemo_find(memo, M, 0.0, v)) return v;
-  v = (0.4129 + 18.81 * std::pow(M, 4) + 1.853 * std::pow(M, 6)) / std::pow(M, 6.5);
-  fmemo_keep(memo, M, 0.0, v);
-  return v;
+  return (0.4129 + 18.81 * std::pow(M, 4) + 1.853 * std::pow(M, 6)) / std::pow(M, 6.5);
 }
 
 double Lhemsf(double M, double t) {
@@ -72,13 +63,8 @@ double qhegbf() { return 3; }
 double Mxhegbf(double M) { return std::pow(Bhegbf() / Dhegbf(M), 1 / (phegbf() - qhegbf())); }
 
 double Lxhegbf(double M) {
-  static fmemo<double, 2> memo;
-  double v;
-  if (fmemo_find(memo, M, 0.0, v)) return v;
   const double Mx = Mxhegbf(M);
-  v = std::min(Bhegbf() * std::pow(Mx, qhegbf()), Dhegbf(M) * std::pow(Mx, phegbf()));
-  fmemo_keep(memo, M, 0.0, v);
-  return v;
+  return std::min(Bhegbf() * std::pow(Mx, qhegbf()), Dhegbf(M) * std::pow(Mx, phegbf()));
 }
 
 double Lhegbf(double M, double Mc) {

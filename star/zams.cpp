@@ -10,7 +10,6 @@
 #include "run/log.h"
 #include "run/params.h"
 #include "star/evolve.h"
-#include "star/fmemo.h"
 #include "star/zconst.h"
 
 namespace {
@@ -208,14 +207,9 @@ double Rzamsf(double M) {
 }
 
 double tbgbf(double M) {
-  static fmemo<double, 2> memo;
-  double v;
-  if (fmemo_find(memo, M, 0.0, v)) return v;
   const double* a = zcoef_ms;
-  v = (a[1] + a[2] * std::pow(M, 4.0) + a[3] * std::pow(M, 5.5) + std::pow(M, 7.0)) /
-      (a[4] * std::pow(M, 2.0) + a[5] * std::pow(M, 7.0));
-  fmemo_keep(memo, M, 0.0, v);
-  return v;
+  return (a[1] + a[2] * std::pow(M, 4.0) + a[3] * std::pow(M, 5.5) + std::pow(M, 7.0)) /
+         (a[4] * std::pow(M, 2.0) + a[5] * std::pow(M, 7.0));
 }
 
 namespace {
@@ -227,22 +221,11 @@ double hook_mu(const double* a, double M) {
 }
 
 // t_hook and t_MS from one evaluation of t_BGB (the same values thookf and tmsf return).
-struct ms_pair {
-  double th, tMS;
-};
 void ms_times(double M, double& th, double& tMS) {
-  static fmemo<ms_pair, 2> memo;
-  ms_pair v;
-  if (fmemo_find(memo, M, 0.0, v)) {
-    th = v.th;
-    tMS = v.tMS;
-    return;
-  }
   const double tb = tbgbf(M);
   th = hook_mu(zcoef_ms, M) * tb;
   const double x = clamp_to(0.95 - 0.03 * (zeta_of_Z() + 0.30103), 0.95, 0.99);
   tMS = std::max(th, x * tb);
-  fmemo_keep(memo, M, 0.0, ms_pair{th, tMS});
 }
 
 // R_TMS(M) with R_ZAMS(M) already known, or RZ < 0 when not yet computed (it enters only
@@ -283,14 +266,9 @@ double tmsf(double M) {
 }
 
 double Ltmsf(double M) {
-  static fmemo<double, 2> memo;
-  double v;
-  if (fmemo_find(memo, M, 0.0, v)) return v;
   const double* a = zcoef_ms;
-  v = (a[11] * std::pow(M, 3.0) + a[12] * std::pow(M, 4.0) + a[13] * std::pow(M, a[16] + 1.8)) /
-      (a[14] + a[15] * std::pow(M, 5.0) + std::pow(M, a[16]));
-  fmemo_keep(memo, M, 0.0, v);
-  return v;
+  return (a[11] * std::pow(M, 3.0) + a[12] * std::pow(M, 4.0) + a[13] * std::pow(M, a[16] + 1.8)) /
+         (a[14] + a[15] * std::pow(M, 5.0) + std::pow(M, a[16]));
 }
 
 double Rtmsf(double M) { return Rtms_of(M, M < 0.5 ? Rzamsf(M) : -1.0); }
