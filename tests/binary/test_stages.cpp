@@ -27,12 +27,6 @@
 
 namespace {
 
-// Parameters at their defaults, then the metallicity constants of Z.
-void reset_at_metallicity(double Z) {
-  set_defaults();
-  set_metallicity(Z);
-}
-
 // A bound system of two main-sequence stars at time t with step dt, stars' targets set as the
 // loop sets them.
 sys_rec ms_pair(double MA, double MB, double t, double dt) {

@@ -23,12 +23,6 @@
 
 namespace {
 
-// Parameters at their defaults, then the metallicity constants of Z.
-void reset_at_metallicity(double Z) {
-  set_defaults();
-  set_metallicity(Z);
-}
-
 star_rec zams_star(double M) {
   star_rec s = init_star(M, Rzamsf(M), 0.0);
   s.tstar = 0.0;

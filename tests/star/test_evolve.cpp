@@ -18,12 +18,6 @@
 
 namespace {
 
-// Parameters at their defaults, then the metallicity constants of Z.
-void reset_at_metallicity(double Z) {
-  set_defaults();
-  set_metallicity(Z);
-}
-
 // A remnant of type K and mass M with an imposed rate dMimp (Msun/Myr, positive = loss).
 star_rec remnant_star(int K, double M, double dMimp) {
   star_rec s = init_star(M, 0.01, 0.0);

@@ -27,6 +27,11 @@ void set_metallicity(double Z) {
   set_zconsts();
 }
 
+void reset_at_metallicity(double Z) {
+  set_defaults();
+  set_metallicity(Z);
+}
+
 void set_conv_limits() {
   Mconv_high = mconv_high();
   Mconv_low = mconv_low();

@@ -10,6 +10,8 @@
 void set_zconsts();
 // ZZ = Z, then set_zconsts().
 void set_metallicity(double Z);
+// Every parameter at its default (set_defaults()), then set_metallicity(Z).
+void reset_at_metallicity(double Z);
 // The convective-envelope mass limits of the current metallicity (Mconv_high, Mconv_low).
 void set_conv_limits();
 
