@@ -67,6 +67,7 @@ int check_args(int argc, char** argv, long long* seed, long long* count) {
     if (!parse_integer(argv[2], count) || errno == ERANGE)
       return bad_arg("iidd", argv[2], "not an integer");
     if (*count < 0) return bad_arg("iidd", argv[2], "a draw count must not be negative");
+    static_assert(MAX_REPLAY_DRAWS == 1000000000000LL, "the message names the limit");
     if (*count > MAX_REPLAY_DRAWS) return bad_arg("iidd", argv[2], "a draw count must be at most 1000000000000");
     return 0;
   }
@@ -89,6 +90,17 @@ void sleep_ms(long ms) {
   struct timespec t = {ms / 1000, (ms % 1000) * 1000000L};
   while (nanosleep(&t, &t) != 0 && errno == EINTR) {
   }
+}
+
+// The end of every run that got as far as its log: the end line, the pause, the library's
+// finish, which ends the process with status 0.
+[[noreturn]] void end_run() {
+  log_tprev = std::time(nullptr);
+  const char* date = std::ctime(&log_tprev);
+  log_msg("PROGRAM END %s", date != nullptr ? date : "\n");
+  sleep_ms(2000);
+  boinc_finish(0);
+  std::exit(0);  // not reached: boinc_finish ends the process
 }
 
 void print_summary(const sys_rec& S) {
@@ -170,12 +182,7 @@ int binpop_main(int argc, char** argv) {
   if (resumed == 1) {
     // The run in this directory finished before (the completion record says so): its outputs
     // stand as they are, and the process only ends.
-    log_tprev = std::time(nullptr);
-    date = std::ctime(&log_tprev);
-    log_msg("PROGRAM END %s", date != nullptr ? date : "\n");
-    sleep_ms(2000);
-    boinc_finish(0);
-    return 0;
+    end_run();
   }
 
   idum = clock_seed(std::time(nullptr));
@@ -338,10 +345,5 @@ int binpop_main(int argc, char** argv) {
 
   if (runmode == 1) print_summary(S);
   if (close_outputs() != 0) end_on_file_error();
-  log_tprev = std::time(nullptr);
-  date = std::ctime(&log_tprev);
-  log_msg("PROGRAM END %s", date != nullptr ? date : "\n");
-  sleep_ms(2000);
-  boinc_finish(0);
-  return 0;
+  end_run();
 }
