@@ -1,7 +1,8 @@
 // Checkpoint and restart of a population run. Records reach the accumulators in whole
 // checkpoints only: outputs and accumulators are synced to the disk, the accumulator sizes
 // are recorded, and "checkpoint.dat" is replaced atomically as the commit point; a restart
-// cuts the accumulators back to the sizes recorded for the checkpoint it finds.
+// cuts the accumulators back to the sizes recorded for the checkpoint it finds. The final
+// cleaning leaves a synced completion record before the checkpoint goes.
 #include "run/checkpoint.h"
 
 #include <fcntl.h>
@@ -33,6 +34,7 @@ const char* const CP_FILE = "checkpoint.dat";
 const char* const CP_NEW = "checkpoint.dat.new";
 const char* const SIZES_FILE = "checkpoint.sizes";
 const char* const SIZES_NEW = "checkpoint.sizes.new";
+const char* const DONE_FILE = "finished.dat";
 
 // One checkpoint as the size record names it: system index, draw count, accumulator sizes.
 struct cp_sizes {
@@ -158,11 +160,55 @@ void format_sizes(char* buf, size_t len, const cp_sizes& e) {
 
 // Removes a checkpoint that does not count, then its accumulators and size record.
 int discard_accumulators() {
-  if (remove_file(CP_FILE) != 0 || sync_dir() != 0) return -1;
+  if (remove_file(CP_FILE) != 0 || remove_file(CP_NEW) != 0 || sync_dir() != 0) return -1;
   int r = 0;
   for (int i = 0; i < NFILES; ++i) r |= remove_file(acc_name[i]);
   r |= remove_file(SIZES_FILE);
+  r |= remove_file(SIZES_NEW);
   return r != 0 ? -1 : sync_dir();
+}
+
+// 1 when the file exists, 0 when it does not, -1 (logged) when that cannot be told.
+int file_present(const char* name) {
+  struct stat st;
+  if (::stat(name, &st) == 0) return 1;
+  if (errno == ENOENT) return 0;
+  log_file_error("find", name);
+  return -1;
+}
+
+// The cleaning; the final one of a run records the finished run (system j, draw count iidd)
+// in the completion record before the checkpoint goes.
+int clean(bool final, int j, long long iidd) {
+  log_msg("cleaning checkpoints\n");
+  // Steps 1 to 4: the outputs get the whole run back; "checkpoint.dat" still names the last
+  // checkpoint, so an interruption here repeats the copies at the restart.
+  for (int i = 0; i < NFILES; ++i) {
+    if (i < 3 && OUTPUT == 0) continue;
+    if (gw_cpfile(acc_name[i], out_name[i], "w") < 0) return -1;
+    if (cp_stop_clean_after == 1 + i) return 2;
+  }
+  // Step 5: the outputs are final and synced; the completion record makes that durable, so a
+  // restart from here on only finishes instead of running the whole population again.
+  if (final) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%d %lld\n", j, iidd);
+    if (write_synced(DONE_FILE, text) != 0 || sync_dir() != 0) return -1;
+  }
+  if (cp_stop_clean_after == 5) return 2;
+  // Step 6: the checkpoint goes first, so accumulators without it are copied once more.
+  if (remove_file(CP_FILE) != 0 || remove_file(CP_NEW) != 0 || sync_dir() != 0) return -1;
+  if (cp_stop_clean_after == 6) return 2;
+  // Steps 7 to 11: the accumulators and the size record.
+  for (int i = 0; i < NFILES; ++i) {
+    if (i < 3 && OUTPUT == 0) continue;
+    if (remove_file(acc_name[i]) != 0) return -1;
+    if (cp_stop_clean_after == 7 + i) return 2;
+  }
+  if (remove_file(SIZES_FILE) != 0 || remove_file(SIZES_NEW) != 0 || sync_dir() != 0) return -1;
+  last_cp = {-1, 0, {0, 0, 0, 0}};
+  if (cp_stop_clean_after == 11) return 2;
+  return 0;
 }
 
 }  // namespace
@@ -243,6 +289,19 @@ void read_checkpoint(int* istart, long long* pp, int* n) {
 }
 
 int resume_checkpoint(int* istart, long long* pp, int* n) {
+  // A completion record: the outputs hold the whole run already. Only what the final cleaning
+  // may have left is removed; nothing is truncated or evolved again.
+  const int done = file_present(DONE_FILE);
+  if (done < 0) return -1;
+  if (done == 1) {
+    *istart = -1;
+    *pp = 0;
+    *n = -1;
+    log_msg("run already finished (\"%s\" present): nothing to do; remove \"%s\" to start a new run in "
+            "this directory\n",
+            DONE_FILE, DONE_FILE);
+    return discard_accumulators() != 0 ? -1 : 1;
+  }
   read_checkpoint(istart, pp, n);
   log_msg("reading checkpoint.dat\n");
   int r = clean_status < 0 ? -1 : 0;
@@ -260,6 +319,13 @@ int resume_checkpoint(int* istart, long long* pp, int* n) {
   if (remove_file(CP_NEW) != 0 || remove_file(SIZES_NEW) != 0) return -1;
 
   bool resume = *n >= 0 && *istart >= 0;
+  char why[256] = "no complete checkpoint";
+  if (resume && (*pp < 0 || *pp > MAX_REPLAY_DRAWS)) {
+    // A negative count would replay nothing, a huge one for hours: neither is a draw count
+    // this program writes.
+    std::snprintf(why, sizeof why, "draw count %lld outside 0 to %lld", *pp, MAX_REPLAY_DRAWS);
+    resume = false;
+  }
   cp_sizes found = {*istart, *pp, {0, 0, 0, 0}};
   if (resume) {
     cp_sizes e[2];
@@ -277,11 +343,18 @@ int resume_checkpoint(int* istart, long long* pp, int* n) {
       for (int i = 0; i < NFILES; ++i) {
         const long long have = file_size(acc_name[i]);
         if (have < 0) return -1;
-        if (have < found.size[i]) {
-          errno = EIO;
-          log_file_error("restore the checkpointed records of", acc_name[i]);
-          return -1;
+        if (found.size[i] < 0 || have < found.size[i]) {
+          // A negative size, or records the accumulator does not hold: the size record cannot
+          // belong to this checkpoint, and no restart could ever use it.
+          std::snprintf(why, sizeof why, "impossible size %lld of \"%s\" (it holds %lld bytes)", found.size[i],
+                        acc_name[i], have);
+          resume = false;
+          break;
         }
+      }
+      for (int i = 0; i < NFILES && resume; ++i) {
+        const long long have = file_size(acc_name[i]);
+        if (have < 0) return -1;
         if (have > found.size[i] && ::truncate(acc_name[i], static_cast<off_t>(found.size[i])) != 0) {
           log_file_error("truncate", acc_name[i]);
           return -1;
@@ -298,13 +371,11 @@ int resume_checkpoint(int* istart, long long* pp, int* n) {
     }
   }
   if (!resume) {
-    if (*istart >= 0) log_msg("checkpoint: no complete checkpoint: starting from the first system\n");
+    const bool said = *istart >= 0;
     *istart = -1;
     *pp = 0;
     *n = -1;
-    if (discard_accumulators() != 0) return -1;
-    last_cp = {-1, 0, {0, 0, 0, 0}};
-    return 0;
+    return said ? drop_checkpoint(why) : drop_checkpoint(nullptr);
   }
   last_cp = found;
   return 0;
@@ -389,26 +460,13 @@ int make_checkpoint(int j, long long iidd) {
   return 0;
 }
 
-int clean_checkpoints() {
-  log_msg("cleaning checkpoints\n");
-  // Steps 1 to 4: the outputs get the whole run back; "checkpoint.dat" still names the last
-  // checkpoint, so an interruption here repeats the copies at the restart.
-  for (int i = 0; i < NFILES; ++i) {
-    if (i < 3 && OUTPUT == 0) continue;
-    if (gw_cpfile(acc_name[i], out_name[i], "w") < 0) return -1;
-    if (cp_stop_clean_after == 1 + i) return 2;
-  }
-  // Step 5: the checkpoint goes first, so accumulators without it are copied once more.
-  if (remove_file(CP_FILE) != 0 || remove_file(CP_NEW) != 0 || sync_dir() != 0) return -1;
-  if (cp_stop_clean_after == 5) return 2;
-  // Steps 6 to 10: the accumulators and the size record.
-  for (int i = 0; i < NFILES; ++i) {
-    if (i < 3 && OUTPUT == 0) continue;
-    if (remove_file(acc_name[i]) != 0) return -1;
-    if (cp_stop_clean_after == 6 + i) return 2;
-  }
-  if (remove_file(SIZES_FILE) != 0 || remove_file(SIZES_NEW) != 0 || sync_dir() != 0) return -1;
+int drop_checkpoint(const char* why) {
+  if (why != nullptr) log_msg("checkpoint: %s: starting from the first system\n", why);
+  if (discard_accumulators() != 0) return -1;
   last_cp = {-1, 0, {0, 0, 0, 0}};
-  if (cp_stop_clean_after == 10) return 2;
   return 0;
 }
+
+int clean_checkpoints() { return clean(false, 0, 0); }
+
+int finish_checkpoints(int j, long long iidd) { return clean(true, j, iidd); }

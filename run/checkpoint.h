@@ -1,12 +1,16 @@
 // Checkpoint and restart of a population run. The accumulators "data0.tmp", "data1.tmp",
 // "data2.tmp", "error.tmp" hold every record up to the last checkpoint, "checkpoint.dat" names
 // that checkpoint, and "checkpoint.sizes" keeps the accumulator sizes that belong to it, so a
-// run killed at any instant resumes with nothing lost and nothing repeated. Owns the open
+// run killed at any instant resumes with nothing lost and nothing repeated; the completion
+// record "finished.dat" marks a finished run, so a restart after its final cleaning only ends. Owns the open
 // output streams of runstate while a population run opens, flushes and truncates them.
 #pragma once
 
 // Exit status of a run ended by a failed file operation.
 constexpr int EXIT_IO = 3;
+// Largest draw count a restart or a re-run replays: about an hour at 2.5e8 draws a second,
+// far above the draws of the largest population (2147483647 systems of a few dozen draws).
+constexpr long long MAX_REPLAY_DRAWS = 1000000000000LL;
 
 // Reads "checkpoint.dat": istart (last finished system, -1 none), pp (draw count, 0 none),
 // n (1 complete, 0 interrupted after the first mark, -1 missing). Without the file it logs
@@ -17,8 +21,17 @@ void read_checkpoint(int* istart, long long* pp, int* n);
 // files of a complete checkpoint, then the accumulators are cut back to the sizes of that
 // checkpoint. On return istart is the last system whose records are safely accumulated (-1:
 // start afresh, stale accumulators removed) and n >= 0 when the generator must be advanced
-// by pp draws. Returns 0, or -1 after a logged file error.
+// by pp draws. A checkpoint that cannot be trusted (a draw count outside 0 to
+// MAX_REPLAY_DRAWS, an impossible accumulator size) is logged and dropped: a fresh start.
+// Returns 0; 1 when the completion record "finished.dat" says the run in this directory is
+// finished (the outputs are final, leftovers of its cleaning removed: the run only ends);
+// -1 after a logged file error.
 int resume_checkpoint(int* istart, long long* pp, int* n);
+
+// Drops the checkpoint found at start (logging "checkpoint: <why>: starting from the first
+// system" unless why is null): "checkpoint.dat", the accumulators and the size record go.
+// Returns 0 or -1.
+int drop_checkpoint(const char* why);
 
 // Opens "error.dat" and, when OUTPUT is not 0, "data0.dat", "data1.dat", "data2.dat" for
 // writing (truncated). Returns 0, or -1 after a logged file error.
@@ -35,13 +48,17 @@ int make_checkpoint(int j, long long iidd);
 // Copies the accumulators over the output files ("data*" only when OUTPUT is not 0), then
 // removes "checkpoint.dat", the accumulators and the size record. Returns 0 or -1.
 int clean_checkpoints();
+// The final cleaning of a run whose last system j left the draw count iidd: as
+// clean_checkpoints, with the completion record "finished.dat" ("%d %lld\n") written and
+// synced once the outputs are final and before the checkpoint is removed.
+int finish_checkpoints(int j, long long iidd);
 
 // Copies the file src to dst, dst opened with mode "w" (replace) or "a" (append), and syncs
 // dst to the disk. Returns 0; 1 when src does not exist (logged, dst untouched); -1 after a
 // logged failure to open, write, flush or sync.
 int gw_cpfile(const char* src, const char* dst, const char* mode);
 
-// Test hooks: when set to k > 0, make_checkpoint (steps 1 to 9) or clean_checkpoints (steps 1
-// to 10) stops right after its step k and returns 2, as if the process had been killed there.
+// Test hooks: when set to k > 0, make_checkpoint (steps 1 to 9) or the cleaning (steps 1 to
+// 11) stops right after its step k and returns 2, as if the process had been killed there.
 extern int cp_stop_make_after;
 extern int cp_stop_clean_after;

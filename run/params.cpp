@@ -2,9 +2,10 @@
 // triple SET key value sets one parameter; values convert as C's atoi/atof do.
 #include "run/params.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cctype>
 #include <string>
 
 #include "numerics/random.h"
@@ -262,6 +263,12 @@ std::string param_text(const std::string& key) {
 int read_param() {
   FILE* f = std::fopen("param.in", "r");
   if (f == nullptr) {
+    // Only a missing file leaves the defaults; one that exists but cannot be read would run
+    // a whole population with settings nobody chose.
+    if (errno != ENOENT) {
+      log_file_error("read", "param.in");
+      return -1;
+    }
     log_msg("param.in file not found!\n");
     return 0;
   }
@@ -282,6 +289,12 @@ int read_param() {
       }
       state = SEEK;
     }
+  }
+  // A read error (a directory of that name, an I/O failure) looks like the end of the file.
+  if (std::ferror(f) != 0) {
+    log_file_error("read", "param.in");
+    std::fclose(f);
+    return -1;
   }
   std::fclose(f);
   log_msg("param.in file read\n");

@@ -68,7 +68,8 @@ extern double f_ill;
 
 // Stores every default and logs "default values set".
 void set_defaults();
-// Reads "param.in"; returns 1 only for a MERGERS_OUTPUT_num outside 0 to 3, else 0.
+// Reads "param.in"; returns 1 for a MERGERS_OUTPUT_num outside 0 to 3, -1 (logged) when the
+// file exists but cannot be read, else 0.
 int read_param();
 // Current value of the parameter of that key as text ("%d" or "%g"); empty for no such key.
 std::string param_text(const std::string& key);

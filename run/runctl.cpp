@@ -67,6 +67,8 @@ int check_args(int argc, char** argv, long long* seed, long long* count) {
     if (!parse_integer(argv[2], count) || errno == ERANGE)
       return bad_arg("iidd", argv[2], "not an integer");
     if (*count < 0) return bad_arg("iidd", argv[2], "a draw count must not be negative");
+    static_assert(MAX_REPLAY_DRAWS == 1000000000000LL, "the message names the limit");
+    if (*count > MAX_REPLAY_DRAWS) return bad_arg("iidd", argv[2], "a draw count must be at most 1000000000000");
     return 0;
   }
   const char* name[4] = {"Ma", "Mb", "a", "e"};
@@ -88,6 +90,17 @@ void sleep_ms(long ms) {
   struct timespec t = {ms / 1000, (ms % 1000) * 1000000L};
   while (nanosleep(&t, &t) != 0 && errno == EINTR) {
   }
+}
+
+// The end of every run that got as far as its log: the end line, the pause, the library's
+// finish, which ends the process with status 0.
+[[noreturn]] void end_run() {
+  log_tprev = std::time(nullptr);
+  const char* date = std::ctime(&log_tprev);
+  log_msg("PROGRAM END %s", date != nullptr ? date : "\n");
+  sleep_ms(2000);
+  boinc_finish(0);
+  std::exit(0);  // not reached: boinc_finish ends the process
 }
 
 void print_summary(const sys_rec& S) {
@@ -163,11 +176,20 @@ int binpop_main(int argc, char** argv) {
   // population run's checkpoint and accumulators alone.
   int istart = -1, n = -1;
   long long pp = 0;
-  if (!single && !calc && resume_checkpoint(&istart, &pp, &n) != 0) end_on_file_error();
+  int resumed = 0;
+  if (!single && !calc) resumed = resume_checkpoint(&istart, &pp, &n);
+  if (resumed < 0) end_on_file_error();
+  if (resumed == 1) {
+    // The run in this directory finished before (the completion record says so): its outputs
+    // stand as they are, and the process only ends.
+    end_run();
+  }
 
   idum = clock_seed(std::time(nullptr));
   set_defaults();
-  if (read_param() == 1) std::exit(10);
+  const int read = read_param();
+  if (read == 1) std::exit(10);
+  if (read < 0) end_on_file_error();
   if (!(idum >= -1000000 && idum < 0)) {
     // Only a population run owns "error.dat"; the other modes leave a finished run's file
     // alone and the fatal text goes to the standard error.
@@ -177,6 +199,7 @@ int binpop_main(int argc, char** argv) {
   if (calc) {
     // Mass counting draws over 0.08 to 150 Msun whatever the user's ranges, which only select
     // the systems counted: the drawing check applies to the ranges actually drawn.
+    if (validate_count_ranges() != 0) std::exit(EXIT_BAD_INPUT);
     const double user[4] = {Mmina, Mmaxa, Mminb, Mmaxb};
     Mmina = 0.08;
     Mmaxa = 150;
@@ -193,6 +216,16 @@ int binpop_main(int argc, char** argv) {
   }
   idum_run = idum;
   log_msg("idum: %d; num_tested: %d\n", idum, num_tested);
+  // A checkpoint beyond the last system belongs to a run of other parameters: its records
+  // are not this run's, so the run starts afresh rather than end with no system evolved.
+  if (!single && !calc && istart >= 0 && istart >= num_tested) {
+    char why[128];
+    std::snprintf(why, sizeof why, "last system %d is beyond num_tested %d", istart, num_tested);
+    if (drop_checkpoint(why) != 0) end_on_file_error();
+    istart = -1;
+    pp = 0;
+    n = -1;
+  }
   // The single-system and mass-counting modes leave every file of a population run alone, its
   // finished data files included: their error lines go to the standard error.
   if (!single && !calc && open_outputs() != 0) end_on_file_error();
@@ -297,7 +330,7 @@ int binpop_main(int argc, char** argv) {
     }
     boinc_fraction_done(static_cast<double>(j) / d);
     if (j == d - 1 && d != 1) {
-      if (clean_checkpoints() != 0) end_on_file_error();
+      if (finish_checkpoints(j, iidd) != 0) end_on_file_error();
       cleaned = true;
     }
     boinc_end_critical_section();
@@ -306,16 +339,11 @@ int binpop_main(int argc, char** argv) {
   // the cleaning is done now.
   if (!single && !calc && !cleaned && istart >= 0 && static_cast<long long>(istart) + 1 >= d) {
     boinc_begin_critical_section();
-    if (clean_checkpoints() != 0) end_on_file_error();
+    if (finish_checkpoints(d - 1, iidd) != 0) end_on_file_error();
     boinc_end_critical_section();
   }
 
   if (runmode == 1) print_summary(S);
   if (close_outputs() != 0) end_on_file_error();
-  log_tprev = std::time(nullptr);
-  date = std::ctime(&log_tprev);
-  log_msg("PROGRAM END %s", date != nullptr ? date : "\n");
-  sleep_ms(2000);
-  boinc_finish(0);
-  return 0;
+  end_run();
 }

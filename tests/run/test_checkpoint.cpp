@@ -73,7 +73,7 @@ bool run_passes(int d, int from, const kill_point& k, bool* cleaned) {
     }
     if (j == d - 1 && d != 1) {
       cp_stop_clean_after = j == k.kill_j ? k.clean_k : 0;
-      const int r = clean_checkpoints();
+      const int r = finish_checkpoints(j, draws_after(j));
       cp_stop_clean_after = 0;
       if (r == 2) return false;
       EXPECT_EQ(r, 0);
@@ -83,11 +83,14 @@ bool run_passes(int d, int from, const kill_point& k, bool* cleaned) {
   return true;
 }
 
-// Start-up and loop as main runs them; false when killed.
-bool run_once(int d, const kill_point& k) {
+// Start-up and loop as main runs them; false when killed. *passes counts the systems run.
+bool run_once(int d, const kill_point& k, int* passes = nullptr) {
   int istart = -1, n = -1;
   long long pp = 0;
-  EXPECT_EQ(resume_checkpoint(&istart, &pp, &n), 0);
+  const int resumed = resume_checkpoint(&istart, &pp, &n);
+  if (passes != nullptr) *passes = resumed == 1 ? 0 : d - (istart + 1);
+  if (resumed == 1) return true;  // finished before: the outputs stand, nothing runs
+  EXPECT_EQ(resumed, 0);
   if (n >= 0) {
     EXPECT_EQ(pp, draws_after(istart));
   }
@@ -98,7 +101,7 @@ bool run_once(int d, const kill_point& k) {
     return false;
   }
   if (!cleaned && istart >= 0 && istart + 1 >= d) {
-    EXPECT_EQ(clean_checkpoints(), 0);
+    EXPECT_EQ(finish_checkpoints(d - 1, draws_after(d - 1)), 0);
   }
   EXPECT_EQ(close_outputs(), 0);
   return true;
@@ -109,6 +112,11 @@ void expect_finished_run(const scoped_workdir& w, int d) {
   for (const char* name : {"data0.tmp", "data1.tmp", "data2.tmp", "error.tmp", "checkpoint.dat",
                            "checkpoint.sizes", "checkpoint.dat.new", "checkpoint.sizes.new"})
     EXPECT_FALSE(file_exists(w.dir, name)) << name;
+  if (d > 1) {
+    EXPECT_EQ(read_file(w.dir, "finished.dat"), std::to_string(d - 1) + " " + std::to_string(draws_after(d - 1)) + "\n");
+  } else {
+    EXPECT_FALSE(file_exists(w.dir, "finished.dat"));
+  }
 }
 
 }  // namespace
@@ -296,14 +304,55 @@ TEST(Checkpoint, RestartStates) {
     EXPECT_EQ(read_file(w.dir, "data0.tmp"), "ab");
     EXPECT_EQ(read_file(w.dir, "error.tmp"), "e");
   }
-  {  // An accumulator shorter than its checkpoint says: records are lost, the restart fails.
+  // Size records no restart could use, and draw counts no run writes: the checkpoint cannot
+  // be trusted; it is dropped with its accumulators and the run starts from the first system
+  // (it used to fail with a file error at every restart, or replay nothing).
+  struct Untrusted {
+    const char* checkpoint;
+    const char* sizes;
+    const char* why;
+  };
+  const Untrusted untrusted[] = {
+      {"3 21 0  1 ", "3 21 10 0 0 0\n-1 0 0 0 0 0\n", "impossible size 10 of \"data0.tmp\" (it holds 6 bytes)"},
+      {"3 21 0  1 ", "3 21 -1 0 0 0\n-1 0 0 0 0 0\n", "impossible size -1 of \"data0.tmp\" (it holds 6 bytes)"},
+      {"3 21 0  1 ", "3 21 0 0 0 -9\n-1 0 0 0 0 0\n", "impossible size -9 of \"error.tmp\" (it holds 0 bytes)"},
+      {"3 -21 0  1 ", "3 -21 6 0 0 0\n-1 0 0 0 0 0\n", "draw count -21 outside 0 to 1000000000000"},
+      {"3 -1 0 ", nullptr, "draw count -1 outside 0 to 1000000000000"},
+      {"3 1000000000001 0  1 ", nullptr, "draw count 1000000000001 outside 0 to 1000000000000"},
+  };
+  for (const Untrusted& u : untrusted) {
+    SCOPED_TRACE(u.checkpoint);
     scoped_workdir w("cp");
-    write_file(w.dir, "checkpoint.dat", "3 21 0  1 ");
-    write_file(w.dir, "checkpoint.sizes", "3 21 10 0 0 0\n-1 0 0 0 0 0\n");
+    write_file(w.dir, "checkpoint.dat", u.checkpoint);
+    if (u.sizes != nullptr) write_file(w.dir, "checkpoint.sizes", u.sizes);
     write_file(w.dir, "data0.tmp", "short\n");
     int istart, n;
     long long pp;
-    EXPECT_EQ(resume_checkpoint(&istart, &pp, &n), -1);
+    ASSERT_EQ(resume_checkpoint(&istart, &pp, &n), 0);
+    EXPECT_EQ(istart, -1);
+    EXPECT_EQ(pp, 0);
+    EXPECT_EQ(n, -1);
+    for (const char* f : {"checkpoint.dat", "checkpoint.sizes", "data0.tmp"}) EXPECT_FALSE(file_exists(w.dir, f)) << f;
+    const std::vector<std::string> msgs = log_messages(w.log());
+    ASSERT_FALSE(msgs.empty());
+    EXPECT_EQ(msgs.back(), "checkpoint: " + std::string(u.why) + ": starting from the first system");
+  }
+  {  // A completion record: the run finished; leftovers of its cleaning go, outputs stay.
+    scoped_workdir w("cp");
+    write_file(w.dir, "finished.dat", "7 56\n");
+    write_file(w.dir, "checkpoint.dat", "7 56 0  1 ");
+    write_file(w.dir, "error.tmp", "e\n");
+    write_file(w.dir, "data0.dat", "final\n");
+    int istart, n;
+    long long pp;
+    EXPECT_EQ(resume_checkpoint(&istart, &pp, &n), 1);
+    EXPECT_EQ(read_file(w.dir, "data0.dat"), "final\n");
+    EXPECT_TRUE(file_exists(w.dir, "finished.dat"));
+    for (const char* f : {"checkpoint.dat", "error.tmp"}) EXPECT_FALSE(file_exists(w.dir, f)) << f;
+    const std::vector<std::string> want = {
+        "run already finished (\"finished.dat\" present): nothing to do; remove \"finished.dat\" to start a new "
+        "run in this directory"};
+    EXPECT_EQ(log_messages(w.log()), want);
   }
 }
 
@@ -324,7 +373,7 @@ TEST(Checkpoint, KilledAtEveryStepThenRestarted) {
   for (int j = 0; j < d; ++j) kills.push_back({j, 0, 0});
   for (int j : {3, 6, 7})
     for (int k = 1; k <= 9; ++k) kills.push_back({j, k, 0});
-  for (int k = 1; k <= 10; ++k) kills.push_back({d - 1, 0, k});
+  for (int k = 1; k <= 11; ++k) kills.push_back({d - 1, 0, k});
   for (const kill_point& k : kills) {
     for (bool torn : {false, true}) {
       SCOPED_TRACE(testing::Message() << "killed at j " << k.kill_j << " checkpoint step " << k.make_k
@@ -337,8 +386,13 @@ TEST(Checkpoint, KilledAtEveryStepThenRestarted) {
         std::fputs("file 2 sys", f);
         std::fclose(f);
       }
-      ASSERT_TRUE(run_once(d, {-1, 0, 0}));
+      int passes = -1;
+      ASSERT_TRUE(run_once(d, {-1, 0, 0}, &passes));
       expect_finished_run(w, d);
+      // Once the completion record stands (cleaning step 5), a restart evolves nothing again.
+      if (k.clean_k >= 5) {
+        EXPECT_EQ(passes, 0);
+      }
     }
   }
 }

@@ -3,7 +3,11 @@
 // parameters and command lines, and the single-system and mass-counting modes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -199,11 +203,26 @@ TEST(RunE2E, EarlyExits) {
       {"SET idum -5\n", {"-2147483648", "3"}, 1, FATAL_SEED, false},  // re-run: no file touched
       {"SET idum -5\n", {"99999999999999999999", "3"}, 1, FATAL_SEED, false},  // re-run: no file touched
       {"SET MERGERS_OUTPUT_num 4\n", {}, 10, "Wrong output file number for MERGERS_OUTPUT_num (4)!!!\n", false},
-      {"SET idum -5\nSET ZZ 0\n", {}, 2, "invalid parameter: ZZ = 0: the metallicity must be above 0\n", false},
+      {"SET idum -5\nSET ZZ 0\n", {}, 2, "invalid parameter: ZZ = 0: the metallicity must be above 0 and at most 0.1\n",
+       false},
+      // Values that used to hang the evolution: every radius trial rejected, the helium-giant
+      // driver spinning on NaN masses, a wide double compact object stepped 100 Myr at a time
+      // for 1e308 Myr. Each is refused at once.
+      {"SET idum -5\nSET maxdR 0\n", {}, 2, "invalid parameter: maxdR = 0: a relative radius change must be from 0.001 to 1\n",
+       false},
+      {"SET idum -5\nSET maxdR -0.01\n", {}, 2, "invalid parameter: maxdR = -0.01: ", false},
+      {"SET idum -5\nSET WIND2 nan\n", {}, 2, "invalid parameter: WIND2 = nan: the wind multiplier must be from 0 to 100\n",
+       false},
+      {"SET idum -5\nSET WIND2 inf\n", {}, 2, "invalid parameter: WIND2 = inf: ", false},
+      {"SET idum -5\nSET hub_val 1e308\n", {}, 2,
+       "invalid parameter: hub_val = 1e+308: the evolution time (Myr) must be from 0 to 1e+06\n", false},
+      {"SET idum -5\nSET Mmaxb nan\n", {"calculateMass"}, 2, "invalid parameter: Mmaxb = nan: ", false},
       {"SET idum -5\nSET REMNANT 9\n", {"5", "4", "100", "0"}, 2, "invalid parameter: REMNANT = 9", false},
       {"", {"abc", "5"}, 2, "invalid argument: idum = abc: not an integer\n", false},
       {"", {"-5", "7x"}, 2, "invalid argument: iidd = 7x: not an integer\n", false},
       {"", {"-5", "-1"}, 2, "invalid argument: iidd = -1: a draw count must not be negative\n", false},
+      {"", {"-5", "1000000000001"}, 2,
+       "invalid argument: iidd = 1000000000001: a draw count must be at most 1000000000000\n", false},
       {"", {"x", "4", "100", "0"}, 2, "invalid argument: Ma = x: not a finite number\n", false},
       {"", {"5", "0", "100", "0"}, 2, "invalid argument: Mb = 0: must be above 0\n", false},
       {"", {"5", "4", "-100", "0"}, 2, "invalid argument: a = -100: must be above 0\n", false},
@@ -219,7 +238,8 @@ TEST(RunE2E, EarlyExits) {
     SCOPED_TRACE(trace);
     temp_dir d("e2e");
     write_file(d.path, "param.in", c.param);
-    const run_result r = run_binpop(d.path, c.args);
+    const run_result r = run_binpop(d.path, c.args, 10);
+    EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, c.status);
     if (c.stderr_has != nullptr) {
       EXPECT_NE(all_stderr(d.path, r).find(c.stderr_has), std::string::npos) << all_stderr(d.path, r);
@@ -335,4 +355,182 @@ TEST(RunE2E, ClockSeed) {
   EXPECT_EQ(clock_seed(1765000123), -123);
   EXPECT_EQ(clock_seed(1765999999), -999999);
   EXPECT_EQ(clock_seed(999999), -999999);
+}
+
+TEST(RunE2E, UnreadableParamFileIsAFileError) {
+  temp_dir d("e2e");
+  ASSERT_EQ(::mkdir((d.path + "/param.in").c_str(), 0755), 0);
+  const run_result r = run_binpop(d.path, {}, 10);
+  EXPECT_EQ(r.status, 3) << all_stderr(d.path, r);
+  const std::string log = read_file(d.path, "log.txt");
+  EXPECT_EQ(lines_starting(log, "file error: cannot read \"param.in\": ").size(), 1u) << log;
+  EXPECT_TRUE(lines_starting(log, "idum: ").empty()) << log;  // no run with the clock seed
+  for (const char* f : {"error.dat", "data0.dat", "data1.dat", "data2.dat", "finished.dat"})
+    EXPECT_FALSE(file_exists(d.path, f)) << f;
+}
+
+namespace {
+
+const char* const OUTS[4] = {"data0.dat", "data1.dat", "data2.dat", "error.dat"};
+
+// The outputs of a finished run in dir.
+std::vector<std::string> outputs_of(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const char* f : OUTS) out.push_back(read_file(dir, f));
+  return out;
+}
+
+// Kills the run pid once the log after its first `from` bytes says the run ended (the final
+// cleaning is done), during the sleep before the library's finish. False if that never came.
+bool kill_at_end(int pid, const std::string& dir, size_t from) {
+  for (int i = 0; i < 2000; ++i) {
+    const std::string log = read_file(dir, "log.txt");
+    if (log.size() > from && log.find("PROGRAM END", from) != std::string::npos) {
+      ::kill(pid, SIGKILL);
+      return wait_binpop(pid, dir).status == -1;
+    }
+    usleep(5000);
+  }
+  ::kill(pid, SIGKILL);
+  wait_binpop(pid, dir);
+  return false;
+}
+
+void expect_outputs(const std::string& dir, const std::vector<std::string>& want) {
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(read_file(dir, OUTS[i]), want[i]) << OUTS[i];
+}
+
+const char* const SMALL_RUN = "SET idum -5\nSET num_tested 2\nSET hub_val 50\n";
+
+}  // namespace
+
+// Checkpoints that cannot be trusted: each is logged and dropped, and the run starts from the
+// first system, ending with the outputs of a run that never had a checkpoint.
+TEST(RunE2E, UntrustedCheckpointsStartAfresh) {
+  temp_dir ref("e2e");
+  write_file(ref.path, "param.in", SMALL_RUN);
+  const int ref_pid = start_binpop(ref.path, {});
+  struct Case {
+    const char* checkpoint;
+    const char* sizes;     // nullptr: no "checkpoint.sizes"
+    const char* data0_tmp;
+    const char* why;       // the reason logged
+  };
+  const Case cases[] = {
+      {"1 -5 0  1 ", nullptr, "acc\n", "draw count -5 outside 0 to 1000000000000"},
+      {"1 -5 0 ", nullptr, "acc\n", "draw count -5 outside 0 to 1000000000000"},
+      {"1 1000000000001 0  1 ", nullptr, "acc\n", "draw count 1000000000001 outside 0 to 1000000000000"},
+      {"1 8 0  1 ", "1 8 -6 0 0 0\n-1 0 0 0 0 0\n", "rec 0\n", "impossible size -6 of \"data0.tmp\" (it holds 6 bytes)"},
+      {"1 8 0  1 ", "1 8 100 0 0 0\n-1 0 0 0 0 0\n", "rec 0\n",
+       "impossible size 100 of \"data0.tmp\" (it holds 6 bytes)"},
+      // A checkpoint of a larger run (num_tested lowered since): not this run's records.
+      {"5 40 0  1 ", "5 40 6 0 0 0\n-1 0 0 0 0 0\n", "rec 0\n", "last system 5 is beyond num_tested 2"},
+  };
+  // The cases run side by side; each mostly waits in the end-of-run sleep.
+  const int N = sizeof cases / sizeof cases[0];
+  std::vector<temp_dir> dirs;
+  dirs.reserve(N);
+  std::vector<int> pids;
+  for (const Case& c : cases) {
+    dirs.emplace_back("e2e");
+    const std::string& dir = dirs.back().path;
+    write_file(dir, "param.in", SMALL_RUN);
+    write_file(dir, "checkpoint.dat", c.checkpoint);
+    if (c.sizes != nullptr) write_file(dir, "checkpoint.sizes", c.sizes);
+    write_file(dir, "data0.tmp", c.data0_tmp);
+    pids.push_back(start_binpop(dir, {}));
+  }
+  const run_result rr = wait_binpop(ref_pid, ref.path, 60);
+  EXPECT_EQ(rr.status, 0) << all_stderr(ref.path, rr);
+  const std::vector<std::string> want = outputs_of(ref.path);
+  for (int i = 0; i < N; ++i) {
+    const Case& c = cases[i];
+    const temp_dir& d = dirs[i];
+    SCOPED_TRACE(c.checkpoint + std::string(" / ") + (c.sizes ? c.sizes : "no sizes"));
+    const run_result r = wait_binpop(pids[i], d.path, 60);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
+    const std::string log = read_file(d.path, "log.txt");
+    EXPECT_EQ(lines_starting(log, "checkpoint: " + std::string(c.why) + ": starting from the first system").size(), 1u)
+        << log;
+    EXPECT_TRUE(lines_starting(log, "checkpoint: random number generator initialised").empty()) << log;
+    std::vector<int> js;
+    for (const std::string& m : lines_starting(log, "making checkpoint: ")) js.push_back(checkpoint_j(m));
+    EXPECT_EQ(js, std::vector<int>{1});
+    expect_outputs(d.path, want);
+    expect_no_checkpoint_files(d.path);
+  }
+}
+
+// A finished run killed after its final cleaning (in the sleep before the library's finish)
+// and started again: nothing is evolved again and the outputs stay as they were. Removing the
+// completion record, as the log says, starts a new run.
+TEST(RunE2E, KilledAfterTheFinalCleaningOnlyFinishes) {
+  const std::string param = "SET idum -5\nSET num_tested 3\nSET hub_val 50\n";
+  temp_dir ref("e2e"), d("e2e");
+  write_file(ref.path, "param.in", param);
+  write_file(d.path, "param.in", param);
+  const int ref_pid = start_binpop(ref.path, {});
+  const int pid = start_binpop(d.path, {});
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(kill_at_end(pid, d.path, 0));
+  EXPECT_FALSE(file_exists(d.path, "boinc_finish_called"));  // killed before the finish
+  const std::vector<std::string> at_kill = outputs_of(d.path);
+
+  const size_t before = read_file(d.path, "log.txt").size();
+  const run_result again = run_binpop(d.path, {}, 20);
+  const run_result rr = wait_binpop(ref_pid, ref.path, 60);
+  EXPECT_EQ(rr.status, 0) << all_stderr(ref.path, rr);
+  const std::vector<std::string> want = outputs_of(ref.path);
+  EXPECT_EQ(at_kill, want);
+  EXPECT_EQ(read_file(d.path, "finished.dat"), read_file(ref.path, "finished.dat"));
+  EXPECT_EQ(again.status, 0) << all_stderr(d.path, again);
+  const std::string log2 = read_file(d.path, "log.txt").substr(before);
+  EXPECT_EQ(lines_starting(log2, "run already finished (\"finished.dat\" present): nothing to do; remove "
+                                 "\"finished.dat\" to start a new run in this directory")
+                .size(),
+            1u)
+      << log2;
+  for (const char* none : {"making checkpoint", "cleaning checkpoints", "idum: ", "checkpoint: "})
+    EXPECT_TRUE(lines_starting(log2, none).empty()) << none << "\n" << log2;
+  EXPECT_EQ(lines_starting(log2, "PROGRAM END ").size(), 1u);
+  expect_outputs(d.path, want);
+  expect_no_checkpoint_files(d.path);
+  EXPECT_TRUE(file_exists(d.path, "finished.dat"));
+
+  // A deliberate new run in the same directory, once the record is removed: it evolves every
+  // system again (its end is not waited for).
+  ASSERT_EQ(std::remove((d.path + "/finished.dat").c_str()), 0);
+  const size_t before3 = read_file(d.path, "log.txt").size();
+  const int fresh = start_binpop(d.path, {});
+  ASSERT_TRUE(kill_at_end(fresh, d.path, before3));
+  const std::string log3 = read_file(d.path, "log.txt").substr(before3);
+  EXPECT_EQ(lines_starting(log3, "making checkpoint: ").size(), 1u) << log3;
+  expect_outputs(d.path, want);
+  EXPECT_TRUE(file_exists(d.path, "finished.dat"));
+}
+
+// Keys whose range has no upper bound run normally at huge values: the records stay finite.
+TEST(RunE2E, HugeValuesOfUnboundedKeysKeepRecordsFinite) {
+  const char* const sets[2] = {"SET SS 1\n", "SET SS 0\n"};
+  temp_dir dirs[2] = {temp_dir("e2e"), temp_dir("e2e")};
+  int pids[2];
+  for (int i = 0; i < 2; ++i) {
+    std::string param = std::string("SET idum -5\nSET num_tested 4\nSET OUTPUT 9\nSET kickback 1\n") + sets[i];
+    for (const char* k : {"Mmaxb", "famin", "kickback0", "kickback1", "kickback2", "Alfa", "Cd", "golambda",
+                          "DDIcrit1", "DDIcrit2", "DDIcrit3", "Lxcrit1", "Lxcrit2"})
+      param += std::string("SET ") + k + " 1e300\n";
+    write_file(dirs[i].path, "param.in", param);
+    pids[i] = start_binpop(dirs[i].path, {});
+  }
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(sets[i]);
+    const run_result r = wait_binpop(pids[i], dirs[i].path, 60);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0) << all_stderr(dirs[i].path, r);
+    std::string records;
+    for (const char* f : {"data0.dat", "data1.dat", "data2.dat"}) records += read_file(dirs[i].path, f);
+    EXPECT_FALSE(records.empty());
+    for (const char* bad : {"nan", "inf", "NAN", "INF"}) EXPECT_EQ(records.find(bad), std::string::npos) << bad;
+  }
 }

@@ -1,5 +1,6 @@
 // Start-up parameter check: each bad value on its own is reported with its key, value and
-// reason on the standard error and in the log; the defaults and edge values pass.
+// reason on the standard error and in the log; the defaults and edge values pass. Every
+// double key refuses NaN, infinity and a value outside its range.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,32 +22,33 @@ TEST(Validate, Table) {
   const Case cases[] = {
       {[] {}, nullptr},
       {[] { ZZ = 0.0001; }, nullptr},
-      {[] { ZZ = 0; }, "ZZ = 0: the metallicity must be above 0"},
-      {[] { ZZ = -0.02; }, "ZZ = -0.02: the metallicity must be above 0"},
-      {[nan] { ZZ = nan; }, "ZZ = nan: the metallicity must be above 0"},
+      {[] { ZZ = 0; }, "ZZ = 0: the metallicity must be above 0 and at most 0.1"},
+      {[] { ZZ = -0.02; }, "ZZ = -0.02: the metallicity must be above 0 and at most 0.1"},
+      {[nan] { ZZ = nan; }, "ZZ = nan: the metallicity must be above 0 and at most 0.1"},
       {[] { remnant_choice = 0; }, nullptr},
       {[] { remnant_choice = 8; }, nullptr},
       {[] { remnant_choice = 9; }, "REMNANT = 9: the remnant-mass prescription must be 0 to 8"},
       {[] { remnant_choice = -1; }, "REMNANT = -1: the remnant-mass prescription must be 0 to 8"},
-      {[] { delms = 0; }, "delms = 0: must be above 0"},
-      {[] { delhg = -1; }, "delhg = -1: must be above 0"},
-      {[nan] { delrg = nan; }, "delrg = nan: must be above 0"},
-      {[] { delhe = 0; }, "delhe = 0: must be above 0"},
-      {[] { delag = 0; }, "delag = 0: must be above 0"},
-      {[] { maxdM = 0; }, "maxdM = 0: must be above 0"},
+      {[] { delms = 0; }, "delms = 0: a time-step fraction must be from 0.001 to 1"},
+      {[] { delhg = -1; }, "delhg = -1: a time-step fraction must be from 0.001 to 1"},
+      {[nan] { delrg = nan; }, "delrg = nan: a time-step fraction must be from 0.001 to 1"},
+      {[] { delhe = 0; }, "delhe = 0: a time-step fraction must be from 0.001 to 1"},
+      {[] { delag = 0; }, "delag = 0: a time-step fraction must be from 0.001 to 1"},
+      {[] { maxdM = 0; }, "maxdM = 0: a mass-loss fraction must be from 0.001 to 1"},
       {[] { BINARY = 0; }, nullptr},
       {[] { BINARY = 2; }, "BINARY = 2: must be 0 or 1"},
       {[] { BINARY = -1; }, "BINARY = -1: must be 0 or 1"},
       {[] { Mmina = 150; }, "Mmina = 150: must be below Mmaxa"},
       {[] { Mmina = 149.9; }, nullptr},
-      {[nan] { Mmina = nan; }, "Mmina = nan: must be below Mmaxa"},
+      {[nan] { Mmina = nan; }, "Mmina = nan: the smallest primary mass (Msun) must be from 0.08 to 1000"},
       {[] { Sal = -1; }, "Sal = -1: a slope of -1 has no power-law normalisation"},
       {[] { Sal = -1.0001; }, nullptr},
+      {[] { Sal = -1 + 1e-12; }, "Sal = -1: a slope of -1 has no power-law normalisation"},
       {[] {
          Mmina = 0.5;
          Mmaxa = 0.9;
        },
-       "Mmaxa = 0.9: must be at least 1"},
+       "Mmaxa = 0.9: the largest primary mass (Msun) must be from 1 to 1000"},
       {[] {
          Mmina = 0.5;
          Mmaxa = 1;
@@ -92,6 +94,133 @@ TEST(Validate, Table) {
         EXPECT_EQ(msgs, std::vector<std::string>{want});
       }
     }
+  }
+  set_defaults();
+}
+
+namespace {
+
+// Range of one double key: a value just outside each bound it has (NaN: no such bound) and
+// the bounds themselves, which are legal.
+struct KeyRange {
+  const char* key;
+  double* p;
+  double below, above;  // refused
+  double lo, hi;        // accepted
+};
+
+}  // namespace
+
+TEST(Validate, EveryDoubleKey) {
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const KeyRange keys[] = {
+      {"ZZ", &ZZ, 0, 0.1001, 1e-6, 0.1},
+      {"Sal", &Sal, -10.01, 10.01, -10, 10},
+      {"Mmina", &Mmina, 0.0799, none, 0.08, 149},
+      {"Mmaxa", &Mmaxa, none, 1000.1, 6, 1000},
+      {"Mminb", &Mminb, -0.01, none, 0, 149},
+      {"Mmaxb", &Mmaxb, -0.01, none, 0, 1e300},
+      {"famin", &famin, 0, none, 1e-300, 1e300},
+      {"hub_val", &hub_val, -1e-9, 1.0001e6, 0, 1e6},
+      {"WIND1", &WIND1, -0.01, 100.01, 0, 100},
+      {"WIND2", &WIND2, -0.01, 100.01, 0, 100},
+      {"Divide", &Divide, -0.01, 1.01, 0, 1},
+      {"Sigma1", &Sigma1, -1, 3.0001e5, 0, 3e5},
+      {"Sigma2", &Sigma2, -1, 3.0001e5, 0, 3e5},
+      {"Sigma3", &Sigma3, -1, 3.0001e5, 0, 3e5},
+      {"kickback0", &kickback0, -0.01, none, 0, 1e300},
+      {"kickback1", &kickback1, -0.01, none, 0, 1e300},
+      {"kickback2", &kickback2, -0.01, none, 0, 1e300},
+      {"MCh", &MCh, 0, 10.01, 1e-3, 10},
+      {"Mmaxns", &Mmaxns, 0, 10.01, 1e-3, 10},
+      {"aspin_init", &aspin_init, -0.01, 1.01, 0, 1},
+      {"Gamma", &Gamma, -0.01, 100.01, 0, 100},
+      {"Alfa", &Alfa, 0, none, 1e-300, 1e300},
+      {"Beta", &Beta, -0.01, 100.01, 0, 100},
+      {"Fa", &Fa, -0.01, 1.01, 0, 1},
+      {"Cd", &Cd, 0.99, none, 1, 1e300},
+      {"golambda", &golambda, 0, none, 1e-300, 1e300},
+      {"DDIcrit1", &DDIcrit1, -0.01, none, 0, 1e300},
+      {"DDIcrit2", &DDIcrit2, -0.01, none, 0, 1e300},
+      {"DDIcrit3", &DDIcrit3, -0.01, none, 0, 1e300},
+      {"delms", &delms, 0.00099, 1.01, 0.001, 1},
+      {"delhg", &delhg, 0.00099, 1.01, 0.001, 1},
+      {"delrg", &delrg, 0.00099, 1.01, 0.001, 1},
+      {"delhe", &delhe, 0.00099, 1.01, 0.001, 1},
+      {"delag", &delag, 0.00099, 1.01, 0.001, 1},
+      {"maxdM", &maxdM, 0.00099, 1.01, 0.001, 1},
+      {"maxdR", &maxdR, 0, 1.01, 0.001, 1},
+      {"QS_Mmaxns", &QS_Mmaxns, 0, 10.01, 1e-3, 10},
+      {"Lxcrit1", &Lxcrit1, -1, none, 0, 1e300},
+      {"Lxcrit2", &Lxcrit2, -1, none, 0, 1e300},
+      {"f_ill", &f_ill, 0, 100.01, 1e-6, 100},
+  };
+  int doubles = 0;
+  for (const char* k : {"ZZ", "Sal", "Mmina", "Mmaxa", "Mminb", "Mmaxb", "famin", "hub_val", "WIND1", "WIND2",
+                        "Divide", "Sigma1", "Sigma2", "Sigma3", "kickback0", "kickback1", "kickback2", "MCh",
+                        "Mmaxns", "aspin_init", "Gamma", "Alfa", "Beta", "Fa", "Cd", "golambda", "DDIcrit1",
+                        "DDIcrit2", "DDIcrit3", "delms", "delhg", "delrg", "delhe", "delag", "maxdM", "maxdR",
+                        "QS_Mmaxns", "Lxcrit1", "Lxcrit2", "f_ill"}) {
+    ++doubles;
+    bool listed = false;
+    for (const KeyRange& r : keys) listed |= std::string(r.key) == k;
+    EXPECT_TRUE(listed) << k;
+  }
+  EXPECT_EQ(doubles, 40);  // 61 keys: "idum", 20 integer keys, 40 doubles
+  for (const KeyRange& r : keys) {
+    const double bad[] = {std::numeric_limits<double>::quiet_NaN(), inf, -inf, r.below, r.above};
+    for (int i = 0; i < 5; ++i) {
+      const double v = bad[i];
+      if (i >= 3 && std::isnan(v)) continue;  // no bound on that side
+      SCOPED_TRACE(std::string(r.key) + " = " + std::to_string(v));
+      scoped_workdir w("validate");
+      set_defaults();
+      *r.p = v;
+      testing::internal::CaptureStderr();
+      const int res = validate_params();
+      const std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(res, 1);
+      const std::string want = std::string("invalid parameter: ") + r.key + " = " + param_text(r.key) + ": ";
+      EXPECT_EQ(err.rfind(want, 0), 0u) << err;
+    }
+    for (double v : {r.lo, r.hi}) {
+      SCOPED_TRACE(std::string(r.key) + " = " + std::to_string(v));
+      scoped_workdir w("validate");
+      set_defaults();
+      *r.p = v;
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(validate_params(), 0);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+  }
+  set_defaults();
+}
+
+TEST(Validate, CountedMassRanges) {
+  struct Case {
+    double* p;
+    double v;
+    const char* message;  // nullptr: accepted
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {&Mmina, 0, nullptr},
+      {&Mmaxb, 1e300, nullptr},
+      {&Mmaxb, nan, "invalid parameter: Mmaxb = nan: a mass range to count must be a finite number not below 0\n"},
+      {&Mmina, -1, "invalid parameter: Mmina = -1: a mass range to count must be a finite number not below 0\n"},
+      {&Mmaxa, std::numeric_limits<double>::infinity(),
+       "invalid parameter: Mmaxa = inf: a mass range to count must be a finite number not below 0\n"},
+  };
+  for (const Case& c : cases) {
+    scoped_workdir w("validate");
+    set_defaults();
+    *c.p = c.v;
+    testing::internal::CaptureStderr();
+    const int r = validate_count_ranges();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r, c.message == nullptr ? 0 : 1);
+    EXPECT_EQ(err, c.message == nullptr ? "" : c.message);
   }
   set_defaults();
 }

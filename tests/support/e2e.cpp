@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -53,12 +55,11 @@ static std::string slurp(const std::string& path) {
   return ss.str();
 }
 
-run_result run_binpop(const std::string& dir, const std::vector<std::string>& args) {
+int start_binpop(const std::string& dir, const std::vector<std::string>& args) {
   const char* env_exe = std::getenv("BINPOP_EXE");
   const std::string exe = env_exe && *env_exe ? env_exe : BINPOP_EXE;
   const std::string out_path = dir + "/.test_stdout";
   const std::string err_path = dir + "/.test_stderr";
-  run_result r{-1, "", ""};
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
@@ -76,14 +77,37 @@ run_result run_binpop(const std::string& dir, const std::vector<std::string>& ar
     execv(exe.c_str(), argv.data());
     _exit(127);
   }
+  return pid < 0 ? -1 : static_cast<int>(pid);
+}
+
+run_result wait_binpop(int pid, const std::string& dir, double limit) {
+  const std::string out_path = dir + "/.test_stdout";
+  const std::string err_path = dir + "/.test_stderr";
+  run_result r{-1, "", ""};
   if (pid < 0) return r;
   int st = 0;
-  if (waitpid(pid, &st, 0) == pid && WIFEXITED(st)) r.status = WEXITSTATUS(st);
+  pid_t got = 0;
+  if (limit > 0) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
+    while ((got = waitpid(pid, &st, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end) usleep(5000);
+    if (got == 0) {
+      kill(pid, SIGKILL);
+      r.timed_out = true;
+      got = waitpid(pid, &st, 0);
+    }
+  } else {
+    got = waitpid(pid, &st, 0);
+  }
+  if (got == pid && !r.timed_out && WIFEXITED(st)) r.status = WEXITSTATUS(st);
   r.out = slurp(out_path);
   r.err = slurp(err_path);
   std::remove(out_path.c_str());
   std::remove(err_path.c_str());
   return r;
+}
+
+run_result run_binpop(const std::string& dir, const std::vector<std::string>& args, double limit) {
+  return wait_binpop(start_binpop(dir, args), dir, limit);
 }
 
 // Length of a clock "%02d:%02d:%02lu" (two or more hour digits) at log[i], or 0.

@@ -9,6 +9,7 @@ struct run_result {
   int status;          // exit status (-1 if it did not exit normally)
   std::string out;     // standard output
   std::string err;     // standard error
+  bool timed_out = false;  // killed at the time limit
 };
 
 // Makes a fresh empty directory under the system's temporary directory; returns its path.
@@ -20,8 +21,13 @@ void write_file(const std::string& dir, const std::string& name, const std::stri
 // Whole content of dir/name; empty when the file is missing.
 std::string read_file(const std::string& dir, const std::string& name);
 bool file_exists(const std::string& dir, const std::string& name);
-// Runs the binpop executable with the given arguments in dir, no standard input.
-run_result run_binpop(const std::string& dir, const std::vector<std::string>& args);
+// Runs the binpop executable with the given arguments in dir, no standard input; with a time
+// limit (seconds, 0 none) a run still going at the limit is killed and marked timed_out.
+run_result run_binpop(const std::string& dir, const std::vector<std::string>& args, double limit = 0);
+// The same in two halves: start_binpop returns the process id (-1 on failure) at once,
+// wait_binpop waits for it (or kills it at the limit) and collects its result.
+int start_binpop(const std::string& dir, const std::vector<std::string>& args);
+run_result wait_binpop(int pid, const std::string& dir, double limit = 0);
 
 // The messages of a "log.txt" text, each without its two clocks and its final newline; a
 // message written without a newline ends where the next line's clocks begin.
