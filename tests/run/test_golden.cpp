@@ -17,7 +17,8 @@ namespace {
 
 struct GoldenCase {
   const char* name;
-  const char* param;             // "param.in"
+  const char* param;             // "param.in": a fixed idum always (even the four-argument
+                                 // mode draws the orientation and kicks from the run's seed)
   std::vector<std::string> args;  // command line
   bool population;               // digests of the run's files; otherwise of its trace
 };
@@ -32,8 +33,8 @@ const GoldenCase golden_cases[] = {
      {}, true},
     {"trace_seed_m777_3414", "", {"-777", "3414"}, false},
     {"trace_seed_m3_10620", "SET OUTPUT 8\n", {"-3", "10620"}, false},
-    {"trace_system_20_15", "", {"20", "15", "300", "0.1"}, false},
-    {"trace_system_60_30", "SET ZZ 0.001\n", {"60", "30", "2000", "0.4"}, false},
+    {"trace_system_20_15", "SET idum -20\n", {"20", "15", "300", "0.1"}, false},
+    {"trace_system_60_30", "SET idum -60\nSET ZZ 0.001\n", {"60", "30", "2000", "0.4"}, false},
 };
 
 // The library's own lines in "stderr.txt" carry a clock and a process id; the program's error
