@@ -331,6 +331,13 @@ sys_rec do_RLOF(sys_rec P, sys_rec S, const char* mark) {
     else S.flagmerge = 1;
   }
 
+  // Unstable transfer is not carried out: a common envelope follows in this step, and neither
+  // star keeps a rate (nor the step dtmt that goes with one) for the stripped stars.
+  if (S.flagmtce == 1) {
+    S.A.dMmt = 0.0;
+    S.B.dMmt = 0.0;
+  }
+
   if (donor.dMmt > RATE_MIN && S.flagmtce == 0) {
     S.mt = 1;
     const int KA = S.A.K, KB = S.B.K;

@@ -475,6 +475,11 @@ TEST_F(Rlof, EndOfThermalEpisodeStillOverfilling) {
     EXPECT_EQ(R.flagcoal, c.coal) << c.d.K;
     EXPECT_EQ(R.flagmerge, c.merge) << c.d.K;
     EXPECT_EQ(R.mt, c.ce ? 0 : 1);
+    if (c.ce) {
+      // The envelope follows in this step: neither star keeps the rate computed before it.
+      EXPECT_EQ(R.A.dMmt, 0.0) << c.d.K;
+      EXPECT_EQ(R.B.dMmt, 0.0) << c.d.K;
+    }
     // Below 1.99 lobe radii nothing is raised.
     S.A.Rl = S.A.R / 1.98;
     const sys_rec R2 = rlof_dispatch(P, S);
