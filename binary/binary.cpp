@@ -87,7 +87,8 @@ sys_rec choose_dt(sys_rec S, double& dtkeep, int& nkeep) {
   return S;
 }
 
-// The fields a stepped star takes back from its copy made just before the step.
+// The fields a stepped star takes back from its copy made just before the step: all that
+// star_evol writes back, and the spin and temperature-floor fields the step's stages change.
 static void restore_star(star_rec& s, const star_rec& save) {
   s.Mzams = save.Mzams;
   s.M = save.M;
@@ -108,6 +109,13 @@ static void restore_star(star_rec& s, const star_rec& save) {
   s.fb = save.fb;
   s.nsform = save.nsform;
   s.dMmt = save.dMmt;
+  s.fba = save.fba;
+  s.flagqs = save.flagqs;
+  s.Mqs = save.Mqs;
+  s.aspin = save.aspin;
+  s.aspin0 = save.aspin0;
+  s.Rhot = save.Rhot;
+  s.Lhot = save.Lhot;
 }
 
 sys_rec restore_step(sys_rec S, const sys_rec& P, const star_rec& Asave, const star_rec& Bsave) {
