@@ -308,6 +308,14 @@ sys_rec do_RLOF(sys_rec P, sys_rec S, const char* mark) {
 
   donor = dMmtf(donor, accretor, S, Pd.dMmt, Pa.dMmt, S.flagmerge, S.mttype, S.mttypeold, S.flagmtce,
                 S.flagmtmerge);
+  if (!std::isfinite(donor.dMmt)) {
+    // A rate that is not a number would reach both stars' evolution: nothing is transferred
+    // and the system is stopped.
+    err_line("error: in do_RLOF() transfer rate is not finite, Ka: %d, Kb: %d, %lld\n", donor.K, accretor.K,
+             iidd_old);
+    donor.dMmt = 0.0;
+    S.flagmerge = 1;
+  }
   accretor = dMgain_rlof(accretor, donor, S.dMtran, S.flagmtce, S.flagmtmerge);
   if (fromA) {
     S.A = donor;

@@ -487,6 +487,24 @@ TEST_F(Rlof, EndOfThermalEpisodeStillOverfilling) {
   }
 }
 
+TEST_F(Rlof, RateThatIsNotFiniteStopsTheSystem) {
+  // A later step of a thermal episode whose stored thermal rate is not a number: the rate
+  // would reach both stars; instead nothing is transferred, the system stops, one line.
+  sys_rec S = pair(evolved(3.0, 300.0), evolved(2.0, 300.0), 1.15, 300.0, 1.0);
+  S.A.tkh = tkhf(S.A.M, S.A.R, S.A.L);
+  S.A.dMth = std::nan("");
+  S.A.nth = 1;
+  ErrFile ef;
+  const sys_rec R = rlof_dispatch(S, S);
+  EXPECT_EQ(R.A.dMmt, 0.0);
+  EXPECT_EQ(R.B.dMmt, 0.0);
+  EXPECT_EQ(R.flagmerge, 1);
+  EXPECT_EQ(R.mt, 0);
+  EXPECT_STREQ(R.hist, "");
+  EXPECT_TRUE(std::isfinite(R.dtmt));
+  EXPECT_EQ(ef.unflushed(), "error: in do_RLOF() transfer rate is not finite, Ka: 1, Kb: 1, 77\n");
+}
+
 TEST_F(Rlof, UnknownTypeForCriticalRatio) {
   // A donor without a critical ratio transfers nothing; the line is left unflushed.
   sys_rec S = pair(evolved(3.0, 300.0), evolved(2.0, 300.0), 1.02, 300.0, 1.0);
