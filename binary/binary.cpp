@@ -286,10 +286,16 @@ static int one_step(sys_rec& S, sys_rec& P, loop_state& L, int aicbhA, int aicbh
 
   S = choose_dt(S, L.dtkeep, L.nkeep);
   if (S.flagcoal == 1) return PASS_NEXT;
-  if (S.dt != S.dt) {
-    // A step that is not a number would carry NaN into the stars and every record.
-    err_line("error: time step is not a number in evolve_system: dta: %g, dtb: %g, %lld\n", S.A.dt, S.B.dt,
-             iidd_old);
+  if (!(S.dt > 0)) {
+    // A step that is not a number would carry NaN into the stars and every record, a negative
+    // one would run time backwards and a zero one repeat: the system is given up like one whose
+    // orbit failed. (choose_dt has already reported a negative step.)
+    if (S.dt != S.dt)
+      err_line("error: time step is not a number in evolve_system: dta: %g, dtb: %g, %lld\n", S.A.dt, S.B.dt,
+               iidd_old);
+    else if (S.dt == 0)
+      err_line("error: time step is zero in evolve_system: dta: %g, dtb: %g, %lld\n", S.A.dt, S.B.dt, iidd_old);
+    S.flagmerge = 1;
     return PASS_STOP;
   }
 
