@@ -150,9 +150,11 @@ int decide(double Md, double Ma, double a, double e, int Kd, int Ka, double Ra, 
   double qmin = q0;
   double RL0 = 0.0, RL1 = 0.0, RL950 = 0.0, RL951 = 0.0;
   // Follow the lobe (not the donor) as the donor loses 99.8% of its mass in equal portions.
+  // The portions are trials, not the system's state: the accretion rule runs silently (what the
+  // accepted transfer deserves is written by the overflow step itself).
   for (int i = 0; i < 998; i++) {
     double facc = 0.0;
-    const double dJ = dJmlf(Md, Ma, a, Md - dm, dMth, Ra, Kd, Ka, facc, aspin);
+    const double dJ = dJmlf_silent(Md, Ma, a, Md - dm, dMth, Ra, Kd, Ka, facc, aspin);
     const double Ma2 = Ma + facc * dm;
     const double Md2 = Md - dm;
     const double J = std::sqrt(G_myr * a * (Md + Ma)) * Md * Ma / (Md + Ma);

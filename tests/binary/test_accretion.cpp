@@ -305,6 +305,21 @@ TEST_F(Accretion, MessagesAndFallbacks) {
   }
 }
 
+TEST_F(Accretion, UnknownXEddLineOncePerSystem) {
+  // A wind-fed dwarf asks the scalar form every step: the line is the same each time and is
+  // written once per system.
+  XEdd = 3;
+  ErrFile ef;
+  gain g;
+  iidd_old = 90001;
+  for (int i = 0; i < 5; i++) EXPECT_DOUBLE_EQ(g.run(0.01, 1.0, 1, 1), -0.005);
+  iidd_old = 90002;
+  for (int i = 0; i < 5; i++) g.run(0.01, 1.0, 1, 1);
+  EXPECT_EQ(ef.unflushed(),
+            "error: unknown value of XEdd in dMgainf(), 90001\n"
+            "error: unknown value of XEdd in dMgainf(), 90002\n");
+}
+
 TEST_F(Accretion, DrawCountAboveThirtyOneBits) {
   // The system identifier is printed whole.
   iidd_old = 3000000000LL;

@@ -134,6 +134,20 @@ TEST_F(Rlof, DelayedDynamicalTest) {
   EXPECT_EQ(ef.unflushed(), "error: in decide() e is not zero, e: 0.1!!!, 77\n");
 }
 
+TEST_F(Rlof, DelayedDynamicalTestRunsTheAccretionRuleSilently) {
+  // The 998 trial portions would each write the accretion rule's lines (an unknown XEdd, an
+  // accretor of type 15); the test writes none, its own eccentricity line apart.
+  const int xedds[] = {3, 2, 3};
+  const int Kas[] = {1, 15, 15};
+  for (int k = 0; k < 3; k++) {
+    XEdd = xedds[k];
+    ErrFile ef;
+    decide(5.0, 1.0, 20.0, 0.0, 2, Kas[k], 1.0, 1.0, 0.0);
+    EXPECT_EQ(ef.text(), "") << xedds[k] << " " << Kas[k];
+  }
+  XEdd = 2;
+}
+
 TEST_F(Rlof, RadiusDerivatives) {
   const star_rec d = evolved(3.0, 300.0);
   ASSERT_EQ(d.K, 1);
