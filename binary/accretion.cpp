@@ -36,9 +36,9 @@ int is_wd_type(int K) { return K == 10 || K == 11 || K == 12 || K == 16 || K == 
 
 // Inner radius of the flow onto a neutron star (its surface) or a black hole (the ISCO).
 double r_inner(double Ma, int Ka, double aspin) {
-  // A black hole whose spin is not set yet (-1) counts as non-spinning: the ISCO formula is
-  // even in the spin and would otherwise give the maximal-spin orbit.
-  return Ka == 13 ? Rnsmf(Ma) : Riscof(Ma, aspin < 0.0 ? 0.0 : aspin);
+  // A black hole whose spin is not set yet (-1) counts as non-spinning, as in the X-ray lines:
+  // the ISCO formula is even in the spin and would otherwise give the maximal-spin orbit.
+  return Ka == 13 ? Rnsmf(Ma) : Riscof(Ma, bh_spin_used(aspin));
 }
 
 // Kept fraction by accretor type; the white-dwarf rules set their limits and flags.
@@ -208,7 +208,8 @@ constexpr double IWD_F[4][6] = {{0.42, 0.44, 0.45, 0.52, 1.0, 1.0},
 
 double dMeddf_r(int Ka, double R, int Kd) {
   double Rp, k;
-  if ((Ka >= 0 && Ka <= 13) || Ka == 16 || Ka == 17) {
+  // Types below 10 include -1, a stripped star whose remnant is not formed yet.
+  if (Ka <= 13 || Ka == 16 || Ka == 17) {
     Rp = R;
     k = 1.0;
   } else if (Ka == 14) {
@@ -252,6 +253,7 @@ star_rec dMgain_rlof(star_rec accretor, const star_rec& donor, double dMtran, in
 
 double wind_acc_frac(double W, double Md, double Rd, double Ra, double Ma, double a, double e,
                      int Kd, int Ka, double aspin) {
+  if (W == 0.0) return 0.0;  // no wind: nothing captured (the fractions below are m / W)
   const double m = W * bondi_wind_frac(Md, Rd, Ma, a, e, Kd);
   if (is_wd_type(Ka)) {
     const double E = dMeddf_r(Ka, Ra, Kd);

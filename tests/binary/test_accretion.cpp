@@ -398,6 +398,35 @@ TEST_F(Accretion, WindFraction) {
                    std::fabs((Rnsmf(1.4) / Rsph) * m / Wbig));
 }
 
+TEST_F(Accretion, NoWindNothingCaptured) {
+  // With no wind the captured fraction is 0 (not 0/0) for every kind of accretor.
+  for (int Ka : {1, 11, 13, 14})
+    EXPECT_EQ(wind_acc_frac(0.0, 10.0, 500.0, 1e-5, 1.4, 2000.0, 0.0, 5, Ka, 0.0), 0.0) << Ka;
+}
+
+TEST_F(Accretion, TypeMinusOneAccretorHasTheEddingtonRateOfANormalStar) {
+  // A stripped star waiting for its remnant (type -1) is limited as the types below 10 are.
+  EXPECT_DOUBLE_EQ(dMeddf_r(-1, 2.0, 1), dMeddf_r(1, 2.0, 1));
+  EXPECT_DOUBLE_EQ(dMeddf_r(-1, 2.0, 1), 2.08797e-3 * 2.0 / 1.7 * 1e6);
+}
+
+TEST_F(Accretion, BlackHoleSpinAsTheXrayLinesTakeIt) {
+  // Above Eddington the kept fraction is R_in / R_sph with the ISCO of the spin the X-ray
+  // lines use: a spin not set yet (-1) as 0, any other value as it is.
+  XEdd = 2;
+  const double Ma = 10.0, r = 100.0 * dMeddf_m(Ma, 1);
+  const double LE = dMeddf_m(Ma, 1);
+  const double Rsph = (2.0 * G_myr * Ma / c2_myr) * 27.0 * r / (4.0 * LE);
+  struct Case { double aspin, chi; };
+  const Case cases[] = {{-1.0, 0.0}, {-0.3, -0.3}, {0.0, 0.0}, {0.5, 0.5}};
+  for (const auto& c : cases) {
+    gain g;
+    EXPECT_DOUBLE_EQ(g.run(r, Ma, 1, 14, 4.24e-5, c.aspin), -(Riscof(Ma, c.chi) / Rsph) * r) << c.aspin;
+    EXPECT_DOUBLE_EQ(wind_acc_frac(1.0, 10.0, 500.0, 4.24e-5, Ma, 2000.0, 0.0, 5, 14, c.aspin),
+                     wind_acc_frac(1.0, 10.0, 500.0, 4.24e-5, Ma, 2000.0, 0.0, 5, 14, c.chi)) << c.aspin;
+  }
+}
+
 TEST_F(Accretion, RetentionTable) {
   struct Case { double M, b, want; };
   const Case cases[] = {
