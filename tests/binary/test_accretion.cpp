@@ -1,7 +1,8 @@
 // Tests of the accretion rules: kept fractions by accretor type, the white-dwarf regimes and
 // their limits, the XEdd caps of compact accretors, the Eddington family, the disc-instability
 // rate, the angular-momentum loss of non-conservative transfer, the retention table, the error
-// lines, and that donor loss = accretor gain + mass lost from the system.
+// lines (the unknown-XEdd line once per system), the spin a black hole's limit uses, and that
+// donor loss = accretor gain + mass lost from the system.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -3,7 +3,7 @@
 // records of the output modes at the top of each pass, the double-compact-object block once
 // per system, the low-mass rules, the single-system trace, the redo of a step whose angular
 // momentum drifted, the impossible-orbit stop, main-sequence accretion and the guards on a step
-// that is not a number or does not advance.
+// that is not a number, zero or negative, or does not advance.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

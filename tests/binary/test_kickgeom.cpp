@@ -1,6 +1,7 @@
-// Tests of the kick geometry against closed forms: Kepler's equation, quadrant-correct angles,
-// rotations, orbit <-> Cartesian round trips, vis-viva energy and angular momentum, the Blaauw
-// limit of instantaneous mass loss, and the hyperbolic escape with its collision test.
+// Tests of the kick geometry against closed forms: Kepler's equation (and the line of its
+// bisection fallback), quadrant-correct angles, rotations, orbit <-> Cartesian round trips,
+// vis-viva energy and angular momentum, the Blaauw limit of instantaneous mass loss, and the
+// hyperbolic escape with its collision test.
 #include <gtest/gtest.h>
 
 #include <algorithm>

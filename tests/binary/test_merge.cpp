@@ -1,5 +1,6 @@
 // Tests of mergers: the collision matrix against its rule by type ranges, the mass-loss rule,
-// and the merged system (product in star A's slot, massless companion, history token).
+// and the merged system (product in star A's slot, massless companion, history token, no
+// transfer marks of the pair).
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -2,7 +2,8 @@
 // thermal and white-dwarf rates against their formulae, the critical mass ratios and the flags
 // they raise with the merger or coalescence that follows, the unsustainable-rate limit, the end of
 // a thermal episode, f_ill, the next step's time step, the history tokens once per type pair, the
-// lobe exponent, the delayed-dynamical test, the radius derivatives and the error lines.
+// lobe exponent, the delayed-dynamical test (silent in its trial portions), the radius
+// derivatives, a rate that is not finite and the error lines.
 #include <gtest/gtest.h>
 
 #include <cmath>
