@@ -22,6 +22,13 @@ constexpr double RATE_MIN = 1e-10;                             // Msun/Myr: no t
 constexpr double NO_LIMIT = 100.0;                             // white-dwarf mass limit switched off
 constexpr double EDD_NONE = 1e50;                              // Eddington rate of a type without one
 
+// The system for which the unknown-XEdd line was last written (-1: none yet).
+long long xedd_line_system = -1;
+
+// Which lines the accretion rule writes: all (the scalar form), those of the kept fraction (the
+// record form), or none (the trial steps of the instability test).
+enum { REPORT_NONE = 0, REPORT_RULE = 1, REPORT_ALL = 2 };
+
 // Hydrogen mass fraction of matter from a donor of type K.
 double xh(int K) { return ((K >= 0 && K <= 6) || K == 16) ? 0.7 : 0.0; }
 
@@ -29,14 +36,15 @@ int is_wd_type(int K) { return K == 10 || K == 11 || K == 12 || K == 16 || K == 
 
 // Inner radius of the flow onto a neutron star (its surface) or a black hole (the ISCO).
 double r_inner(double Ma, int Ka, double aspin) {
-  // A black hole whose spin is not set yet (-1) counts as non-spinning: the ISCO formula is
-  // even in the spin and would otherwise give the maximal-spin orbit.
-  return Ka == 13 ? Rnsmf(Ma) : Riscof(Ma, aspin < 0.0 ? 0.0 : aspin);
+  // A black hole whose spin is not set yet (-1) counts as non-spinning, as in the X-ray lines:
+  // the ISCO formula is even in the spin and would otherwise give the maximal-spin orbit.
+  return Ka == 13 ? Rnsmf(Ma) : Riscof(Ma, bh_spin_used(aspin));
 }
 
 // Kept fraction by accretor type; the white-dwarf rules set their limits and flags.
 double kept_fraction(double r, double Ma, int Kd, int Ka, double& Mexpl, double& MHeign,
-                     int& flagexpl, int& flagmtce, int& flagmtmerge, int& flaglow, double& Mlow) {
+                     int& flagexpl, int& flagmtce, int& flagmtmerge, int& flaglow, double& Mlow,
+                     int report) {
   if ((Ka >= 0 && Ka <= 9) || Ka == 16) return Fa;
   if (Ka == 13 || Ka == 14) return 1.0;
   if (Ka == 10 || Ka == 17) {
@@ -73,7 +81,8 @@ double kept_fraction(double r, double Ma, int Kd, int Ka, double& Mexpl, double&
       return 1.0;
     }
     if (Kd == 11) return 1.0;
-    err_line("warning: dMgainf() unexpected type of donor1, Ka: %d!, %lld\n", Kd, iidd_old);
+    if (report != REPORT_NONE)
+      err_line("warning: dMgainf() unexpected type of donor1, Ka: %d!, %lld\n", Kd, iidd_old);
     return 0.0;
   }
   if (Ka == 11 || Ka == 12) {
@@ -114,18 +123,19 @@ double kept_fraction(double r, double Ma, int Kd, int Ka, double& Mexpl, double&
     }
     return 1.0;
   }
-  err_line("error: dMgainf() unexpected type of accretor, Kb: %d!, %lld\n", Ka, iidd_old);
+  if (report != REPORT_NONE)
+    err_line("error: dMgainf() unexpected type of accretor, Kb: %d!, %lld\n", Ka, iidd_old);
   return 0.0;
 }
 
 // The rule shared by the record and the scalar form; only the scalar form reports the XEdd
-// cases it does not know.
+// cases it does not know, and the trial steps of the instability test report nothing.
 double gain_rule(double r, double Ma, int Kd, int Ka, double Ra, double& Mexpl, double& MHeign,
                  int& flagexpl, int& flagmtce, int& flagmtmerge, int& flaglow, double& Mlow,
                  double aspin, int report) {
   if (r <= RATE_MIN) return 0.0;
   const double f =
-      kept_fraction(r, Ma, Kd, Ka, Mexpl, MHeign, flagexpl, flagmtce, flagmtmerge, flaglow, Mlow);
+      kept_fraction(r, Ma, Kd, Ka, Mexpl, MHeign, flagexpl, flagmtce, flagmtmerge, flaglow, Mlow, report);
   const double h = -f * r;
   if (XEdd == 1) {
     if (Ka == 14) {
@@ -156,12 +166,17 @@ double gain_rule(double r, double Ma, int Kd, int Ka, double Ra, double& Mexpl, 
       if (LE >= r) return -r;
       return -(Rin / Rsph) * r;
     }
-    if (report)
+    if (report == REPORT_ALL)
       err_line("error: unknown value of compact object accretor (Kb: %d) in dMgainf(), %lld\n", Ka,
                iidd_old);
     return h;
   }
-  if (report) err_line("error: unknown value of XEdd in dMgainf(), %lld\n", iidd_old);
+  if (report == REPORT_ALL && xedd_line_system != iidd_old) {
+    // The same for every call of a system (a wind-fed dwarf would repeat it every step):
+    // written once per system.
+    err_line("error: unknown value of XEdd in dMgainf(), %lld\n", iidd_old);
+    xedd_line_system = iidd_old;
+  }
   return h;
 }
 
@@ -193,7 +208,8 @@ constexpr double IWD_F[4][6] = {{0.42, 0.44, 0.45, 0.52, 1.0, 1.0},
 
 double dMeddf_r(int Ka, double R, int Kd) {
   double Rp, k;
-  if ((Ka >= 0 && Ka <= 13) || Ka == 16 || Ka == 17) {
+  // Types below 10 include -1, a stripped star whose remnant is not formed yet.
+  if (Ka <= 13 || Ka == 16 || Ka == 17) {
     Rp = R;
     k = 1.0;
   } else if (Ka == 14) {
@@ -223,7 +239,7 @@ double dMgainf(double r, double Ma, int Kd, int Ka, double Ra, double& Mexpl, do
                int& flagexpl, int& flagmtce, int& flagmtmerge, int& flaglow, double& Mlow,
                double aspin) {
   return gain_rule(r, Ma, Kd, Ka, Ra, Mexpl, MHeign, flagexpl, flagmtce, flagmtmerge, flaglow, Mlow,
-                   aspin, 1);
+                   aspin, REPORT_ALL);
 }
 
 star_rec dMgain_rlof(star_rec accretor, const star_rec& donor, double dMtran, int& flagmtce,
@@ -231,12 +247,13 @@ star_rec dMgain_rlof(star_rec accretor, const star_rec& donor, double dMtran, in
   (void)dMtran;
   accretor.dMmt = gain_rule(donor.dMmt, accretor.M, donor.K, accretor.K, accretor.R, accretor.Mexpl,
                             accretor.MHeign, accretor.flagexpl, flagmtce, flagmtmerge,
-                            accretor.flaglow, accretor.Mlow, accretor.aspin, 0);
+                            accretor.flaglow, accretor.Mlow, accretor.aspin, REPORT_RULE);
   return accretor;
 }
 
 double wind_acc_frac(double W, double Md, double Rd, double Ra, double Ma, double a, double e,
                      int Kd, int Ka, double aspin) {
+  if (W == 0.0) return 0.0;  // no wind: nothing captured (the fractions below are m / W)
   const double m = W * bondi_wind_frac(Md, Rd, Ma, a, e, Kd);
   if (is_wd_type(Ka)) {
     const double E = dMeddf_r(Ka, Ra, Kd);
@@ -268,12 +285,14 @@ double dMtran_bin(const sys_rec& S) {
   return 0.0;
 }
 
-double dJmlf(double Md, double Ma, double a, double Md_new, double r, double Ra, int Kd, int Ka,
-             double& facc, double aspin) {
+// Angular-momentum loss of non-conservative transfer; report selects the lines of the rule.
+static double dJml(double Md, double Ma, double a, double Md_new, double r, double Ra, int Kd, int Ka,
+                   double& facc, double aspin, int report) {
   // Working copies: the test must not change any white-dwarf field or system flag.
   double Mexpl = NO_LIMIT, MHeign = 0.0, Mlow = 0.0;
   int flagexpl = 0, flaglow = 0, fce = 0, fmerge = 0;
-  const double g = dMgainf(r, Ma, Kd, Ka, Ra, Mexpl, MHeign, flagexpl, fce, fmerge, flaglow, Mlow, aspin);
+  const double g =
+      gain_rule(r, Ma, Kd, Ka, Ra, Mexpl, MHeign, flagexpl, fce, fmerge, flaglow, Mlow, aspin, report);
   // Nothing kept (also for a rate of 0, which would otherwise give 0/0).
   double f = g == 0.0 ? 0.0 : std::fabs(g) / r;
   if (f > 1.0) f = 1.0;
@@ -284,6 +303,16 @@ double dJmlf(double Md, double Ma, double a, double Md_new, double r, double Ra,
     return std::sqrt(G_myr * (Md + Ma)) * std::pow(a, -1.5) * dM * (1.0 - f) * (x * x);
   }
   return std::sqrt(G_myr * a / (Md + Ma)) * Md * Ma * dM * (1.0 - f) / (Md + Ma) * Beta;
+}
+
+double dJmlf(double Md, double Ma, double a, double Md_new, double r, double Ra, int Kd, int Ka,
+             double& facc, double aspin) {
+  return dJml(Md, Ma, a, Md_new, r, Ra, Kd, Ka, facc, aspin, REPORT_ALL);
+}
+
+double dJmlf_silent(double Md, double Ma, double a, double Md_new, double r, double Ra, int Kd, int Ka,
+                    double& facc, double aspin) {
+  return dJml(Md, Ma, a, Md_new, r, Ra, Kd, Ka, facc, aspin, REPORT_NONE);
 }
 
 double interWD(double M, double b) {

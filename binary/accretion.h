@@ -35,6 +35,10 @@ double dMtran_bin(const sys_rec& S);
 // facc receives the kept fraction.
 double dJmlf(double Md, double Ma, double a, double Md_new, double r, double Ra, int Kd, int Ka,
              double& facc, double aspin);
+// dJmlf without error lines: the trial steps of the instability test, which would repeat a
+// line of the accretion rule hundreds of times.
+double dJmlf_silent(double Md, double Ma, double a, double Md_new, double r, double Ra, int Kd, int Ka,
+                    double& facc, double aspin);
 // Mass margin above which a low-rate accreting white dwarf explodes.
 double wd_expl_margin();
 // Retained fraction of a white dwarf of mass M at rate b (tabulated).

@@ -95,6 +95,8 @@ double Rnsmf(double M) {
   return km / KM_RSUN;
 }
 
+double bh_spin_used(double aspin) { return aspin < -0.5 ? 0.0 : aspin; }
+
 double Riscof(double M, double chi) { return isco_units(chi) * G_myr * M / C2_myr; }
 
 double Ekerrf(double r, double M, double chi) {
@@ -170,7 +172,15 @@ star_rec bh_accrete_spin(star_rec star, const star_rec& start, const sys_rec& S)
     Mrest = star.M - start.M;
     M = start.M;
   }
+  const double aspin_in = star.aspin;
   spin_evol(M, star.aspin, star.dMrad, Mrest);
+  if (!std::isfinite(M) || !std::isfinite(star.aspin)) {
+    // An accreted mass or spin that is not a number (spin_evol reports a bad portion count):
+    // the hole keeps its mass and spin.
+    M = star.M;
+    star.aspin = aspin_in;
+    star.dMrad = 0.0;
+  }
   star.M = M;
   if (S.mt != 1) star.dMrad = 0.0;
   return star;

@@ -21,6 +21,9 @@ double bhspin_const();
 
 // Neutron-star radius of mass M, Rsun.
 double Rnsmf(double M);
+// The spin that the accretion limits and the X-ray luminosities use: a spin not set yet (-1,
+// below -0.5) counts as 0.
+double bh_spin_used(double aspin);
 // Prograde ISCO radius of a black hole of mass M and spin chi, Rsun.
 double Riscof(double M, double chi);
 // Specific energy of a prograde circular orbit at r (Rsun) around a hole of mass M, spin chi.

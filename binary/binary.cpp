@@ -87,7 +87,8 @@ sys_rec choose_dt(sys_rec S, double& dtkeep, int& nkeep) {
   return S;
 }
 
-// The fields a stepped star takes back from its copy made just before the step.
+// The fields a stepped star takes back from its copy made just before the step: all that
+// star_evol writes back, and the spin and temperature-floor fields the step's stages change.
 static void restore_star(star_rec& s, const star_rec& save) {
   s.Mzams = save.Mzams;
   s.M = save.M;
@@ -108,6 +109,13 @@ static void restore_star(star_rec& s, const star_rec& save) {
   s.fb = save.fb;
   s.nsform = save.nsform;
   s.dMmt = save.dMmt;
+  s.fba = save.fba;
+  s.flagqs = save.flagqs;
+  s.Mqs = save.Mqs;
+  s.aspin = save.aspin;
+  s.aspin0 = save.aspin0;
+  s.Rhot = save.Rhot;
+  s.Lhot = save.Lhot;
 }
 
 sys_rec restore_step(sys_rec S, const sys_rec& P, const star_rec& Asave, const star_rec& Bsave) {
@@ -278,10 +286,16 @@ static int one_step(sys_rec& S, sys_rec& P, loop_state& L, int aicbhA, int aicbh
 
   S = choose_dt(S, L.dtkeep, L.nkeep);
   if (S.flagcoal == 1) return PASS_NEXT;
-  if (S.dt != S.dt) {
-    // A step that is not a number would carry NaN into the stars and every record.
-    err_line("error: time step is not a number in evolve_system: dta: %g, dtb: %g, %lld\n", S.A.dt, S.B.dt,
-             iidd_old);
+  if (!(S.dt > 0)) {
+    // A step that is not a number would carry NaN into the stars and every record, a negative
+    // one would run time backwards and a zero one repeat: the system is given up like one whose
+    // orbit failed. (choose_dt has already reported a negative step.)
+    if (S.dt != S.dt)
+      err_line("error: time step is not a number in evolve_system: dta: %g, dtb: %g, %lld\n", S.A.dt, S.B.dt,
+               iidd_old);
+    else if (S.dt == 0)
+      err_line("error: time step is zero in evolve_system: dta: %g, dtb: %g, %lld\n", S.A.dt, S.B.dt, iidd_old);
+    S.flagmerge = 1;
     return PASS_STOP;
   }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "numerics/random.h"
 #include "run/log.h"
 
 static constexpr double G = 2938.408721;  // Rsun^3 Msun^-1 day^-2
@@ -45,6 +46,7 @@ double kepler_E(double M, double e) {
   while (std::fabs(M - (E - e * std::sin(E))) > 1e-6) {
     if (n++ == KEPLER_NEWTON_MAX) {
       // E - e sin E is non-decreasing for e <= 1 and |E - M| <= e: bisect on [M - 1, M + 1].
+      err_line("error: in kepler_E() Newton's method did not converge, M: %g, e: %g, %lld\n", M, e, iidd_old);
       double lo = M - 1.0;
       double hi = M + 1.0;
       for (int k = 0; k < 200 && std::fabs(M - (E - e * std::sin(E))) > 1e-6; k++) {

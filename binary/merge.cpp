@@ -61,5 +61,10 @@ sys_rec merge_stars(sys_rec S) {
   S.A.flagsn = 0;
   S.B.K = K_MASSLESS;
   S.B.flagsn = 1;
+  // The product starts without the transfer of the pair it came from: no overflow mark or rate
+  // for the spin-up stage, no imposed rate for its next evolution.
+  S.mt = 0;
+  S.A.dMmt = S.B.dMmt = 0;
+  S.A.dMimp = S.B.dMimp = 0;
   return S;
 }

@@ -150,9 +150,11 @@ int decide(double Md, double Ma, double a, double e, int Kd, int Ka, double Ra, 
   double qmin = q0;
   double RL0 = 0.0, RL1 = 0.0, RL950 = 0.0, RL951 = 0.0;
   // Follow the lobe (not the donor) as the donor loses 99.8% of its mass in equal portions.
+  // The portions are trials, not the system's state: the accretion rule runs silently (what the
+  // accepted transfer deserves is written by the overflow step itself).
   for (int i = 0; i < 998; i++) {
     double facc = 0.0;
-    const double dJ = dJmlf(Md, Ma, a, Md - dm, dMth, Ra, Kd, Ka, facc, aspin);
+    const double dJ = dJmlf_silent(Md, Ma, a, Md - dm, dMth, Ra, Kd, Ka, facc, aspin);
     const double Ma2 = Ma + facc * dm;
     const double Md2 = Md - dm;
     const double J = std::sqrt(G_myr * a * (Md + Ma)) * Md * Ma / (Md + Ma);
@@ -308,6 +310,14 @@ sys_rec do_RLOF(sys_rec P, sys_rec S, const char* mark) {
 
   donor = dMmtf(donor, accretor, S, Pd.dMmt, Pa.dMmt, S.flagmerge, S.mttype, S.mttypeold, S.flagmtce,
                 S.flagmtmerge);
+  if (!std::isfinite(donor.dMmt)) {
+    // A rate that is not a number would reach both stars' evolution: nothing is transferred
+    // and the system is stopped.
+    err_line("error: in do_RLOF() transfer rate is not finite, Ka: %d, Kb: %d, %lld\n", donor.K, accretor.K,
+             iidd_old);
+    donor.dMmt = 0.0;
+    S.flagmerge = 1;
+  }
   accretor = dMgain_rlof(accretor, donor, S.dMtran, S.flagmtce, S.flagmtmerge);
   if (fromA) {
     S.A = donor;
@@ -329,6 +339,13 @@ sys_rec do_RLOF(sys_rec P, sys_rec S, const char* mark) {
     if (is_wd(donor) && (is_wd(accretor) || is_nsbh(accretor))) S.flagcoal = 1;
     else if (fromB && S.B.K == 7 && is_nsbh(S.A)) S.flagcoal = 1;
     else S.flagmerge = 1;
+  }
+
+  // Unstable transfer is not carried out: a common envelope follows in this step, and neither
+  // star keeps a rate (nor the step dtmt that goes with one) for the stripped stars.
+  if (S.flagmtce == 1) {
+    S.A.dMmt = 0.0;
+    S.B.dMmt = 0.0;
   }
 
   if (donor.dMmt > RATE_MIN && S.flagmtce == 0) {

@@ -49,7 +49,7 @@ void ulx_lum(double Mdot, double Ma, int Kd, int Ka, double aspin, double& L, do
       eta = G_myr * Ma / (Rnsmf(Ma) * (C_myr * C_myr));
     } else if (Ka == K_BH) {
       // A hole whose spin was never set (BHSPIN 0) accretes as a non-spinning one.
-      const double chi = (aspin < -0.5) ? 0.0 : aspin;
+      const double chi = bh_spin_used(aspin);
       // A maximal hole: its ISCO meets r_g, where the energy formula is 0/0 (and past 1 the
       // radius has no real value); the efficiency is the limit 1 - 1/sqrt(3).
       if (chi >= 1.0)

@@ -199,9 +199,10 @@ double Mcbgb_lowf(double M) {
 
 void heignition(double M, double& tHeI, double& McHeI) {
   if (M < MHeF) {
-    // Degenerate core: ignition on the giant branch (MHeF is below MFGB).
+    // Degenerate core: ignition on the giant branch, or, above MFGB (which lies below MHeF at
+    // Z below about 3.7e-5), at its base as theif has it; the core is the giant-branch core then.
     const gb_times b = make_gb(M);
-    tHeI = cg_age_L(b.g, b.t1, b.t2, Lheif(M));
+    tHeI = M > MFGB ? tbgbf(M) : cg_age_L(b.g, b.t1, b.t2, Lheif(M));
     McHeI = cg_Mc(b.g, b.t1, b.tx, b.t2, tHeI);
     return;
   }

@@ -1,7 +1,8 @@
 // Tests of the accretion rules: kept fractions by accretor type, the white-dwarf regimes and
 // their limits, the XEdd caps of compact accretors, the Eddington family, the disc-instability
 // rate, the angular-momentum loss of non-conservative transfer, the retention table, the error
-// lines, and that donor loss = accretor gain + mass lost from the system.
+// lines (the unknown-XEdd line once per system), the spin a black hole's limit uses, and that
+// donor loss = accretor gain + mass lost from the system.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -305,6 +306,21 @@ TEST_F(Accretion, MessagesAndFallbacks) {
   }
 }
 
+TEST_F(Accretion, UnknownXEddLineOncePerSystem) {
+  // A wind-fed dwarf asks the scalar form every step: the line is the same each time and is
+  // written once per system.
+  XEdd = 3;
+  ErrFile ef;
+  gain g;
+  iidd_old = 90001;
+  for (int i = 0; i < 5; i++) EXPECT_DOUBLE_EQ(g.run(0.01, 1.0, 1, 1), -0.005);
+  iidd_old = 90002;
+  for (int i = 0; i < 5; i++) g.run(0.01, 1.0, 1, 1);
+  EXPECT_EQ(ef.unflushed(),
+            "error: unknown value of XEdd in dMgainf(), 90001\n"
+            "error: unknown value of XEdd in dMgainf(), 90002\n");
+}
+
 TEST_F(Accretion, DrawCountAboveThirtyOneBits) {
   // The system identifier is printed whole.
   iidd_old = 3000000000LL;
@@ -381,6 +397,35 @@ TEST_F(Accretion, WindFraction) {
   const double Rsph = (2.0 * G_myr * 1.4 / c2_myr) * 27.0 * m / (4.0 * LE);
   EXPECT_DOUBLE_EQ(wind_acc_frac(Wbig, 10.0, 500.0, 1.6e-5, 1.4, 2000.0, 0.0, 5, 13, 0.0),
                    std::fabs((Rnsmf(1.4) / Rsph) * m / Wbig));
+}
+
+TEST_F(Accretion, NoWindNothingCaptured) {
+  // With no wind the captured fraction is 0 (not 0/0) for every kind of accretor.
+  for (int Ka : {1, 11, 13, 14})
+    EXPECT_EQ(wind_acc_frac(0.0, 10.0, 500.0, 1e-5, 1.4, 2000.0, 0.0, 5, Ka, 0.0), 0.0) << Ka;
+}
+
+TEST_F(Accretion, TypeMinusOneAccretorHasTheEddingtonRateOfANormalStar) {
+  // A stripped star waiting for its remnant (type -1) is limited as the types below 10 are.
+  EXPECT_DOUBLE_EQ(dMeddf_r(-1, 2.0, 1), dMeddf_r(1, 2.0, 1));
+  EXPECT_DOUBLE_EQ(dMeddf_r(-1, 2.0, 1), 2.08797e-3 * 2.0 / 1.7 * 1e6);
+}
+
+TEST_F(Accretion, BlackHoleSpinAsTheXrayLinesTakeIt) {
+  // Above Eddington the kept fraction is R_in / R_sph with the ISCO of the spin the X-ray
+  // lines use: a spin not set yet (-1) as 0, any other value as it is.
+  XEdd = 2;
+  const double Ma = 10.0, r = 100.0 * dMeddf_m(Ma, 1);
+  const double LE = dMeddf_m(Ma, 1);
+  const double Rsph = (2.0 * G_myr * Ma / c2_myr) * 27.0 * r / (4.0 * LE);
+  struct Case { double aspin, chi; };
+  const Case cases[] = {{-1.0, 0.0}, {-0.3, -0.3}, {0.0, 0.0}, {0.5, 0.5}};
+  for (const auto& c : cases) {
+    gain g;
+    EXPECT_DOUBLE_EQ(g.run(r, Ma, 1, 14, 4.24e-5, c.aspin), -(Riscof(Ma, c.chi) / Rsph) * r) << c.aspin;
+    EXPECT_DOUBLE_EQ(wind_acc_frac(1.0, 10.0, 500.0, 4.24e-5, Ma, 2000.0, 0.0, 5, 14, c.aspin),
+                     wind_acc_frac(1.0, 10.0, 500.0, 4.24e-5, Ma, 2000.0, 0.0, 5, 14, c.chi)) << c.aspin;
+  }
 }
 
 TEST_F(Accretion, RetentionTable) {

@@ -386,6 +386,42 @@ TEST_F(BhSpin, AccretedMassBySourceOfTheStep) {
   }
 }
 
+TEST_F(BhSpin, AccretedMassThatIsNotANumberKeepsTheHole) {
+  // A common-envelope step whose accreted total is not a number: the hole keeps its mass and
+  // spin instead of storing NaN.
+  star_rec start = star_of(10.0, K_BH);
+  start.aspin = 0.2;
+  star_rec now = start;
+  now.Mce = std::nan("");
+  sys_rec S = sys_of(now, star_of(5.0, 1));
+  S.ce = 1;
+  S.mt = 0;
+  S.dt = 0.1;
+  ErrFile ef;
+  const star_rec R = bh_accrete_spin(now, start, S);
+  EXPECT_EQ(R.M, 10.0);
+  EXPECT_EQ(R.aspin, 0.2);
+  EXPECT_EQ(R.dMrad, 0.0);
+  EXPECT_EQ(ef.text(), "error: wrong calculation in spin_evol(). idum: -4242, iidd_old: 77\n");
+  // A spin that is not a number: nothing is added either.
+  now = start;
+  now.aspin = std::nan("");
+  now.M = 10.5;
+  S = sys_of(now, star_of(5.0, 1));
+  S.mt = 0;
+  S.ce = 0;
+  const star_rec R2 = bh_accrete_spin(now, start, S);
+  EXPECT_EQ(R2.M, 10.5);
+  EXPECT_TRUE(std::isfinite(R2.M));
+}
+
+TEST_F(BhSpin, SpinNotSetCountsAsZero) {
+  EXPECT_EQ(bh_spin_used(-1.0), 0.0);
+  EXPECT_EQ(bh_spin_used(-0.6), 0.0);
+  EXPECT_EQ(bh_spin_used(-0.3), -0.3);
+  EXPECT_EQ(bh_spin_used(0.7), 0.7);
+}
+
 TEST_F(BhSpin, WhichHoleIsSpunUp) {
   BHSPIN = 4;
   star_rec a = star_of(10.0, K_BH), b = star_of(8.0, K_BH);

@@ -3,7 +3,7 @@
 // records of the output modes at the top of each pass, the double-compact-object block once
 // per system, the low-mass rules, the single-system trace, the redo of a step whose angular
 // momentum drifted, the impossible-orbit stop, main-sequence accretion and the guards on a step
-// that is not a number or does not advance.
+// that is not a number, zero or negative, or does not advance.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -282,14 +282,29 @@ TEST_F(Loop, SingleSystemTrace) {
   EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
 }
 
-TEST_F(Loop, StepThatIsNotANumberStopsTheSystem) {
-  StreamCapture err(&fp_err);
-  sys_rec S = zams_pair(1.0, 0.8, 1e6, 0.0, 0);
-  S.A.dt = 0.0 / 0.0 + S.A.dt;
-  S.t = 2.0;
-  const sys_pair R = evolve_system(S, S, 100.0);
-  EXPECT_EQ(R.current.t, 2.0);
-  EXPECT_EQ(err.text().rfind("error: time step is not a number in evolve_system: dta: ", 0), 0u) << err.text();
+TEST_F(Loop, StepThatIsNotPositiveStopsTheSystem) {
+  // A step that is not a number, zero or negative: the system stops where it is, with one
+  // error line naming it and the mark of a system not calculated properly.
+  struct Case { double dta; const char* line; };
+  const Case cases[] = {
+      {std::nan(""), "error: time step is not a number in evolve_system: dta: nan, dtb: %g, 31\n"},
+      {0.0, "error: time step is zero in evolve_system: dta: 0, dtb: %g, 31\n"},
+      {-2.0, "error: wrong sign of timestep in binary.c: dta: -2, dtb: %g, dt: -2, 31\n"},
+  };
+  for (const Case& c : cases) {
+    StreamCapture err(&fp_err);
+    iidd_old = 31;
+    sys_rec S = zams_pair(1.0, 0.8, 1e6, 0.0, 0);
+    S.A.dt = c.dta;
+    S.t = 2.0;
+    const sys_pair R = evolve_system(S, S, 100.0);
+    char want[256];
+    std::snprintf(want, sizeof want, c.line, S.B.dt);
+    EXPECT_EQ(R.current.t, 2.0) << c.dta;
+    EXPECT_EQ(R.current.flagmerge, 1) << c.dta;
+    EXPECT_EQ(err.text(), want) << c.dta;
+    iidd_old = 0;
+  }
 }
 
 TEST_F(Loop, TimeThatNoLongerAdvancesStopsTheSystem) {

@@ -1,6 +1,7 @@
-// Tests of the kick geometry against closed forms: Kepler's equation, quadrant-correct angles,
-// rotations, orbit <-> Cartesian round trips, vis-viva energy and angular momentum, the Blaauw
-// limit of instantaneous mass loss, and the hyperbolic escape with its collision test.
+// Tests of the kick geometry against closed forms: Kepler's equation (and the line of its
+// bisection fallback), quadrant-correct angles, rotations, orbit <-> Cartesian round trips,
+// vis-viva energy and angular momentum, the Blaauw limit of instantaneous mass loss, and the
+// hyperbolic escape with its collision test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +10,9 @@
 #include <string>
 
 #include "binary/kickgeom.h"
+#include "numerics/random.h"
 #include "run/runstate.h"
+#include "support/fixtures.h"
 #include "support/subprocess.h"
 
 namespace {
@@ -43,6 +46,21 @@ TEST(KeplerE, SolvesKeplersEquationUpToHighEccentricity) {
       const double E = kepler_E(M, e);
       EXPECT_LE(std::fabs(M - (E - e * std::sin(E))), 1e-6) << e << " " << M;
     }
+}
+
+TEST(KeplerE, BisectionFallbackWritesOneLine) {
+  // A mean anomaly far outside one orbit at e close to 1: Newton's steps from the degree grid
+  // do not settle, the bisection finds the root and one line says so.
+  ErrFile ef;
+  iidd_old = 5;
+  const double M = 100.0, e = 0.99999;
+  const double E = kepler_E(M, e);
+  EXPECT_LE(std::fabs(M - (E - e * std::sin(E))), 1e-6);
+  EXPECT_EQ(ef.unflushed(), "error: in kepler_E() Newton's method did not converge, M: 100, e: 0.99999, 5\n");
+  // An ordinary anomaly writes nothing.
+  kepler_E(2.0, 0.99999);
+  EXPECT_EQ(ef.text(), "error: in kepler_E() Newton's method did not converge, M: 100, e: 0.99999, 5\n");
+  iidd_old = 0;
 }
 
 TEST(KeplerE, NotANumberReturnsWithoutLooping) {

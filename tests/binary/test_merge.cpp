@@ -1,5 +1,6 @@
 // Tests of mergers: the collision matrix against its rule by type ranges, the mass-loss rule,
-// and the merged system (product in star A's slot, massless companion, history token).
+// and the merged system (product in star A's slot, massless companion, history token, no
+// transfer marks of the pair).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,8 +10,10 @@
 #include <sstream>
 #include <string>
 
+#include "binary/bhspin.h"
 #include "binary/merge.h"
 #include "run/history.h"
+#include "run/params.h"
 #include "run/runstate.h"
 #include "support/fixtures.h"
 
@@ -174,7 +177,15 @@ TEST(MergeStars, NothingElseChanges) {
   S.B.w = 4.0;
   S.t = 12.5;
   S.mttype = MT_STABLE;
+  S.mt = 1;
+  S.A.dMmt = 1e-3;
+  S.B.dMmt = -5e-4;
+  S.A.dMimp = 1e-3;
+  S.B.dMimp = -5e-4;
   sys_rec want = add_hist(S, "MERGER ");
+  want.mt = 0;  // the product starts without the pair's transfer
+  want.A.dMmt = want.B.dMmt = 0;
+  want.A.dMimp = want.B.dMimp = 0;
   want.a = 1e50;
   want.e = 0;
   want.flagcoal = 0;
@@ -188,6 +199,28 @@ TEST(MergeStars, NothingElseChanges) {
   want.B.flagsn = 1;
   const sys_rec R = merge_stars(S);
   EXPECT_EQ(std::memcmp(&R, &want, sizeof R), 0);
+}
+
+TEST(MergeStars, BlackHoleProductIsNotSpunUpByThePairsTransfer) {
+  // A black hole fed by overflow merges with its donor (MERGERS 1): the next pass sees the
+  // product as a black hole at the start and the end of its step, and would spin it up from
+  // the overflow marks of the step before the merger, adding mass.
+  BHSPIN = 4;
+  sys_rec S = pair_of(8.0, K_BH, 3.0, 4);
+  S.A.aspin = S.A.aspin0 = 0.1;
+  S.mt = 1;
+  S.dt = 0.5;
+  S.B.dMmt = 1e-3;
+  S.A.dMmt = -1e-3;
+  S.A.dMimp = -1e-3;
+  S.B.dMimp = 1e-3;
+  const sys_rec M = merge_stars(S);
+  ASSERT_EQ(M.A.K, K_BH);
+  const double Mprod = M.A.M;
+  const sys_rec R = set_bhspin(M, M);
+  EXPECT_EQ(R.A.M, Mprod);
+  EXPECT_EQ(R.A.aspin, 0.1);
+  EXPECT_EQ(M.A.dMimp, 0.0);
 }
 
 TEST(MergeStars, OneTokenPerMerger) {

@@ -2,7 +2,8 @@
 // thermal and white-dwarf rates against their formulae, the critical mass ratios and the flags
 // they raise with the merger or coalescence that follows, the unsustainable-rate limit, the end of
 // a thermal episode, f_ill, the next step's time step, the history tokens once per type pair, the
-// lobe exponent, the delayed-dynamical test, the radius derivatives and the error lines.
+// lobe exponent, the delayed-dynamical test (silent in its trial portions), the radius
+// derivatives, a rate that is not finite and the error lines.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -132,6 +133,20 @@ TEST_F(Rlof, DelayedDynamicalTest) {
   ErrFile ef;
   EXPECT_EQ(decide(5.0, 1.0, 20.0, 0.1, 2, 1, 1.0, 1.0, 0.0), 1);
   EXPECT_EQ(ef.unflushed(), "error: in decide() e is not zero, e: 0.1!!!, 77\n");
+}
+
+TEST_F(Rlof, DelayedDynamicalTestRunsTheAccretionRuleSilently) {
+  // The 998 trial portions would each write the accretion rule's lines (an unknown XEdd, an
+  // accretor of type 15); the test writes none, its own eccentricity line apart.
+  const int xedds[] = {3, 2, 3};
+  const int Kas[] = {1, 15, 15};
+  for (int k = 0; k < 3; k++) {
+    XEdd = xedds[k];
+    ErrFile ef;
+    decide(5.0, 1.0, 20.0, 0.0, 2, Kas[k], 1.0, 1.0, 0.0);
+    EXPECT_EQ(ef.text(), "") << xedds[k] << " " << Kas[k];
+  }
+  XEdd = 2;
 }
 
 TEST_F(Rlof, RadiusDerivatives) {
@@ -475,11 +490,34 @@ TEST_F(Rlof, EndOfThermalEpisodeStillOverfilling) {
     EXPECT_EQ(R.flagcoal, c.coal) << c.d.K;
     EXPECT_EQ(R.flagmerge, c.merge) << c.d.K;
     EXPECT_EQ(R.mt, c.ce ? 0 : 1);
+    if (c.ce) {
+      // The envelope follows in this step: neither star keeps the rate computed before it.
+      EXPECT_EQ(R.A.dMmt, 0.0) << c.d.K;
+      EXPECT_EQ(R.B.dMmt, 0.0) << c.d.K;
+    }
     // Below 1.99 lobe radii nothing is raised.
     S.A.Rl = S.A.R / 1.98;
     const sys_rec R2 = rlof_dispatch(P, S);
     EXPECT_EQ(R2.flagmtce + R2.flagcoal + R2.flagmerge + R2.flagmtmerge, 0) << c.d.K;
   }
+}
+
+TEST_F(Rlof, RateThatIsNotFiniteStopsTheSystem) {
+  // A later step of a thermal episode whose stored thermal rate is not a number: the rate
+  // would reach both stars; instead nothing is transferred, the system stops, one line.
+  sys_rec S = pair(evolved(3.0, 300.0), evolved(2.0, 300.0), 1.15, 300.0, 1.0);
+  S.A.tkh = tkhf(S.A.M, S.A.R, S.A.L);
+  S.A.dMth = std::nan("");
+  S.A.nth = 1;
+  ErrFile ef;
+  const sys_rec R = rlof_dispatch(S, S);
+  EXPECT_EQ(R.A.dMmt, 0.0);
+  EXPECT_EQ(R.B.dMmt, 0.0);
+  EXPECT_EQ(R.flagmerge, 1);
+  EXPECT_EQ(R.mt, 0);
+  EXPECT_STREQ(R.hist, "");
+  EXPECT_TRUE(std::isfinite(R.dtmt));
+  EXPECT_EQ(ef.unflushed(), "error: in do_RLOF() transfer rate is not finite, Ka: 1, Kb: 1, 77\n");
 }
 
 TEST_F(Rlof, UnknownTypeForCriticalRatio) {

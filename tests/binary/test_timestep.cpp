@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -189,18 +190,31 @@ TEST(ChooseDt, WrongSignLine) {
   iidd_old = 0;
 }
 
-TEST(RestoreStep, TakesBackTheListedFieldsOnly) {
+// Star fields a step can change that a redo takes back from the copy made before the step:
+// everything star_evol writes back, the overflow rate, and the black-hole spin and
+// temperature-floor fields of the step's stages.
+const struct { const char* name; double star_rec::*f; } restored_d[] = {
+    {"Mzams", &star_rec::Mzams}, {"M", &star_rec::M},       {"M0", &star_rec::M0},
+    {"age", &star_rec::age},     {"tstar", &star_rec::tstar}, {"L", &star_rec::L},
+    {"R", &star_rec::R},         {"Mc", &star_rec::Mc},     {"McHe", &star_rec::McHe},
+    {"Mco", &star_rec::Mco},     {"dt", &star_rec::dt},     {"Mpre", &star_rec::Mpre},
+    {"age0", &star_rec::age0},   {"fb", &star_rec::fb},     {"dMmt", &star_rec::dMmt},
+    {"Mqs", &star_rec::Mqs},     {"aspin", &star_rec::aspin}, {"aspin0", &star_rec::aspin0},
+    {"Rhot", &star_rec::Rhot},   {"Lhot", &star_rec::Lhot},
+};
+const struct { const char* name; int star_rec::*f; } restored_i[] = {
+    {"K", &star_rec::K},     {"flaghg", &star_rec::flaghg}, {"Kprev", &star_rec::Kprev},
+    {"nsform", &star_rec::nsform}, {"fba", &star_rec::fba}, {"flagqs", &star_rec::flagqs},
+};
+
+TEST(RestoreStep, TakesBackEveryFieldTheStepChanged) {
   sys_rec P = pair_of(3.0, 2, 1.0, 1, 10.0, 1);
   P.tprev = 4.0;
   P.A.w = 11.0;
   P.B.w = 12.0;
   P.A.Imom = 0.3;
   P.B.Imom = 0.1;
-  star_rec As = P.A, Bs = P.B;
-  As.R = 2.0;
-  As.age = 5.0;
-  As.dMmt = 1e-3;
-  Bs.L = 0.9;
+  const star_rec As = P.A, Bs = P.B;
   sys_rec S = P;
   S.t = 6.0;
   S.dt = 1.5;
@@ -208,15 +222,31 @@ TEST(RestoreStep, TakesBackTheListedFieldsOnly) {
   S.a = 9.0;
   S.e = 0.1;
   S.A.w = S.B.w = 1.0;
-  S.A.R = 2.5;
-  S.A.M = 2.9;
-  S.A.K = 3;
-  S.A.age = 6.0;
+  S.A.Imom = S.B.Imom = 2.0;
+  // The failed attempt moved every restored field of both stars (a black hole spun up, a
+  // collapse with its fallback type, a quark-star conversion, a new temperature floor).
+  for (const auto& d : restored_d) {
+    S.A.*d.f = As.*d.f + 1.25;
+    S.B.*d.f = Bs.*d.f + 2.5;
+  }
+  for (const auto& d : restored_i) {
+    S.A.*d.f = As.*d.f + 1;
+    S.B.*d.f = Bs.*d.f + 2;
+  }
+  // Bookkeeping marks of the attempt stay.
   S.A.tph[1] = 6.0;
   S.A.flagHe = 1;
   S.A.dMwind = 0.01;
   S.hist_count = 3;
   const sys_rec R = restore_step(S, P, As, Bs);
+  for (const auto& d : restored_d) {
+    EXPECT_EQ(R.A.*d.f, As.*d.f) << d.name;
+    EXPECT_EQ(R.B.*d.f, Bs.*d.f) << d.name;
+  }
+  for (const auto& d : restored_i) {
+    EXPECT_EQ(R.A.*d.f, As.*d.f) << d.name;
+    EXPECT_EQ(R.B.*d.f, Bs.*d.f) << d.name;
+  }
   EXPECT_EQ(R.t, 4.5);
   EXPECT_EQ(R.dt, 1.5);
   EXPECT_EQ(R.a, 10.0);
@@ -225,18 +255,21 @@ TEST(RestoreStep, TakesBackTheListedFieldsOnly) {
   EXPECT_EQ(R.A.w, 11.0);
   EXPECT_EQ(R.B.w, 12.0);
   EXPECT_EQ(R.A.Imom, 0.3);
-  EXPECT_EQ(R.A.R, 2.0);
-  EXPECT_EQ(R.A.M, 3.0);
-  EXPECT_EQ(R.A.K, 2);
-  EXPECT_EQ(R.A.age, 5.0);
-  EXPECT_EQ(R.A.dMmt, 1e-3);
-  EXPECT_EQ(R.B.L, 0.9);
+  EXPECT_EQ(R.B.Imom, 0.1);
   EXPECT_EQ(R.A.tph[1], 6.0);
   EXPECT_EQ(R.A.flagHe, 1);
   EXPECT_EQ(R.A.dMwind, 0.01);
   EXPECT_EQ(R.hist_count, 3);
   EXPECT_EQ(R.A.Rl, set_rl(R).A.Rl);
   EXPECT_NEAR(R.A.Rl, roche_lobe(1.0 / 3.0, 10.0), 1e-12);
+  // Nothing else of the stars moves: apart from the fields above, R's stars are S's.
+  star_rec a = R.A, b = R.B;
+  for (const auto& d : restored_d) a.*d.f = S.A.*d.f, b.*d.f = S.B.*d.f;
+  for (const auto& d : restored_i) a.*d.f = S.A.*d.f, b.*d.f = S.B.*d.f;
+  a.w = S.A.w, a.Imom = S.A.Imom, a.Rl = S.A.Rl;
+  b.w = S.B.w, b.Imom = S.B.Imom, b.Rl = S.B.Rl;
+  EXPECT_EQ(std::memcmp(&a, &S.A, sizeof a), 0);
+  EXPECT_EQ(std::memcmp(&b, &S.B, sizeof b), 0);
 }
 
 TEST(PrintStrDebug, TraceLines) {

@@ -99,6 +99,26 @@ TEST(Giant, StarsAboveMFGBIgniteAtTheEndOfTheGap) {
   EXPECT_EQ(Lehgf(5), Lbgbf(5));
 }
 
+// Below Z ~ 3.7e-5 MFGB lies below MHeF: a star between them ignites helium at the base of
+// the giant branch for the drivers (theif) and for the core-helium-burning formulae alike.
+TEST(Giant, BetweenMFGBAndMHeFHeliumIgnitesAtTheBaseOfTheGiantBranch) {
+  set_metallicity(1.2934391543985543e-05);
+  const double M = 0.65;
+  ASSERT_LT(MFGB, M);
+  ASSERT_LT(M, MHeF);
+  double tHeI = 0, McHeI = 0;
+  heignition(M, tHeI, McHeI);
+  EXPECT_EQ(tHeI, theif(M));
+  EXPECT_EQ(tHeI, tbgbf(M));
+  EXPECT_NEAR(tHeI, 12674.72, 0.005);
+  EXPECT_NEAR(McHeI, 0.176260, 5e-7);
+  EXPECT_DOUBLE_EQ(McHeI, Mcgbf(M, tbgbf(M)));
+  EXPECT_EQ(Mcheif(M), McHeI);
+  // The core-helium-burning clock starts there too.
+  EXPECT_DOUBLE_EQ(Mchebf(M, tHeI), McHeI);
+  set_metallicity(0.02);
+}
+
 // The gap tracks run from the end of the main sequence to the end of the gap.
 TEST(Giant, GapEndsAtTheTerminalAndEndOfGapValues) {
   for (double Z : {0.001, 0.02}) {
