@@ -377,6 +377,34 @@ TEST_F(CommonEnvelope, EnergyBalanceTwoGiantsByHand) {
   EXPECT_EQ(R1.B.M, 0.8);
 }
 
+// lambda is taken with the donor's type from before the stripping (the stripped types 7, 8 and
+// -1 would give another lambda, or the "unknown choice" line): default chlambda, one donor with a
+// main-sequence companion, one and two giant donors.
+TEST_F(CommonEnvelope, LambdaTakesTheTypeBeforeStripping) {
+  struct Case { int K1, K2; const char* mark; };
+  const Case cases[] = {{3, 1, "A"}, {4, 1, "A"}, {5, 1, "B"}, {5, 4, "A"}, {4, 3, "AB"}};
+  for (const auto& c : cases) {
+    ErrFile err;
+    star_rec d = make_star(c.K1, 6.0, 1.5, 150.0), o = make_star(c.K2, 3.0, c.K2 == 1 ? 0.0 : 0.6, 60.0);
+    d.Mzams = 6.0;
+    o.Mzams = 3.0;
+    double M = 6.0, M2 = 3.0, a = 400.0;
+    if (c.K2 == 1)
+      comm_env1(6.0, M, 1.5, 150.0, c.K1, 3.0, a);
+    else
+      comm_env2(6.0, M, 1.5, 150.0, c.K1, 3.0, M2, 0.6, 60.0, c.K2, a);
+    const bool b = c.mark[0] == 'B';
+    sys_rec S = b ? make_sys(o, d, 400.0) : make_sys(d, o, 400.0);
+    (b ? S.B : S.A).Rl = 100.0;
+    (b ? S.A : S.B).Rl = c.mark[1] == 'B' ? 50.0 : 100.0;
+    S.flagmtce = 1;
+    double m0, m1;
+    const sys_rec R = ce_dispatch(S, m0, m1);
+    EXPECT_EQ(R.a, a) << c.K1 << " " << c.K2 << " " << c.mark;
+    EXPECT_EQ(err.text(), "") << c.K1 << " " << c.K2 << " " << c.mark;
+  }
+}
+
 TEST_F(CommonEnvelope, DonorBKeepsItsSlot) {
   chlambda = 0;
   sys_rec S = make_sys(make_star(1, 2.0, 0.0, 1.5), make_star(3, 5.0, 1.0, 300.0), 100.0);

@@ -9,9 +9,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "binary/lambda.h"
+#include "binary/lambda_table.h"
 #include "run/params.h"
 #include "run/runstate.h"
 #include "support/fixtures.h"
@@ -214,8 +216,8 @@ TEST_F(Lambda, MeasuredRowsInTheirForms) {
     }
     b = clamp(b, c.capb);
     g = clamp(g, c.capg);
-    EXPECT_NEAR(lb(c.Mzams, c.M, c.Mc, c.R, c.K), b, 1e-12 * b) << c.what;
-    EXPECT_NEAR(lg(c.Mzams, c.M, c.Mc, c.R, c.K), g, 1e-12 * g) << c.what;
+    EXPECT_EQ(lb(c.Mzams, c.M, c.Mc, c.R, c.K), b) << c.what;
+    EXPECT_EQ(lg(c.Mzams, c.M, c.Mc, c.R, c.K), g) << c.what;
   }
 }
 
@@ -228,33 +230,22 @@ TEST_F(Lambda, FloorAndCapOfAFit) {
   EXPECT_EQ(lg(2.0, 2.0, 0.3, 60.0, 4), 0.05);
 }
 
-// Caps that differ by type class within a cell, at a small radius where every fit there lies
-// above 1 (lambda_b) and 0.5 (lambda_g).
+// Caps that differ by type class within a cell, as the table holds them.
 TEST_F(Lambda, CapsByTypeClass) {
-  struct Case { double Z, Mzams; int K; double capb, capg; };
+  struct Case { int cell; double capb[3], capg[3]; };
   const Case cases[] = {
-      {0.02, 8.0, 4, 1, 0.5},   {0.02, 10.0, 2, 1, 0.6},  {0.02, 10.0, 3, 1, 0.6},
-      {0.02, 3.0, 2, 2.5, 1.5}, {0.02, 4.0, 4, 2.5, 1.5}, {0.001, 7.0, 3, 2.5, 1},
+      {16 + 2, {2.5, 2.5, 500}, {1.5, 1.5, 10}}, {16 + 3, {2.5, 2.5, 1000}, {1.5, 1.5, 8}},
+      {16 + 7, {7, 1, 7}, {3, 0.5, 3}},           {16 + 9, {1, 3, 3}, {0.6, 1.5, 1.5}},
   };
-  for (const auto& c : cases) {
-    ZZ = c.Z;
-    chlambda = 2;
-    const double b = lamf(c.Mzams, c.Mzams, 1.0, 1.0, c.K);
-    chlambda = 3;
-    const double g = lamf(c.Mzams, c.Mzams, 1.0, 1.0, c.K);
-    EXPECT_LE(b, c.capb) << c.Z << " " << c.Mzams << " " << c.K;
-    EXPECT_LE(g, c.capg) << c.Z << " " << c.Mzams << " " << c.K;
-    if (c.capb <= 1) {
-      EXPECT_EQ(b, c.capb) << c.Z << " " << c.Mzams << " " << c.K;
+  for (const auto& c : cases)
+    for (int k = 0; k < 3; k++) {
+      EXPECT_EQ(lamtab::lam_cells[c.cell].capb[k], c.capb[k]) << c.cell << " " << k;
+      EXPECT_EQ(lamtab::lam_cells[c.cell].capg[k], c.capg[k]) << c.cell << " " << k;
     }
-    if (c.capg <= 0.6) {
-      EXPECT_EQ(g, c.capg) << c.Z << " " << c.Mzams << " " << c.K;
-    }
-  }
-  // the same cells leave the other classes below their own, larger caps
-  chlambda = 2;
-  EXPECT_GT(lamf(8.0, 8.0, 1.0, 1.0, 2), 1.0);
-  EXPECT_GT(lamf(10.0, 10.0, 1.0, 1.0, 4), 1.0);
+  // a tabulated row above its cap returns the cap of its own class: high Z, 1.5-2.5 Msun, type 4
+  // at R = 5 (the row gives about 10.9 and 4.7)
+  EXPECT_EQ(lb(2.0, 2.0, 0.3, 5.0, 4), 4.0);
+  EXPECT_EQ(lg(2.0, 2.0, 0.3, 5.0, 4), 2.0);
 }
 
 TEST_F(Lambda, OpenWindowOfTheCoreHeliumBurningFit) {
@@ -348,26 +339,6 @@ TEST_F(Lambda, SharedFitOfTheLowestMasses) {
   EXPECT_NE(lamf(1.0, 1.0, 0.3, 50.0, 2), lamf(1.0, 1.0, 0.3, 50.0, 6));
 }
 
-// The supplied AGB fits meet the pair beyond their range at its end.
-TEST_F(Lambda, SuppliedAgbFitsMeetThePairBeyond) {
-  struct Case { double Z, Mzams, Rmax; };
-  const Case cases[] = {{0.02, 4.0, 410},   {0.02, 5.0, 430},   {0.02, 6.0, 440},  {0.02, 7.0, 420},
-                        {0.02, 8.0, 490},   {0.02, 9.0, 530},   {0.02, 10.0, 600}, {0.02, 14.0, 1000},
-                        {0.02, 16.0, 1050}, {0.001, 2.0, 350},  {0.001, 3.0, 400}, {0.001, 4.0, 410},
-                        {0.001, 5.0, 320},  {0.001, 6.0, 330},  {0.001, 7.0, 360}, {0.001, 8.0, 400},
-                        {0.001, 9.0, 440},  {0.001, 10.0, 500}, {0.001, 12.0, 600}, {0.001, 14.0, 650},
-                        {0.001, 16.0, 750}, {0.001, 20.0, 900}};
-  for (const auto& c : cases) {
-    ZZ = c.Z;
-    const double above = std::nextafter(c.Rmax, 1e9);
-    for (int q = 2; q <= 3; q++) {
-      chlambda = q;
-      const double in = lamf(c.Mzams, c.Mzams, 1.0, c.Rmax, 6), out = lamf(c.Mzams, c.Mzams, 1.0, above, 6);
-      EXPECT_NEAR(in, out, 1e-3 * out) << c.Z << " " << c.Mzams << " " << q;
-    }
-  }
-}
-
 TEST_F(Lambda, UnknownChoiceLineNotFlushed) {
   struct Case { int ch, K; };
   const Case cases[] = {{4, 2}, {-1, 6}, {1, 7}, {0, 1}, {2, 13}, {3, -1}};
@@ -392,4 +363,223 @@ TEST_F(Lambda, ValidCallsWriteNothing) {
           EXPECT_TRUE(std::isfinite(v) && v > 0.0) << Z << " " << Mz << " " << K << " " << R;
         }
   EXPECT_EQ(err.text(), "");
+}
+
+// ---- the supplied fits of the table
+
+namespace {
+
+using namespace lamtab;
+
+// First radius that uses piece i (the end of the tabulated or supplied fit before it in the
+// cell); the 35 Msun and above fits from the smallest giant radius of those masses.
+double piece_start(int i) {
+  const lam_piece& p = lam_pieces[i];
+  if (p.rhi == INF) return p.cell == 14 ? 15.0 : (p.cell == 30 ? 20.0 : 40.0);
+  double lo = 0.0;
+  for (int j = 0; j < i; j++) {
+    const lam_piece& q = lam_pieces[j];
+    if (q.cell == p.cell && !q.win && (q.types & p.types) && q.rlo == -INF && q.rhi < p.rhi && q.rhi > lo) lo = q.rhi;
+  }
+  return lo;
+}
+
+int type_class(int K) { return K <= 3 ? 0 : (K == 4 ? 1 : 2); }
+
+// lambda_b and lambda_g as lamf gives them at (cell, K, R); the zero-age mass is the bin's
+// lower bound, or just below the upper one when below is set.
+struct LbLg { double b, g; };
+LbLg lam_at(int cell, double Mzams, int K, double R) {
+  ZZ = cell >= 16 ? 0.02 : 0.001;
+  chlambda = 2;
+  const double b = lamf(Mzams, Mzams, 0.3 * Mzams, R, K);
+  chlambda = 3;
+  const double g = lamf(Mzams, Mzams, 0.3 * Mzams, R, K);
+  chlambda = 1;
+  return {b, g};
+}
+double bin_mass(int bin) {
+  const double lo[16] = {1.0, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 9.5, 11, 13, 15, 18, 35, 75};
+  return lo[bin];
+}
+double jump(LbLg a, LbLg b) {
+  return std::fmax(std::fmax(a.b / b.b, b.b / a.b), std::fmax(a.g / b.g, b.g / a.g));
+}
+
+}  // namespace
+
+// Every supplied fit, evaluated raw, lies between the floor and the caps of each class it serves
+// over the radii that use it. The fits of 35 Msun and above do so from the smallest giants of
+// those masses up to 1500 Rsun, past the ends of the 18-35 Msun ranges; beyond it they stay below
+// their caps and fall under the floor, which lamf gives there.
+TEST_F(Lambda, SuppliedFitsWithinFloorAndCaps) {
+  int nsupplied = 0;
+  for (int i = 0; i < NPIECES; i++) {
+    const lam_piece& p = lam_pieces[i];
+    if (!p.supplied) continue;
+    nsupplied++;
+    const double lo = piece_start(i), hi = p.rhi == INF ? 1500.0 : p.rhi;
+    if (p.rhi == INF) {
+      for (int k = 0; k <= 800; k++) {
+        const double R = 1500.0 * std::pow(1e6 / 1500.0, k / 800.0);
+        ASSERT_LE(poly(p.b, 6, R), lam_cells[p.cell].capb[0]) << "piece " << i << " R " << R;
+        ASSERT_LE(poly(p.g, 6, R), lam_cells[p.cell].capg[0]) << "piece " << i << " R " << R;
+      }
+      EXPECT_LT(poly(p.b, 6, 1e6), 0.05) << "piece " << i;
+      EXPECT_LT(poly(p.g, 6, 1e6), 0.05) << "piece " << i;
+    }
+    for (int k = 0; k <= 4000; k++) {
+      const double R = lo + (hi - lo) * k / 4000;
+      double b = poly(p.b, 6, R);
+      if (p.form == LF_LOG) b = std::pow(10.0, b);
+      const double g = poly(p.g, 6, R);
+      for (int K = 2; K <= 6; K++) {
+        if (!(p.types & (1 << K))) continue;
+        const lam_cell& c = lam_cells[p.cell];
+        ASSERT_TRUE(b >= 0.05 && b <= c.capb[type_class(K)]) << "piece " << i << " R " << R << " b " << b;
+        ASSERT_TRUE(g >= 0.05 && g <= c.capg[type_class(K)]) << "piece " << i << " R " << R << " g " << g;
+      }
+    }
+  }
+  EXPECT_EQ(nsupplied, 75);
+}
+
+// The tabulated rows stand in the table to the digits printed.
+TEST_F(Lambda, TellingRowsAsPrinted) {
+  struct Case { int cell, types; double rhi; double b[6], g[6]; };
+  const Case cases[] = {
+      {17, T23, 340, {2.05363, -0.00685, -0.000342739, 3.93987e-6, -1.18237e-8}, {1.07658, -0.01041, -4.90553e-5, 1.13528e-6, -3.91609e-9}},
+      {17, T4, 340, {34.41826, -6.65259, 0.43823, -0.00953}, {13.66058, -2.48031, 0.15275, -0.00303}},
+      {17, T56, 340, {0.88954, 0.0098, -3.1411e-5, 7.66979e-8}, {0.48271, 0.00584, -6.22051e-5, 2.41531e-7, -3.1872e-10}},
+      {16, T23, 2.7, {8.35897, -18.89048, 10.47651, 0.99352}, {17.58328, -34.84355, 10.70536, 8.49042}},
+      {16, T4, 200, {46.00978, -298.64993, 727.40936, -607.66797}, {63.61259, -399.89494, 959.62055, -795.20699}},
+      {18, T56, 400, {-0.04669, 0.00764, -4.32726e-5, 9.31942e-8}, {0.44889, 0.01102, -6.46629e-5, 5.66857e-9, 7.21818e-10, -1.2201e-12}},
+      {26, TALL, 350, {1.28593, -0.02209, 0.000179764, -6.21556e-7, 7.59444e-10}, {0.68544, -0.01394, 0.000120845, -4.29071e-7, 5.29169e-10}},
+      {29, T56, 1200, {-260484.85724, 4267590, -23301600, 42410200}, {-480055.67991, 7874840, -43054600, 78469900}},
+      {15, TALL, INF, {1.25332, -0.02065, 0.00013107, -3.67006e-7, 4.58792e-10, -2.09069e-13}, {0.81716, -0.01436, 9.31143e-5, -2.6539e-7, 3.30773e-10, -1.51207e-13}},
+  };
+  for (const auto& c : cases) {
+    int found = 0;
+    for (int i = 0; i < NPIECES; i++) {
+      const lam_piece& p = lam_pieces[i];
+      if (p.cell != c.cell || p.types != c.types || p.rhi != c.rhi || p.win) continue;
+      found++;
+      EXPECT_EQ(p.supplied, 0) << c.cell;
+      for (int k = 0; k < 6; k++) {
+        EXPECT_EQ(p.b[k], c.b[k]) << c.cell << " b" << k;
+        EXPECT_EQ(p.g[k], c.g[k]) << c.cell << " g" << k;
+      }
+    }
+    EXPECT_EQ(found, 1) << c.cell;
+  }
+}
+
+// Where a star leaves a fit for a tabulated value (a window's pair or formula, the next piece,
+// the pair beyond the fitted range for the classes whose stars reach it), lambda_b and lambda_g
+// change by 10 % at most, except at the bounds where the tabulated values themselves jump.
+TEST_F(Lambda, ContinuityAtWindowAndRangeBounds) {
+  // (cell, K, R) where the table itself jumps: a tabulated row or formula meets a window or the
+  // pair beyond, or a window meets the next window at one radius that the fit holds alone.
+  struct Jump { int cell, K; double R; };
+  const Jump part_jumps[] = {
+      {0, 2, 160},  {0, 3, 160},  {11, 5, 540},  {17, 4, 8.5}, {17, 4, 60},  {16, 2, 200}, {16, 3, 200},
+      {16, 2, 2.7}, {16, 3, 2.7}, {16, 5, 200}, {16, 6, 200}, {16, 4, 200}, {29, 5, 1200}, {29, 6, 1200},
+      {27, 4, 69},  {27, 4, 126}, {17, 5, 340}, {17, 6, 340}, {18, 5, 400}, {18, 6, 400}, {26, 2, 350},
+      {26, 3, 350}, {26, 4, 350}, {26, 5, 350}, {26, 6, 350}, {12, 5, 650}, {13, 5, 850},
+  };
+  double worst = 0.0;
+  int nbounds = 0;
+  for (int cell = 0; cell < 32; cell++) {
+    const int bin = cell % 16;
+    if (bin >= 14) continue;
+    const double Mz = bin_mass(bin) + 0.25;
+    const lam_cell& c = lam_cells[cell];
+    for (int K = 2; K <= 6; K++) {
+      std::vector<double> bounds;
+      for (int i = 0; i < NPIECES; i++) {
+        const lam_piece& p = lam_pieces[i];
+        if (p.cell != cell || !(p.types & (1 << K))) continue;
+        if (p.win) {
+          bounds.push_back(p.rlo);
+          bounds.push_back(p.rhi);
+        } else if (p.rlo != -INF) {
+          bounds.push_back(p.rlo);
+        } else if (p.rhi < c.Rmax) {
+          bounds.push_back(p.rhi);
+        }
+      }
+      // the end of the fitted range where stars of the class reach it: AGB stars in every cell,
+      // at high Z every class of 18-35 Msun, at low Z core helium burning of 18-35 Msun
+      const bool reach = type_class(K) == 2 || cell == 29 || (cell == 13 && K == 4);
+      if (reach) bounds.push_back(c.Rmax);
+      for (double R : bounds) {
+        if (R <= 0.0) continue;
+        const LbLg at = lam_at(cell, Mz, K, R);
+        const LbLg below = lam_at(cell, Mz, K, std::nextafter(R, 0.0));
+        const LbLg above = lam_at(cell, Mz, K, std::nextafter(R, 1e9));
+        const double j = std::fmax(jump(at, below), jump(at, above));
+        bool listed = false;
+        for (const auto& pj : part_jumps) listed = listed || (pj.cell == cell && pj.K == K && pj.R == R);
+        nbounds++;
+        if (listed) continue;
+        worst = std::fmax(worst, j);
+        EXPECT_LE(j, 1.1) << "cell " << cell << " K " << K << " R " << R << " b " << below.b << " " << at.b << " "
+                          << above.b << " g " << below.g << " " << at.g << " " << above.g;
+      }
+    }
+  }
+  EXPECT_GT(nbounds, 100) << nbounds;
+  std::printf("worst jump at a window or range bound: %.4f\n", worst);
+}
+
+// At every bin bound, for each type and at radii where both bins hold stars of that type in the
+// tracks (or the pair beyond the range reaches them), with a supplied fit on one side: lambda
+// changes by a factor of 2 at most, or by the tabulated values' own ratio there when that is
+// larger (the generator's samples, tests/binary/lambda_bounds.inc). The samples where the jump
+// still exceeds that are listed: the 35 and 75 Msun bounds (one polynomial in R cannot fall as
+// steeply as the rows beside it and stay within the floor out to the largest giants), high Z at
+// 2.5 Msun for core helium burning (beside the fixed 3, 1.2 below 60 Rsun, which the 1.5-2.5 Msun
+// row itself drops to the floor just above), and AGB samples near the ends of the fitted ranges.
+TEST_F(Lambda, JumpsAtBinBounds) {
+  struct Sample { int branch; double Mb; int K; double R, jb, allowed_b, jg, allowed_g; };
+  const Sample samples[] = {
+#include "binary/lambda_bounds.inc"
+  };
+  struct Open { int branch; double Mb; int K; double R; };
+  const Open open[] = {
+      {0, 4.5, 5, 327.0},  {0, 4.5, 6, 327.0},  {0, 15, 6, 646.3},   {1, 2.5, 4, 21.44}, {1, 2.5, 4, 30.14},
+      {1, 2.5, 4, 42.37},  {1, 8.5, 5, 459.7},  {1, 8.5, 6, 459.7},  {1, 9.5, 5, 459.7}, {1, 9.5, 6, 459.7},
+      {1, 11, 5, 646.3},   {1, 11, 6, 646.3},   {0, 75, 2, 30.14},   {0, 75, 2, 42.37},  {0, 75, 2, 117.7},
+      {0, 75, 2, 327.0},   {0, 75, 2, 908.5},   {0, 75, 2, 1277.0},  {0, 75, 3, 30.14},  {0, 75, 3, 42.37},
+      {0, 75, 3, 117.7},   {0, 75, 3, 327.0},   {0, 75, 3, 908.5},   {0, 75, 3, 1277.0}, {1, 35, 2, 30.14},
+      {1, 35, 2, 327.0},   {1, 35, 2, 1277.0},  {1, 35, 3, 30.14},   {1, 35, 3, 327.0},  {1, 35, 3, 1277.0},
+      {1, 35, 4, 1277.0},
+  };
+  double worst = 0.0, worst_ratio = 0.0;
+  int nopen = 0;
+  for (const auto& s : samples) {
+    ZZ = s.branch ? 0.02 : 0.001;
+    int bin = 0;
+    while (bin < 16 && bin_mass(bin) != s.Mb) bin++;
+    const int cell = s.branch * 16 + bin;
+    const LbLg lo = lam_at(cell - 1, std::nextafter(s.Mb, 0.0), s.K, s.R), hi = lam_at(cell, s.Mb, s.K, s.R);
+    const double jb = std::fmax(lo.b / hi.b, hi.b / lo.b), jg = std::fmax(lo.g / hi.g, hi.g / lo.g);
+    EXPECT_NEAR(jb, s.jb, 1e-6 * jb) << s.branch << " " << s.Mb << " " << s.K << " " << s.R;
+    EXPECT_NEAR(jg, s.jg, 1e-6 * jg) << s.branch << " " << s.Mb << " " << s.K << " " << s.R;
+    const double j = std::fmax(jb, jg), over = std::fmax(jb / s.allowed_b, jg / s.allowed_g);
+    bool listed = false;
+    for (const auto& o : open) listed = listed || (o.branch == s.branch && o.Mb == s.Mb && o.K == s.K && o.R == s.R);
+    worst = std::fmax(worst, j);
+    worst_ratio = std::fmax(worst_ratio, over);
+    if (listed) {
+      nopen++;
+      EXPECT_GT(over, 1.0001) << "listed but within: " << s.branch << " " << s.Mb << " " << s.K << " " << s.R;
+      continue;
+    }
+    EXPECT_LE(over, 1.0001) << s.branch << " " << s.Mb << " " << s.K << " " << s.R;
+  }
+  EXPECT_GT(static_cast<int>(sizeof samples / sizeof samples[0]), 700);
+  EXPECT_EQ(nopen, static_cast<int>(sizeof open / sizeof open[0]));
+  std::printf("bin bounds: worst jump %.3f, worst jump over allowed %.3f, %d of %d samples open\n", worst,
+              worst_ratio, nopen, static_cast<int>(sizeof samples / sizeof samples[0]));
 }
