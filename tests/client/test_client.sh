@@ -46,7 +46,7 @@ RANDOM=$seed
 
 # The library looks at the client's messages from its timer thread, at least once a second.
 POLL_PERIOD=1.0
-# Our own sampling of the process, added to the allowance.
+# Our own sampling of the process.
 SAMPLE=0.02
 OUTPUTS=(data0.dat data1.dat data2.dat error.dat)
 URL="http://127.0.0.1:1/binpop/"  # nothing listens on port 1: every attempt to reach it fails
@@ -315,61 +315,74 @@ wait_message() {
   done
 }
 
-# Waits (up to $2 s) for the main thread to be asleep with its CPU time standing still for a
-# second; prints the first moment of that stillness.
+# Waits (up to $2 s) for the main thread to stop computing: its CPU time then grows by at most
+# one tick in a second (a suspended task wakes once a second to look for the resume). Prints the
+# last sample before the stop and the first one after it: the stop came between the two.
 wait_asleep() {
-  local pid="$1" limit since="" ticks0="" t
+  local pid="$1" limit t since prev base
   limit=$(($(now_us) + $2 * 1000000))
+  read_state "$pid" || return 1
+  since=${EPOCHREALTIME/./}
+  prev=$since
+  base=$st_ticks
   while :; do
+    sleep "$SAMPLE"
     t=${EPOCHREALTIME/./}
     [ "$t" -le "$limit" ] || return 1
     read_state "$pid" || return 1
-    if [ "$st_state" = S ] || [ "$st_state" = T ]; then
-      if [ -z "$since" ] || [ "$st_ticks" != "$ticks0" ]; then since=$t; ticks0=$st_ticks; fi
-      [ $((t - since)) -ge 1000000 ] && { echo "$since"; return 0; }
-    else
-      since=""
+    if [ $((st_ticks - base)) -gt 1 ]; then
+      prev=$since
+      since=$t
+      base=$st_ticks
+    elif [ $((t - since)) -ge 1000000 ]; then
+      echo "$prev $since"
+      return 0
     fi
-    sleep "$SAMPLE"
   done
 }
 
-# Waits (up to $2 s) for the process to end; prints the moment it was first seen gone.
+# Waits (up to $2 s) for the process to end; prints the last moment it was seen running and the
+# first moment it was seen gone.
 wait_gone() {
-  local pid="$1" limit t
+  local pid="$1" limit t prev
   limit=$(($(now_us) + $2 * 1000000))
+  prev=${EPOCHREALTIME/./}
   while :; do
     t=${EPOCHREALTIME/./}
     [ "$t" -le "$limit" ] || return 1
-    read_state "$pid" || { echo "$t"; return 0; }
-    [ "$st_state" = Z ] && { echo "$t"; return 0; }
+    read_state "$pid" || { echo "$prev $t"; return 0; }
+    [ "$st_state" = Z ] && { echo "$prev $t"; return 0; }
+    prev=$t
     sleep 0.005
   done
 }
 
 # Checks one response against the pass log of the process: it stopped only after a system had
 # ended, and within the polling period plus the longest system in progress between the request
-# and the stop. $2: the two moments that bracket the request (wait_message); $3: the stop.
-# Prints the response timed from the earlier moment (so never too short); fails when even the
-# response timed from the later one is over the allowance.
+# and the stop. $2 and $3: the two moments that bracket the request (wait_message) and the stop
+# (wait_asleep, wait_gone). Prints the response from the earlier request moment to the later stop
+# moment (so never too short) and the longest system in the way; fails when even the shortest
+# response the samples allow is over the allowance.
 check_response() {
-  awk -v tm="${2% *}" -v tseen="${2#* }" -v ts="$3" -v poll="$POLL_PERIOD" -v slack="$SAMPLE" '
-    BEGIN { tm /= 1e6; tseen /= 1e6; ts /= 1e6; if (tseen > ts) tseen = ts }
+  awk -v r1="${2% *}" -v r2="${2#* }" -v s1="${3% *}" -v s2="${3#* }" -v poll="$POLL_PERIOD" '
+    BEGIN { r1 /= 1e6; r2 /= 1e6; s1 /= 1e6; s2 /= 1e6; if (r2 > s2) r2 = s2 }
     $1 == "b" { n++; B[n] = $2; E[n] = "" }
     $1 == "e" { E[n] = $2 }
     END {
-      resp = ts - tm; cur = 0
+      cur = 0
       for (i = 1; i <= n; i++) {
-        if (B[i] > ts) break
-        if (E[i] != "" && E[i] < tm) continue
+        if (B[i] > s2) break
+        if (E[i] != "" && E[i] < r1) continue
         if (E[i] == "") { inside = 1; continue }
         if (E[i] - B[i] > cur) cur = E[i] - B[i]
       }
-      bound = cur + poll + 2 * slack
-      printf "%.3f", resp
+      printf "%.3f %.3f", s2 - r1, cur
       bad = 0
       if (inside) { printf " (stopped inside a system)"; bad = 1 }
-      if (ts - tseen > bound) { printf " (over the allowance %.3f s: system %.3f s + polling %.1f s)", bound, cur, poll; bad = 1 }
+      if (s1 - r2 > cur + poll) {
+        printf " (at least %.3f s: over the allowance %.3f s = system %.3f s + polling %.1f s)", s1 - r2, cur + poll, cur, poll
+        bad = 1
+      }
       exit bad
     }' "$1"
 }
@@ -424,11 +437,11 @@ scenario() {
         t_msg="$(wait_message "$pid" "<suspend/>" "$t0" 10)" || { fail "suspend: no message reached the task"; break; }
         t_stop="$(wait_asleep "$pid" 30)" || { fail "suspend: the task did not sleep within 30 s"; break; }
         r="$(check_response "$d/passes.$pid" "$t_msg" "$t_stop")" || fail "suspend response $r"
-        log "suspend at fraction $want: asleep ${r%% *} s after the request"
+        log "suspend at fraction $want: asleep ${r%% *} s after the request (longest system in the way $(echo "$r" | cut -d' ' -f2) s)"
         max_suspend=$(awk -v a="$max_suspend" -v b="${r%% *}" 'BEGIN { print (b > a ? b : a) }')
         read_state "$pid" && k0=$st_ticks
         sleep "$(calc "1 + $((RANDOM % 2000)) / 1000")"
-        read_state "$pid" && [ "$st_ticks" = "$k0" ] || fail "suspend: the task computed while suspended"
+        read_state "$pid" && [ $((st_ticks - k0)) -le 2 ] || fail "suspend: the task computed while suspended"
         ends_outside_pass "$d/passes.$pid" || fail "suspend: the task sleeps inside a system"
         rpc "$d" --task "$URL" "$RESULT" resume || { fail "resume: RPC failed"; break; }
         [ "$(app_pid)" = "$pid" ] || fail "suspend: the task left memory"
@@ -442,7 +455,7 @@ scenario() {
         t_stop="$(wait_gone "$pid" 60)" || { fail "quit: the task did not end within 60 s"; break; }
         r="$(check_response "$d/passes.$pid" "$t_msg" "$t_stop")" || fail "quit response $r"
         ends_outside_pass "$d/passes.$pid" || fail "quit: the task ended inside a system"
-        log "quit at fraction $want: ended ${r%% *} s after the request"
+        log "quit at fraction $want: ended ${r%% *} s after the request (longest system in the way $(echo "$r" | cut -d' ' -f2) s)"
         max_quit=$(awk -v a="$max_quit" -v b="${r%% *}" 'BEGIN { print (b > a ? b : a) }')
         local limit=$((EPOCHSECONDS + 30))
         while kill -0 "$client_pid" 2>/dev/null && [ $EPOCHSECONDS -lt $limit ]; do sleep 0.1; done
