@@ -831,19 +831,18 @@ def ref_value(br, bn, K, R):
     return pts[-1][1]
 
 
-def neighbour_ratios():
-    """Per neighbouring bins and type: the largest ratio at the same radius where one of them is a
-    supplied fit, the ratio allowed there (2, or the tabulated values' own ratio) and failures."""
-    rows, fails = [], []
+def bound_samples(radii):
+    """Points (branch, bin, type, R, values in both bins, tabulated values in both bins) at the
+    radii given where two neighbouring bins both hold stars of the type (or the pair beyond
+    reaches them) and a supplied fit stands on one side; rows in the envelope fraction are not
+    functions of the radius and are left out."""
     for br in (0, 1):
         for bn in range(15):
             for K in (2, 3, 4, 5, 6):
-                worst = (1.0, 0, 0, 2.0)
-                for k in range(1, 701):
-                    R = 10 ** (3.55 * k / 700)
+                cls = 0 if K <= 3 else (1 if K == 4 else 2)
+                for R in radii:
                     if not (reached(br, bn, K, R) and reached(br, bn + 1, K, R)):
                         continue
-                    cls = 0 if K <= 3 else (1 if K == 4 else 2)
                     ta, tb = TRACK[(br, bn)][cls], TRACK[(br, bn + 1)][cls]
                     if ta is None or tb is None or not (max(ta[0], tb[0]) <= R <= min(ta[1], tb[1])):
                         continue
@@ -852,20 +851,41 @@ def neighbour_ratios():
                     if not ((pa and pa["supplied"]) or (pb and pb["supplied"])):
                         continue
                     if (pa and pa["form"] in (ENV, ENV25)) or (pb and pb["form"] in (ENV, ENV25)):
-                        continue  # rows in the envelope fraction: not a function of the radius
-                    a, b = lam_full(br, bn, K, R), lam_full(br, bn + 1, K, R)
-                    ra, rb = ref_value(br, bn, K, R), ref_value(br, bn + 1, K, R)
-                    for i in (0, 1):
-                        r = max(a[i] / b[i], b[i] / a[i])
-                        allowed = 2.0
-                        if ra is not None and rb is not None:
-                            allowed = max(2.0, ra[i] / rb[i], rb[i] / ra[i])
-                        if r > allowed * 1.0001:
-                            fails.append("ratio %s bins %d/%d K %d R %.1f %s: %.3f (allowed %.3f)" % (
-                                "high" if br else "low", bn, bn + 1, K, R, "bg"[i], r, allowed))
-                        if r / allowed > worst[0] / worst[3]:
-                            worst = (r, R, i, allowed)
-                rows.append((br, bn, K, worst))
+                        continue
+                    yield (br, bn, K, R, lam_full(br, bn, K, R), lam_full(br, bn + 1, K, R),
+                           ref_value(br, bn, K, R), ref_value(br, bn + 1, K, R))
+
+
+def jump_and_allowed(a, b, ra, rb, i):
+    """The jump of quantity i across a bin bound, and the jump allowed there (2, or the
+    tabulated values' own ratio when larger)."""
+    r = max(a[i] / b[i], b[i] / a[i])
+    allowed = 2.0
+    if ra is not None and rb is not None:
+        allowed = max(2.0, ra[i] / rb[i], rb[i] / ra[i])
+    return r, allowed
+
+
+def neighbour_ratios():
+    """Per neighbouring bins and type: the largest ratio at the same radius where one of them is a
+    supplied fit, the ratio allowed there (2, or the tabulated values' own ratio) and failures."""
+    rows, fails = [], []
+    worst = {}
+    radii = [10 ** (3.55 * k / 700) for k in range(1, 701)]
+    for br, bn, K, R, a, b, ra, rb in bound_samples(radii):
+        w = worst.setdefault((br, bn, K), (1.0, 0, 0, 2.0))
+        for i in (0, 1):
+            r, allowed = jump_and_allowed(a, b, ra, rb, i)
+            if r > allowed * 1.0001:
+                fails.append("ratio %s bins %d/%d K %d R %.1f %s: %.3f (allowed %.3f)" % (
+                    "high" if br else "low", bn, bn + 1, K, R, "bg"[i], r, allowed))
+            if r / allowed > w[0] / w[3]:
+                w = (r, R, i, allowed)
+        worst[(br, bn, K)] = w
+    for br in (0, 1):
+        for bn in range(15):
+            for K in (2, 3, 4, 5, 6):
+                rows.append((br, bn, K, worst.get((br, bn, K), (1.0, 0, 0, 2.0))))
     return rows, fails
 
 
@@ -878,35 +898,14 @@ def emit_bounds(path):
              "// for lambda_g the jump across the bound and the jump allowed there.",
              "// Do not edit by hand."]
     n = 0
-    for br in (0, 1):
-        for bn in range(15):
-            for K in (2, 3, 4, 5, 6):
-                cls = 0 if K <= 3 else (1 if K == 4 else 2)
-                for k in range(25):
-                    R = float("%.4g" % (10 ** (3.55 * k / 24)))
-                    if not (reached(br, bn, K, R) and reached(br, bn + 1, K, R)):
-                        continue
-                    ta, tb = TRACK[(br, bn)][cls], TRACK[(br, bn + 1)][cls]
-                    if ta is None or tb is None or not (max(ta[0], tb[0]) <= R <= min(ta[1], tb[1])):
-                        continue
-                    pa = find_piece(br, bn, K, R) if R <= CELLS[(br, bn)]["Rmax"] else None
-                    pb = find_piece(br, bn + 1, K, R) if R <= CELLS[(br, bn + 1)]["Rmax"] else None
-                    if not ((pa and pa["supplied"]) or (pb and pb["supplied"])):
-                        continue
-                    if (pa and pa["form"] in (ENV, ENV25)) or (pb and pb["form"] in (ENV, ENV25)):
-                        continue
-                    a, b = lam_full(br, bn, K, R), lam_full(br, bn + 1, K, R)
-                    ra, rb = ref_value(br, bn, K, R), ref_value(br, bn + 1, K, R)
-                    row = []
-                    for i in (0, 1):
-                        r = max(a[i] / b[i], b[i] / a[i])
-                        allowed = 2.0
-                        if ra is not None and rb is not None:
-                            allowed = max(2.0, ra[i] / rb[i], rb[i] / ra[i])
-                        row += [r, allowed]
-                    lines.append("{%d, %s, %d, %s, %.6f, %.6f, %.6f, %.6f}," % (
-                        (br, fmt(MBIN[bn]), K, fmt(R)) + tuple(row)))
-                    n += 1
+    radii = [float("%.4g" % (10 ** (3.55 * k / 24))) for k in range(25)]
+    for br, bn, K, R, a, b, ra, rb in bound_samples(radii):
+        row = []
+        for i in (0, 1):
+            row += list(jump_and_allowed(a, b, ra, rb, i))
+        lines.append("{%d, %s, %d, %s, %.6f, %.6f, %.6f, %.6f}," % (
+            (br, fmt(MBIN[bn]), K, fmt(R)) + tuple(row)))
+        n += 1
     with open(path, "w") as f:
         f.write("\n".join(lines) + "\n")
     return n
