@@ -109,8 +109,12 @@ double agef2(double Mc, int K) { return agef(Mc, modstate_M0(), K); }
 int perturbf(double M, double Mc, double& L, double& R, double age, int K) {
   double mu;
   if (K >= 2 && K <= 6) {
+    const double e = (M - Mc) / M;
+    // k is at least 1.2, and rounding keeps the order: when the envelope measure with k = 1.2
+    // is at least 1 so is the true one, and the star is unperturbed whatever its luminosity.
+    if (e * 1.2 >= 1) return 0;
     const double k = std::max(1.2, std::min(5.0, powm(L / 70000, -0.5)));
-    mu = ((M - Mc) / M) * k;
+    mu = e * k;
   } else if (K == 8 || K == 9) {
     const double Mcmax = Mcmaxhef(M);
     mu = 5 * (Mcmax - Mc) / Mcmax;
