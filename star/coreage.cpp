@@ -106,6 +106,15 @@ double agef(double Mc, double M0, int K) {
 
 double agef2(double Mc, int K) { return agef(Mc, modstate_M0(), K); }
 
+// Envelope factor k = (L / 7e4)^-1/2 held to 1.2..5, from x = L / 7e4. Well inside either
+// bound (a relative margin of 1e-9 in x, far above the power's rounding error) the bound is the
+// value whatever the power's last bit, so the power is not taken.
+static double perturb_k(double x) {
+  if (x <= 0.04 * (1 - 1e-9)) return 5.0;           // (1/25)^-1/2 = 5
+  if (x >= (1 / 1.44) * (1 + 1e-9)) return 1.2;     // (1/1.44)^-1/2 = 1.2
+  return std::max(1.2, std::min(5.0, powm(x, -0.5)));
+}
+
 int perturbf(double M, double Mc, double& L, double& R, double age, int K) {
   double mu;
   if (K >= 2 && K <= 6) {
@@ -113,8 +122,7 @@ int perturbf(double M, double Mc, double& L, double& R, double age, int K) {
     // k is at least 1.2, and rounding keeps the order: when the envelope measure with k = 1.2
     // is at least 1 so is the true one, and the star is unperturbed whatever its luminosity.
     if (e * 1.2 >= 1) return 0;
-    const double k = std::max(1.2, std::min(5.0, powm(L / 70000, -0.5)));
-    mu = e * k;
+    mu = e * perturb_k(L / 70000);
   } else if (K == 8 || K == 9) {
     const double Mcmax = Mcmaxhef(M);
     mu = 5 * (Mcmax - Mc) / Mcmax;
