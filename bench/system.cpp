@@ -1,6 +1,9 @@
 // Time per whole system: a small population drawn from a fixed seed with the default
 // parameters, each system evolved to the default end time by the full loop. No data files.
+// Also the CPU time of the slowest system and its index in the population.
 #include <benchmark/benchmark.h>
+
+#include <ctime>
 
 #include "binary/binary.h"
 #include "numerics/random.h"
@@ -32,12 +35,15 @@ static void BM_population(benchmark::State& state) {
   const int seed = static_cast<int>(state.range(0));
   const int n = static_cast<int>(state.range(1));
   const char* argv[] = {"binpop"};
+  double slowest = 0.0;  // CPU seconds of the slowest system, and its index in the population
+  int slowest_j = -1;
   for (auto _ : state) {
     idum = seed;
     idum_run = idum;
     iidd = 0;
     double tsum = 0;
     for (int j = 0; j < n; ++j) {
+      const std::clock_t c0 = std::clock();
       iidd_old = iidd;
       tbirth = get_flat(0, 0);
       tevol = hub_val - tbirth;
@@ -45,11 +51,20 @@ static void BM_population(benchmark::State& state) {
       snA_pre = snA_post = snB_pre = snB_post = blank_pair();
       const sys_pair fin = evolve_system(S, copy_binary(S), tevol);
       tsum += fin.current.t;
+      const double cpu = static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
+      if (cpu > slowest) {
+        slowest = cpu;
+        slowest_j = j;
+      }
     }
     benchmark::DoNotOptimize(tsum);
   }
   state.SetItemsProcessed(state.iterations() * n);
+  state.counters["slowest_s"] = slowest;
+  state.counters["slowest_j"] = slowest_j;
   state.counters["s_per_system"] =
       benchmark::Counter(static_cast<double>(state.iterations() * n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_population)->Args({-777, 50})->Args({-3, 50})->Unit(benchmark::kMillisecond);
+// The default population of the timing figures: 300 systems of seed -777 (run it alone with
+// --benchmark_filter=BM_population/-777/300).
+BENCHMARK(BM_population)->Args({-777, 50})->Args({-3, 50})->Args({-777, 300})->Unit(benchmark::kMillisecond);

@@ -68,12 +68,8 @@ int is_finite_num(double v) { return is_nan(v) == 0 && is_inf(v) == 0; }
 
 void rkck(const double* y, const double* dydx, int n, double x, double h, double* yout, double* yerr,
           derivs_fn derivs, double p1, double p2) {
-  double* ak2 = dvector(1, n);
-  double* ak3 = dvector(1, n);
-  double* ak4 = dvector(1, n);
-  double* ak5 = dvector(1, n);
-  double* ak6 = dvector(1, n);
-  double* yt = dvector(1, n);
+  double ak2[ODE_NMAX + 1], ak3[ODE_NMAX + 1], ak4[ODE_NMAX + 1], ak5[ODE_NMAX + 1], ak6[ODE_NMAX + 1];
+  double yt[ODE_NMAX + 1];
   for (int i = 1; i <= n; i++) yt[i] = y[i] + b21 * h * dydx[i];
   derivs(x + a2 * h, yt, ak2, p1, p2);
   for (int i = 1; i <= n; i++) yt[i] = y[i] + h * (b31 * dydx[i] + b32 * ak2[i]);
@@ -88,18 +84,11 @@ void rkck(const double* y, const double* dydx, int n, double x, double h, double
   for (int i = 1; i <= n; i++) yout[i] = y[i] + h * (c1 * dydx[i] + c3 * ak3[i] + c4 * ak4[i] + c6 * ak6[i]);
   for (int i = 1; i <= n; i++)
     yerr[i] = h * (dc1 * dydx[i] + dc3 * ak3[i] + dc4 * ak4[i] + dc5 * ak5[i] + dc6 * ak6[i]);
-  free_dvector(yt, 1, n);
-  free_dvector(ak6, 1, n);
-  free_dvector(ak5, 1, n);
-  free_dvector(ak4, 1, n);
-  free_dvector(ak3, 1, n);
-  free_dvector(ak2, 1, n);
 }
 
 int rkqs(double* y, double* dydx, int n, double* x, double htry, double eps, double* yscal, double* hdid,
          double* hnext, derivs_fn derivs, double p1, double p2) {
-  double* yerr = dvector(1, n);
-  double* ytemp = dvector(1, n);
+  double yerr[ODE_NMAX + 1], ytemp[ODE_NMAX + 1];
   double h = htry;
   double errmax;
   int result = 0;
@@ -124,16 +113,12 @@ int rkqs(double* y, double* dydx, int n, double* x, double htry, double eps, dou
     *x += h;
     for (int i = 1; i <= n; i++) y[i] = ytemp[i];
   }
-  free_dvector(ytemp, 1, n);
-  free_dvector(yerr, 1, n);
   return result;
 }
 
 void odeint(double* ystart, int nvar, double x1, double x2, double eps, double h1, double hmin, int* nok,
             int* nbad, derivs_fn derivs, stepper_fn stepper, double p1, double p2) {
-  double* yscal = dvector(1, nvar);
-  double* y = dvector(1, nvar);
-  double* dydx = dvector(1, nvar);
+  double yscal[ODE_NMAX + 1], y[ODE_NMAX + 1], dydx[ODE_NMAX + 1];
   double x = x1;
   double h = sign_of(h1, x2 - x1);
   *nok = *nbad = 0;
@@ -160,9 +145,6 @@ void odeint(double* ystart, int nvar, double x1, double x2, double eps, double h
     for (int i = 1; i <= nvar; i++) ystart[i] = y[i];
   else
     err_line("error: Too many steps in routine odeint,iidd_old: %lld\n", iidd_old);
-  free_dvector(dydx, 1, nvar);
-  free_dvector(y, 1, nvar);
-  free_dvector(yscal, 1, nvar);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -174,12 +156,8 @@ void rkck1(const double* y, const double* dydx, int n, double x, double h, doubl
            derivs1_fn derivs, double d1, double d2, double d3, double d4, double d5, double d6, double d7,
            double d8, double d9, double d10, double d11, double d12, double d13, double d14, double d15,
            double d16, int i1, int i2, int i3, int i4) {
-  double* ak2 = dvector(1, n);
-  double* ak3 = dvector(1, n);
-  double* ak4 = dvector(1, n);
-  double* ak5 = dvector(1, n);
-  double* ak6 = dvector(1, n);
-  double* yt = dvector(1, n);
+  double ak2[ODE_NMAX + 1], ak3[ODE_NMAX + 1], ak4[ODE_NMAX + 1], ak5[ODE_NMAX + 1], ak6[ODE_NMAX + 1];
+  double yt[ODE_NMAX + 1];
   for (int i = 1; i <= n; i++) yt[i] = y[i] + b21 * h * dydx[i];
   derivs(x + a2 * h, yt, ak2, PASS1);
   for (int i = 1; i <= n; i++) yt[i] = y[i] + h * (b31 * dydx[i] + b32 * ak2[i]);
@@ -194,12 +172,6 @@ void rkck1(const double* y, const double* dydx, int n, double x, double h, doubl
   for (int i = 1; i <= n; i++) yout[i] = y[i] + h * (c1 * dydx[i] + c3 * ak3[i] + c4 * ak4[i] + c6 * ak6[i]);
   for (int i = 1; i <= n; i++)
     yerr[i] = h * (dc1 * dydx[i] + dc3 * ak3[i] + dc4 * ak4[i] + dc5 * ak5[i] + dc6 * ak6[i]);
-  free_dvector(yt, 1, n);
-  free_dvector(ak6, 1, n);
-  free_dvector(ak5, 1, n);
-  free_dvector(ak4, 1, n);
-  free_dvector(ak3, 1, n);
-  free_dvector(ak2, 1, n);
 }
 
 // A separation or eccentricity that is negative or not finite.
@@ -214,8 +186,7 @@ int rkqs1(double* y, double* dydx, int n, double* x, double htry, double eps, do
   // A start that no halving can repair: a negative or non-finite separation or eccentricity, or
   // a non-finite rate of either (the trial is then not finite at any step, even 0).
   if (bad_orbit(y[1], y[2]) || !is_finite_num(dydx[1]) || !is_finite_num(dydx[2])) return -2;
-  double* yerr = dvector(1, n);
-  double* ytemp = dvector(1, n);
+  double yerr[ODE_NMAX + 1], ytemp[ODE_NMAX + 1];
   double h = htry;
   double errmax;
   int result = 0;
@@ -245,8 +216,6 @@ int rkqs1(double* y, double* dydx, int n, double* x, double htry, double eps, do
     *x += h;
     for (int i = 1; i <= n; i++) y[i] = ytemp[i];
   }
-  free_dvector(ytemp, 1, n);
-  free_dvector(yerr, 1, n);
   return result;
 }
 
@@ -255,9 +224,7 @@ int odeint1(double* ystart, int nvar, double x1, double x2, double eps, double h
             double d5, double d6, double d7, double d8, double d9, double d10, double d11, double d12,
             double d13, double d14, double d15, double d16, int i1, int i2, int i3, int i4) {
   const double M1 = d3, M2 = d4, R1 = d9, R2 = d10;
-  double* yscal = dvector(1, nvar);
-  double* y = dvector(1, nvar);
-  double* dydx = dvector(1, nvar);
+  double yscal[ODE_NMAX + 1], y[ODE_NMAX + 1], dydx[ODE_NMAX + 1];
   double x = x1;
   double h = sign_of(h1, x2 - x1);
   *nok = *nbad = 0;
@@ -295,9 +262,6 @@ int odeint1(double* ystart, int nvar, double x1, double x2, double eps, double h
   }
   if (result == 0)
     for (int i = 1; i <= nvar; i++) ystart[i] = y[i];
-  free_dvector(dydx, 1, nvar);
-  free_dvector(y, 1, nvar);
-  free_dvector(yscal, 1, nvar);
   return result;
 }
 

@@ -2,8 +2,11 @@
 // stepper and an embedded Cash-Karp Runge-Kutta step (orders 5 and 4). odeint/rkqs/rkck carry two
 // pass-through doubles (the common-envelope inspiral); odeint1/rkqs1/rkck1 carry sixteen doubles
 // and four ints (the orbit and spins) and stop when a star reaches 1.01 times its Roche lobe at
-// periastron. State vectors are 1-based (y[1..n]). No state survives between calls.
+// periastron. State vectors are 1-based (y[1..n]), n at most ODE_NMAX; the work vectors live on
+// the stack. No state survives between calls.
 #pragma once
+
+constexpr int ODE_NMAX = 8;
 
 using derivs_fn = void (*)(double x, double* y, double* dydx, double p1, double p2);
 using derivs1_fn = void (*)(double x, double* y, double* dydx, double d1, double d2, double d3, double d4,

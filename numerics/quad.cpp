@@ -61,7 +61,7 @@ double dfridr1(deriv_fn f, double x, double h, double* err, double p, const star
     *fail = 1;
     return 0.0;
   }
-  double** a = matrix(1, NTAB, 1, NTAB);
+  double a[NTAB + 1][NTAB + 1];  // Neville tableau, 1-based
   star_rec s1, s2;
   double hh = h;
   s1 = *star;
@@ -94,7 +94,6 @@ double dfridr1(deriv_fn f, double x, double h, double* err, double p, const star
     }
     if (std::fabs(a[i][i] - a[i - 1][i - 1]) >= SAFE * (*err)) break;
   }
-  free_matrix(a, 1, NTAB, 1, NTAB);
   if (!found) {  // no estimate with an error of 1e30 or less: nothing usable was computed
     *fail = 1;
     return 0.0;

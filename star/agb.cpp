@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numerics/powmemo.h"
 #include "run/params.h"
 #include "star/cheb.h"
 #include "star/evolve.h"
+#include "star/fmemo.h"
 #include "star/giant.h"
 #include "star/zconst.h"
 
@@ -19,7 +21,7 @@ inline double b(int n) { return zcoef_gb[n]; }
 
 // Base-of-AGB luminosity of the non-degenerate (high-mass) form.
 double Lbagb_hi(double m) {
-  return (b(31) + b(32) * std::pow(m, b(33) + 1.8)) / (b(34) + std::pow(m, b(33)));
+  return (b(31) + b(32) * powm(m, b(33) + 1.8)) / (b(34) + powm(m, b(33)));
 }
 
 }  // namespace
@@ -30,7 +32,7 @@ cgrowth tp_law(double M) {
   // t_DU on the early law (tduf) with L_DU (Lduf), the early law built once.
   const cgrowth ge = eagb_law(M);
   const double McDU = Mcduf(M);
-  const double LDU = std::min(ge.B * std::pow(McDU, ge.q), ge.D * std::pow(McDU, ge.p));
+  const double LDU = std::min(ge.B * powm(McDU, ge.q), ge.D * powm(McDU, ge.p));
   const double t1 = cg_tinf1(ge);
   const double tDU = cg_age_L(ge, t1, cg_tinf2(ge, cg_tx(ge, t1)), LDU);
   return growth_law(M, AHHef(), tDU, LDU);
@@ -47,18 +49,25 @@ double tp_tinf2(const cgrowth& g, double tx) {
     T = g.t0;
     Ls = g.L0;
   }
-  return T + std::pow(g.B / Ls, (g.q - 1) / g.q) / ((g.q - 1) * g.A * g.B);
+  return T + powm(g.B / Ls, (g.q - 1) / g.q) / ((g.q - 1) * g.A * g.B);
 }
 
 // ---- base of the branch ------------------------------------------------------------------
 
-double Mcbagbf(double M) { return std::pow(b(36) * std::pow(M, b(37)) + b(38), 1.0 / 4.0); }
+double Mcbagbf(double M) {
+  static fmemo<double, 2> memo;
+  double v;
+  if (fmemo_find(memo, M, 0.0, v)) return v;
+  v = powm(b(36) * powm(M, b(37)) + b(38), 1.0 / 4.0);
+  fmemo_keep(memo, M, 0.0, v);
+  return v;
+}
 
 double Lbagbf(double M) {
   if (M >= MHeF) return Lbagb_hi(M);
   const double Lhi = Lbagb_hi(MHeF);
-  const double alpha3 = (b(29) * std::pow(MHeF, b(30)) - Lhi) / Lhi;
-  return b(29) * std::pow(M, b(30)) / (1 + alpha3 * std::exp(15 * (M - MHeF)));
+  const double alpha3 = (b(29) * powm(MHeF, b(30)) - Lhi) / Lhi;
+  return b(29) * powm(M, b(30)) / (1 + alpha3 * std::exp(15 * (M - MHeF)));
 }
 
 double Ragbf(double M, double L) {
@@ -67,14 +76,14 @@ double Ragbf(double M, double L) {
     A = b(56) * M + b(57);
     e = b(3);
   } else if (M >= MHeF) {
-    A = std::min(b(51) * std::pow(M, -b(52)), b(53) * std::pow(M, -b(54)));
+    A = std::min(b(51) * powm(M, -b(52)), b(53) * powm(M, -b(54)));
     e = b(55) * b(3);
   } else {
     e = linint(MHeF - 0.2, b(3), MHeF, b(55) * b(3), M);
     A = linint(MHeF - 0.2, b(56) * (MHeF - 0.2) + b(57), MHeF,
-               std::min(b(51) * std::pow(MHeF, -b(52)), b(53) * std::pow(MHeF, -b(54))), M);
+               std::min(b(51) * powm(MHeF, -b(52)), b(53) * powm(MHeF, -b(54))), M);
   }
-  const double R = A * (std::pow(L, b(1)) + b(2) * std::pow(L, e));
+  const double R = A * (powm(L, b(1)) + b(2) * powm(L, e));
   if (R <= 0) return giant_radius_floor("Ragbf", R, M, L);
   return R;
 }
@@ -117,7 +126,7 @@ double Mcduf(double M) {
 
 double Lduf(double M) {
   const double Mc = Mcduf(M);
-  return std::min(Bgbf(M) * std::pow(Mc, qgbf(M)), Dgbf(M) * std::pow(Mc, pgbf(M)));
+  return std::min(Bgbf(M) * powm(Mc, qgbf(M)), Dgbf(M) * powm(Mc, pgbf(M)));
 }
 
 double tduf(double M) {
@@ -147,7 +156,7 @@ double Mctpf(double M, double t) {
 
 double Ltpf(double M, double t) { return LMcgbf(M, Mctpf(M, t)); }
 
-double lam3duf(double M) { return std::min(0.9, 0.3 + 0.001 * std::pow(M, 5)); }
+double lam3duf(double M) { return std::min(0.9, 0.3 + 0.001 * powm(M, 5)); }
 
 double Mctp3duf(double M, double t) {
   const double McDU = Mcduf(M);
@@ -158,6 +167,6 @@ double Mctp3duf(double M, double t) {
 
 double Mcsnf(double x, double y) { return std::max(std::max(MCh, 0.773 * x - 0.35), 1.05 * y); }
 
-double Mupf() { return std::pow((std::pow(1.6, 4) - b(38)) / b(36), 1 / b(37)); }
+double Mupf() { return powm((std::pow(1.6, 4) - b(38)) / b(36), 1 / b(37)); }
 
-double Mecf() { return std::pow((std::pow(2.25, 4) - b(38)) / b(36), 1 / b(37)); }
+double Mecf() { return powm((std::pow(2.25, 4) - b(38)) / b(36), 1 / b(37)); }

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numerics/powmemo.h"
 #include "numerics/random.h"
 #include "run/log.h"
 #include "run/params.h"
 #include "star/agb.h"
+#include "star/fmemo.h"
 #include "star/giant.h"
 #include "star/hestar.h"
 #include "star/modstate.h"
@@ -22,7 +24,7 @@ namespace {
 inline double b(int n) { return zcoef_gb[n]; }
 
 // Ignition luminosity of the non-degenerate (high-mass) form.
-double Lhei_hi(double m) { return (b(11) + b(12) * std::pow(m, 3.8)) / (b(13) + m * m); }
+double Lhei_hi(double m) { return (b(11) + b(12) * powm(m, 3.8)) / (b(13) + m * m); }
 
 // v clamped to [lo, hi]; a NaN stays NaN (the blue-loop fraction relies on it).
 double clamp_nan(double v, double lo, double hi) {
@@ -44,12 +46,12 @@ double root3_log(double ratio, double M0, double M) {
              "taken as 0: M0 = %g, M = %g: iidd: %lld\n", M0, M, iidd_old);
     return 0;
   }
-  return std::pow(lg, 1.0 / 3.0);
+  return powm(lg, 1.0 / 3.0);
 }
 
 // A radius that starts at R0 exp(A^3) for s = 0 and reaches Rx at s = 1.
 double loopR(double Rx, double R0, double s, double A, double M0, double M) {
-  return R0 * std::exp(std::pow(std::fabs(root3_log(Rx / R0, M0, M) * s + (s - 1) * A), 3));
+  return R0 * std::exp(powm(std::fabs(root3_log(Rx / R0, M0, M) * s + (s - 1) * A), 3));
 }
 
 // num / den for a phase fraction; a zero den (a blue loop or pre-loop stretch of no length)
@@ -68,15 +70,23 @@ double phase_frac(double num, double den, double fb, double M0) {
 // ---- ignition and minimum luminosity -----------------------------------------------------
 
 double Lheif(double M) {
-  if (M >= MHeF) return Lhei_hi(M);
-  const double Lhi = Lhei_hi(MHeF);
-  const double alpha1 = (b(9) * std::pow(MHeF, b(10)) - Lhi) / Lhi;
-  return b(9) * std::pow(M, b(10)) / (1 + alpha1 * std::exp(15 * (M - MHeF)));
+  static fmemo<double, 2> memo;
+  double v;
+  if (fmemo_find(memo, M, 0.0, v)) return v;
+  if (M >= MHeF) {
+    v = Lhei_hi(M);
+  } else {
+    const double Lhi = Lhei_hi(MHeF);
+    const double alpha1 = (b(9) * powm(MHeF, b(10)) - Lhi) / Lhi;
+    v = b(9) * powm(M, b(10)) / (1 + alpha1 * std::exp(15 * (M - MHeF)));
+  }
+  fmemo_keep(memo, M, 0.0, v);
+  return v;
 }
 
 double Lminhef(double M) {
-  const double c = (b(17) * b(16) - b(15)) / std::pow(MFGB, b(14) + 0.1) + b(16) / std::pow(MFGB, 0.1);
-  const double L = Lheif(M) * (c * std::pow(M, b(14) + 0.1) + b(15)) / (std::pow(M, b(14)) + b(17));
+  const double c = (b(17) * b(16) - b(15)) / powm(MFGB, b(14) + 0.1) + b(16) / powm(MFGB, 0.1);
+  const double L = Lheif(M) * (c * powm(M, b(14) + 0.1) + b(15)) / (powm(M, b(14)) + b(17));
   if (L <= 0) {
     // b16, the ratio L_minHe / L_HeI at MFGB, turns negative near Z = 0.05 and with it the
     // minimum luminosity of the more massive stars. The burning star is not fainter than its
@@ -91,7 +101,13 @@ double Lminhef(double M) {
 }
 
 double Rminhef(double M) {
-  return (std::pow(b(24) * M, b(27)) * std::pow(M, b(25)) + b(26) * M) / (std::pow(M, b(25)) + b(28));
+  static fmemo<double, 2> memo;
+  double v;
+  if (fmemo_find(memo, M, 0.0, v)) return v;
+  const double Mb25 = powm(M, b(25));  // enters twice
+  v = (powm(b(24) * M, b(27)) * Mb25 + b(26) * M) / (Mb25 + b(28));
+  fmemo_keep(memo, M, 0.0, v);
+  return v;
 }
 
 // ---- zero-age horizontal branch ----------------------------------------------------------
@@ -102,7 +118,7 @@ double Lzahbf(double M, double Mc) {
     const double Lzhe = Lzhef(Mc);
     const double Lmin = Lminhef(MHeF);
     const double alpha2 = (b(18) + Lzhe - Lmin) / (Lmin - Lzhe);
-    return Lzhe + (1 + b(20)) / (1 + b(20) * std::pow(mu, 1.647903)) * b(18) * std::pow(mu, b(19)) /
+    return Lzhe + (1 + b(20)) / (1 + b(20) * powm(mu, 1.647903)) * b(18) * powm(mu, b(19)) /
                       (1 + alpha2 * std::exp(15 * (M - MHeF)));
   }
   if (M <= MFGB + 1e-10) return Lminhef(M);
@@ -114,14 +130,14 @@ double Lzahbf(double M, double Mc) {
 
 double Rzahbf(double M, double Mc) {
   const double mu = (M - Mc) / (MHeF - Mc);
-  const double f = (1 + b(21)) * std::pow(mu, b(22)) / (1 + b(21) * std::pow(mu, b(23)));
+  const double f = (1 + b(21)) * powm(mu, b(22)) / (1 + b(21) * powm(mu, b(23)));
   return (1 - f) * Rzhef(Mc) + f * Rgbf(M, Lzahbf(M, Mc));
 }
 
 double Rminhe_lowf(double M, double L) {
   const double Mcp = McLgbf(MHeF, Lbgbf(MHeF));
   return Rgbf(M, L) *
-         std::pow(Rminhef(MHeF) / Rgbf(MHeF, Lzahbf(MHeF, Mcp)), modstate_M0() / MHeF);
+         powm(Rminhef(MHeF) / Rgbf(MHeF, Lzahbf(MHeF, Mcp)), modstate_M0() / MHeF);
 }
 
 double Rminhef2(double M) {
@@ -139,17 +155,25 @@ double Rminhef2(double M) {
 // t_He of M; below MHeF it needs the core at ignition Mc (Mcheif), unused above.
 static double thef_given(double M, double Mc) {
   if (M >= MHeF) {
-    return tbgbf(M) * (b(41) * std::pow(M, b(42)) + b(43) * std::pow(M, 5)) / (b(44) + std::pow(M, 5));
+    const double M5 = powm(M, 5);  // enters twice
+    return tbgbf(M) * (b(41) * powm(M, b(42)) + b(43) * M5) / (b(44) + M5);
   }
   const double mu = std::max(1e-12, (M - Mc) / (MHeF - Mc));
-  const double tF = tbgbf(MHeF) * (b(41) * std::pow(MHeF, b(42)) + b(43) * std::pow(MHeF, 5)) /
-                    (b(44) + std::pow(MHeF, 5));
+  const double tF = tbgbf(MHeF) * (b(41) * powm(MHeF, b(42)) + b(43) * powm(MHeF, 5)) /
+                    (b(44) + powm(MHeF, 5));
   const double alpha4 = (tF - b(39)) / b(39);
-  return (b(39) + (themsf(Mc) - b(39)) * std::pow(1 - mu, b(40))) *
+  return (b(39) + (themsf(Mc) - b(39)) * powm(1 - mu, b(40))) *
          (1 + alpha4 * std::exp(15 * (M - MHeF)));
 }
 
-double thef(double M) { return thef_given(M, M >= MHeF ? 0 : Mcheif(M)); }
+double thef(double M) {
+  static fmemo<double, 2> memo;
+  double v;
+  if (fmemo_find(memo, M, 0.0, v)) return v;
+  v = thef_given(M, M >= MHeF ? 0 : Mcheif(M));
+  fmemo_keep(memo, M, 0.0, v);
+  return v;
+}
 
 double tbagbf(double M) {
   double tHeI, McHeI;
@@ -169,7 +193,7 @@ double Mchebf(double M, double t) {
 // NaN where R_mHe is not below R_AGB at ignition (a non-integral power of a negative number);
 // callers rely on it.
 double fblf(double M) {
-  return std::pow(M, b(48)) * std::pow(1 - Rminhef(M) / Ragbf(M, Lheif(M)), b(49));
+  return powm(M, b(48)) * powm(1 - Rminhef(M) / Ragbf(M, Lheif(M)), b(49));
 }
 
 double taublf(double M) {
@@ -178,8 +202,8 @@ double taublf(double M) {
   if (M <= MFGB) {
     const double r = MHeF / MFGB;
     const double x = M / MFGB;
-    v = b(45) * std::pow(x, 0.4805428) +
-        (1 - b(45) * std::pow(r, 0.4805428)) * std::pow(std::max(std::log10(x) / std::log10(r), 1e-12), b(46));
+    v = b(45) * powm(x, 0.4805428) +
+        (1 - b(45) * powm(r, 0.4805428)) * powm(std::max(std::log10(x) / std::log10(r), 1e-12), b(46));
   } else {
     v = (1 - b(47)) * fblf(M) / fblf(MFGB);
   }
@@ -203,23 +227,23 @@ int LRchebf(double M, double t, double& R, double& L, double& Mc) {
     const double RZA = Rzahbf(M, Mc);
     const double Rm = Rminhe_lowf(M, LZA);
     const double w = clampw(Rm / RZA);
-    const double A = RZA > Rm ? std::pow(std::log(RZA / Rm), 1.0 / 3.0) : 0;
+    const double A = RZA > Rm ? powm(std::log(RZA / Rm), 1.0 / 3.0) : 0;
     const double R0 = std::min(RZA, Rm);
     R = loopR(Ragbf(M, LBA), R0, tau, A, M0, M);
-    L = LZA * std::pow(LBA / LZA, std::pow(tau, w));
+    L = LZA * powm(LBA / LZA, powm(tau, w));
   } else if (M0 > MFGB) {
     const double taubl = taublf(M0);
     const double tend = tHeI + taubl * tHe;
     const double LH = Lheif(M0);
     const double Rx = std::min(Rminhef(M0), Ragbf(M, LH));
     const double Ry =
-        M0 <= 12 ? Rx * std::pow(Rgbf(M, LH) / Rx, std::log(M0 / 12) / std::log(MFGB / 12)) : Rx;
+        M0 <= 12 ? Rx * powm(Rgbf(M, LH) / Rx, std::log(M0 / 12) / std::log(MFGB / 12)) : Rx;
     const double w = clampw(Rx / Ry);
     const double LBA = Lbagbf(M0);
-    L = LH * std::pow(LBA / LH, std::pow(tau, w));
+    L = LH * powm(LBA / LH, powm(tau, w));
     // Where tau_bl has no value (NaN) the test fails and the star stays on the AGB track.
     if (t < tend) {
-      const double Le = LH * std::pow(LBA / LH, std::pow(taubl, w));
+      const double Le = LH * powm(LBA / LH, powm(taubl, w));
       const double F = Ry != Rx ? root3_log(Ry / Rx, M0, M) : 0;
       const double s = phase_frac(t - tHeI, taubl * tHe, 0, M0);
       R = loopR(Ragbf(M, Le), Rx, s, F, M0, M);
@@ -232,20 +256,20 @@ int LRchebf(double M, double t, double& R, double& L, double& Mc) {
     const double Lm = Lzahbf(M0, Mc);
     if (t < ts) {
       const double f = phase_frac(ts - t, (1 - taubl) * tHe, 1, M0);
-      L = Lm * std::pow(Lheif(M0) / Lm, std::pow(f, 3));
+      L = Lm * powm(Lheif(M0) / Lm, powm(f, 3));
       R = Rgbf(M, L);
     } else {
       const double Rg = Rgbf(M, Lm);
       const double Rh = Rminhef(M);
       const double w = clampw(Rh / Rg);
-      const double D = Rg > Rh ? std::pow(std::log(Rg / Rh), 1.0 / 3.0) : 0;
+      const double D = Rg > Rh ? powm(std::log(Rg / Rh), 1.0 / 3.0) : 0;
       const double R0 = std::min(Rg, Rh);
       // A blue loop of no length (tau_bl = 0, e.g. near MFGB at Z about 0.036 and above) is over
       // as soon as it starts: s = 1, the base of the AGB.
       const double s = phase_frac(t - ts, taubl * tHe, 1, M0);
       const double LBA = Lbagbf(M0);
       R = loopR(Ragbf(M, LBA), R0, s, D, M0, M);
-      L = Lm * std::pow(LBA / Lm, std::pow(s, w));
+      L = Lm * powm(LBA / Lm, powm(s, w));
     }
   }
   return 0;

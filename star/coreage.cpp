@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numerics/powmemo.h"
 #include "numerics/random.h"
 #include "run/log.h"
 #include "run/params.h"
@@ -42,7 +43,7 @@ double age_at(const law_times& l, double m) { return cg_age_Mc(l.g, l.t1, l.t2, 
 
 double agef(double Mc, double M0, int K) {
   const double x = Mcbagbf(M0);
-  const double lambda = std::min(0.9, 0.3 + 0.001 * std::pow(M0, 5));
+  const double lambda = std::min(0.9, 0.3 + 0.001 * powm(M0, 5));
   const double tBGB = tbgbf(M0);
   double tHeI, McHeI;
   heignition(M0, tHeI, McHeI);
@@ -105,11 +106,23 @@ double agef(double Mc, double M0, int K) {
 
 double agef2(double Mc, int K) { return agef(Mc, modstate_M0(), K); }
 
+// Envelope factor k = (L / 7e4)^-1/2 held to 1.2..5, from x = L / 7e4. Well inside either
+// bound (a relative margin of 1e-9 in x, far above the power's rounding error) the bound is the
+// value whatever the power's last bit, so the power is not taken.
+static double perturb_k(double x) {
+  if (x <= 0.04 * (1 - 1e-9)) return 5.0;           // (1/25)^-1/2 = 5
+  if (x >= (1 / 1.44) * (1 + 1e-9)) return 1.2;     // (1/1.44)^-1/2 = 1.2
+  return std::max(1.2, std::min(5.0, powm(x, -0.5)));
+}
+
 int perturbf(double M, double Mc, double& L, double& R, double age, int K) {
   double mu;
   if (K >= 2 && K <= 6) {
-    const double k = std::max(1.2, std::min(5.0, std::pow(L / 70000, -0.5)));
-    mu = ((M - Mc) / M) * k;
+    const double e = (M - Mc) / M;
+    // k is at least 1.2, and rounding keeps the order: when the envelope measure with k = 1.2
+    // is at least 1 so is the true one, and the star is unperturbed whatever its luminosity.
+    if (e * 1.2 >= 1) return 0;
+    mu = e * perturb_k(L / 70000);
   } else if (K == 8 || K == 9) {
     const double Mcmax = Mcmaxhef(M);
     mu = 5 * (Mcmax - Mc) / Mcmax;
@@ -139,7 +152,7 @@ int perturbf(double M, double Mc, double& L, double& R, double age, int K) {
     const double tau = (age - theif(M0)) / thef(M0);
     const double beta = std::max(0.0, 0.4 - 0.22 * std::log10(Mc));
     Lc = Lzhef(Mc) * (1 + 0.45 * tau + std::max(0.0, 0.85 - 0.08 * Mc) * std::pow(tau, 2));
-    Rc = Rzhef(Mc) * (1 + beta * tau - beta * std::pow(tau, 6));
+    Rc = Rzhef(Mc) * (1 + beta * tau - beta * powm(tau, 6));
   } else if (K == 5) {
     const double MHe = Mcbagbf(M0);
     const double m = McLgbf(M0, L);
@@ -147,7 +160,7 @@ int perturbf(double M, double Mc, double& L, double& R, double age, int K) {
     Lc = Lhegbf(MHe, m);
     const double tBAGB = tbagbf(M0);
     const double tau = 3 * (age - tBAGB) / (agef2(M0, 5) - tBAGB);
-    if (tau < 1) Lc = Lthe * std::pow(Lc / Lthe, tau);
+    if (tau < 1) Lc = Lthe * powm(Lc / Lthe, tau);
     int Kdummy = 0;
     Rc = Rhegf(MHe, Lc, Lthe, Rzhef(MHe), Kdummy);
   } else {
@@ -159,15 +172,16 @@ int perturbf(double M, double Mc, double& L, double& R, double age, int K) {
   const double f = std::max(1.0, 2.5 / M);
   const double bb = 0.002 * f;
   const double c = 0.006 * f;
-  const double s = (1 + std::pow(bb, 3)) * std::pow(mu / bb, 3) / (1 + std::pow(mu / bb, 3));
+  const double xb = powm(mu / bb, 3);  // enters s twice
+  const double s = (1 + powm(bb, 3)) * xb / (1 + xb);
   double r;
   if (R <= Rc + 1e-10) {
     r = 0;
   } else {
-    r = (1 + std::pow(c, 3)) * std::pow(mu / c, 3) * std::pow(mu, 0.1 / std::log(R / Rc)) /
-        (1 + std::pow(mu / c, 3));
+    const double xc = powm(mu / c, 3);  // enters r twice
+    r = (1 + powm(c, 3)) * xc * powm(mu, 0.1 / std::log(R / Rc)) / (1 + xc);
   }
-  L = Lc * std::pow(L / Lc, s);
-  R = Rc * std::pow(R / Rc, r);
+  L = Lc * powm(L / Lc, s);
+  R = Rc * powm(R / Rc, r);
   return 1;
 }

@@ -26,45 +26,44 @@ int MSf(double& M, double& t, double& McHe, double& Mco, int& done) {
   double R = Rmsf(M, age);
   double T = tmsf(M);
   double h = substep_first(T * delms, t);
-  substep_ctl c = substep_start();
+  double Mn = M, Tn = T, agen = age, Ln = L, Rn = R;
 
-  while (age < T || std::fabs(T - age) < 1e-10) {
-    const double dM = substep_loss(M, L, R, 0.0, Kown, h, c);
-    const double Mn = M - dM;
-    mstate.M0 = Mn;  // the effective initial mass follows the mass on the main sequence
-    const double Tn = tmsf(Mn);
-    // A losing star keeps its clock fraction; an accreting one outside 0.35..1.25 Msun is
-    // rejuvenated by the mass ratio.
-    double f;
-    if (dM > 1e-10)
-      f = 1.0;
-    else if (0.35 < Mn && Mn < 1.25)
-      f = 1.0;
-    else
-      f = M / Mn;
-    const double agen = (Tn / T) * f * (age + h);
-    const double Ln = Lmsf(Mn, agen);
-    const double Rn = Rmsf(Mn, agen);
-    if (substep_reject(Rn, R, h, c)) {
-      mstate.M0 = M;
-      continue;
-    }
-    t = t + h;
-    M = Mn;
-    age = agen;
-    T = Tn;
-    L = Ln;
-    R = Rn;
-    substep_accepted(c);
-    h = std::min(delms * T, std::max(T - age, 1e-11));
-    if (substep_finished(t, h, c)) {
-      substep_finish(L, R, 0.0, age, h, done);
-      McHe = 0.0;
-      Mco = 0.0;
-      break;
-    }
-    if (std::fabs(T - age) < 1e-10) break;
-  }
+  substep_loop(
+      "MSf", t, h, R, Rn, [&](double) { return age < T || std::fabs(T - age) < 1e-10; },
+      [&](double& hh, substep_ctl& c) {
+        const double dM = substep_loss(M, L, R, 0.0, Kown, hh, c);
+        Mn = M - dM;
+        mstate.M0 = Mn;  // the effective initial mass follows the mass on the main sequence
+        Tn = tmsf(Mn);
+        // A losing star keeps its clock fraction; an accreting one outside 0.35..1.25 Msun is
+        // rejuvenated by the mass ratio.
+        double f;
+        if (dM > 1e-10)
+          f = 1.0;
+        else if (0.35 < Mn && Mn < 1.25)
+          f = 1.0;
+        else
+          f = M / Mn;
+        agen = (Tn / T) * f * (age + hh);
+        Ln = Lmsf(Mn, agen);
+        Rn = Rmsf(Mn, agen);
+        return TRIAL_MADE;
+      },
+      [&] { mstate.M0 = M; },
+      [&] {
+        M = Mn;
+        age = agen;
+        T = Tn;
+        L = Ln;
+        R = Rn;
+      },
+      [&] { return std::min(delms * T, std::max(T - age, 1e-11)); },
+      [&](double hh) {
+        substep_finish(L, R, 0.0, age, hh, done);
+        McHe = 0.0;
+        Mco = 0.0;
+      },
+      [&] { return std::fabs(T - age) < 1e-10; });
 
   if (done == 1 && std::fabs(age - T) >= 1e-10) return Kown;
   mstate.age = 0.0;
@@ -93,75 +92,77 @@ int HGf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpre
   else
     h = substep_first(delhg * thgf(M), t);
 
-  substep_ctl c = substep_start();
   int envlost = 0;
   double E = (mstate.flaghg == 1) ? tmsf(mstate.M0) + thgf(mstate.M0) : tmsf(M) + thgf(M);
+  double Mn = M, agen = age, coren = core, Ln = L, Rn = R, Tn = 0.0, hnext = h;
+  int follows = 0;  // 1 when the trial moved M0 with the mass
 
-  while (age < E || std::fabs(E - age) < 1e-10) {
-    const double dM = substep_loss(M, L, R, core, K_HG, h, c);
-    double Mn, agen, coren, Ln, Rn, hnext, En;
-    if (mstate.flaghg == 0) {
-      // M0 follows M: the clock keeps the fraction of the gap already crossed.
-      Mn = M - dM;
-      mstate.M0 = Mn;
-      const double Tn = thgf(Mn);
-      agen = (age + h - tmsf(M)) * Tn / thgf(M) + tmsf(Mn);
-      coren = std::max(Mchgf(Mn, agen), core);
-      if (coren > Mn) {
-        mstate.M0 = M;
-        core = M;
-        envlost = 1;
-        break;
-      }
-      if (coren > Mcbgbf(Mn)) {
-        // The core passed the base-of-giant-branch core: freeze M0 and retake the sub-step.
-        mstate.flaghg = 1;
-        mstate.M0 = M;
-        E = tmsf(mstate.M0) + thgf(mstate.M0);
-        continue;
-      }
-      Ln = Lhgf(Mn, agen);
-      Rn = Rhgf(Mn, Mn, agen);
-      perturbf(Mn, coren, Ln, Rn, agen, K_HG);
-      if (substep_reject(Rn, R, h, c)) {
-        mstate.M0 = M;
-        continue;
-      }
-      En = tmsf(Mn) + Tn;
-      hnext = std::min(delhg * Tn, std::max(En - agen, 1e-11));
-    } else {
-      agen = age + h;
-      Mn = M - dM;
-      coren = std::max(Mchgf(mstate.M0, agen), core);
-      if (coren > Mn) {
-        core = M;
-        envlost = 1;
-        break;
-      }
-      Ln = Lhgf(mstate.M0, agen);
-      Rn = Rhgf(Mn, mstate.M0, agen);
-      perturbf(Mn, coren, Ln, Rn, agen, K_HG);
-      if (substep_reject(Rn, R, h, c)) continue;
-      En = E;
-      hnext = std::min(delhg * thgf(Mn), std::max(En - agen, 1e-11));
-    }
-    t = t + h;
-    M = Mn;
-    age = agen;
-    core = coren;
-    L = Ln;
-    R = Rn;
-    E = En;
-    substep_accepted(c);
-    h = hnext;
-    if (substep_finished(t, h, c)) {
-      substep_finish(L, R, core, age, h, done);
-      McHe = core;
-      Mco = 0.0;
-      break;
-    }
-    if (std::fabs(E - age) < 1e-10) break;
-  }
+  substep_loop(
+      "HGf", t, h, R, Rn, [&](double) { return age < E || std::fabs(E - age) < 1e-10; },
+      [&](double& hh, substep_ctl& c) {
+        const double dM = substep_loss(M, L, R, core, K_HG, hh, c);
+        follows = 0;
+        if (mstate.flaghg == 0) {
+          // M0 follows M: the clock keeps the fraction of the gap already crossed.
+          Mn = M - dM;
+          mstate.M0 = Mn;
+          Tn = thgf(Mn);
+          agen = (age + hh - tmsf(M)) * Tn / thgf(M) + tmsf(Mn);
+          coren = std::max(Mchgf(Mn, agen), core);
+          if (coren > Mn) {
+            mstate.M0 = M;
+            core = M;
+            envlost = 1;
+            return TRIAL_LEAVE;
+          }
+          if (coren > Mcbgbf(Mn)) {
+            // The core passed the base-of-giant-branch core: freeze M0 and retake the sub-step.
+            mstate.flaghg = 1;
+            mstate.M0 = M;
+            E = tmsf(mstate.M0) + thgf(mstate.M0);
+            return TRIAL_RETAKE;
+          }
+          Ln = Lhgf(Mn, agen);
+          Rn = Rhgf(Mn, Mn, agen);
+          perturbf(Mn, coren, Ln, Rn, agen, K_HG);
+          follows = 1;
+        } else {
+          agen = age + hh;
+          Mn = M - dM;
+          coren = std::max(Mchgf(mstate.M0, agen), core);
+          if (coren > Mn) {
+            core = M;
+            envlost = 1;
+            return TRIAL_LEAVE;
+          }
+          Ln = Lhgf(mstate.M0, agen);
+          Rn = Rhgf(Mn, mstate.M0, agen);
+          perturbf(Mn, coren, Ln, Rn, agen, K_HG);
+        }
+        return TRIAL_MADE;
+      },
+      [&] {
+        if (follows) mstate.M0 = M;
+      },
+      [&] {
+        // The clock end moves with M0 while M0 follows the mass.
+        const double En = follows ? tmsf(Mn) + Tn : E;
+        hnext = follows ? std::min(delhg * Tn, std::max(En - agen, 1e-11))
+                        : std::min(delhg * thgf(Mn), std::max(En - agen, 1e-11));
+        M = Mn;
+        age = agen;
+        core = coren;
+        L = Ln;
+        R = Rn;
+        E = En;
+      },
+      [&] { return hnext; },
+      [&](double hh) {
+        substep_finish(L, R, core, age, hh, done);
+        McHe = core;
+        Mco = 0.0;
+      },
+      [&] { return std::fabs(E - age) < 1e-10; });
   age0 = 0.0;
 
   if (done == 1 && std::fabs(age - E) >= 1e-10) return K_HG;
@@ -205,39 +206,43 @@ int RGf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpre
   double core = Mcrgbf(M0, age);
   perturbf(M, core, L, R, age, K_RGB);
 
-  substep_ctl c = substep_start();
   int envlost = 0;
-  while (age < tI || std::fabs(tI - age) < 1e-10) {
-    const double dM = substep_loss(M, L, R, core, K_RGB, h, c);
-    const double agen = age + h;
-    const double Mn = M - dM;
-    double Ln = LMcgbf(M0, Mcgbf(M0, agen));
-    double Rn = Rgbf(Mn, Ln);
-    const double coren = Mcrgbf(M0, agen);
-    if (coren > Mn) {
-      core = M;
-      envlost = 1;
-      break;
-    }
-    perturbf(Mn, coren, Ln, Rn, agen, K_RGB);
-    if (substep_reject(Rn, R, h, c)) continue;
-    t = t + h;
-    M = Mn;
-    age = agen;
-    core = coren;
-    L = Ln;
-    R = Rn;
-    substep_accepted(c);
-    tinf = (txgbf(M0) >= age) ? tinf1gbf(M0) : tinf2gbf(M0);
-    h = std::min(std::max(delrg * (tinf - age), 1e-11), std::max(tI - age, 1e-11));
-    if (substep_finished(t, h, c)) {
-      substep_finish(L, R, core, age, h, done);
-      McHe = core;
-      Mco = 0.0;
-      break;
-    }
-    if (std::fabs(tI - age) < 1e-10) break;
-  }
+  double Mn = M, agen = age, coren = core, Ln = L, Rn = R;
+  substep_loop(
+      "RGf", t, h, R, Rn, [&](double) { return age < tI || std::fabs(tI - age) < 1e-10; },
+      [&](double& hh, substep_ctl& c) {
+        const double dM = substep_loss(M, L, R, core, K_RGB, hh, c);
+        agen = age + hh;
+        Mn = M - dM;
+        Ln = LMcgbf(M0, Mcgbf(M0, agen));
+        Rn = Rgbf(Mn, Ln);
+        coren = Mcrgbf(M0, agen);
+        if (coren > Mn) {
+          core = M;
+          envlost = 1;
+          return TRIAL_LEAVE;
+        }
+        perturbf(Mn, coren, Ln, Rn, agen, K_RGB);
+        return TRIAL_MADE;
+      },
+      [] {},
+      [&] {
+        M = Mn;
+        age = agen;
+        core = coren;
+        L = Ln;
+        R = Rn;
+      },
+      [&] {
+        tinf = (txgbf(M0) >= age) ? tinf1gbf(M0) : tinf2gbf(M0);
+        return std::min(std::max(delrg * (tinf - age), 1e-11), std::max(tI - age, 1e-11));
+      },
+      [&](double hh) {
+        substep_finish(L, R, core, age, hh, done);
+        McHe = core;
+        Mco = 0.0;
+      },
+      [&] { return std::fabs(tI - age) < 1e-10; });
   age0 = 0.0;
 
   if (done == 1 && std::fabs(age - tI) >= 1e-10) return K_RGB;
@@ -279,35 +284,39 @@ int HEf(double& M, double& t, double& age0, double& McHe, double& Mco, int& done
   else
     h = std::min(std::min(delhe * T, mstate.tstar - t), std::max(E - age, 1e-11));
 
-  substep_ctl c = substep_start();
-  while ((age < E || std::fabs(E - age) < 1e-10) && gone == 0) {
-    const double dM = substep_loss(M, L, R, core, K_CHEB, h, c);
-    const double agen = age + h;
-    const double Mn = M - dM;
-    double Ln = L, Rn = R, coren = core;
-    gone = LRchebf(Mn, agen, Rn, Ln, coren);
-    if (coren > Mn || gone == 1) {
-      gone = 1;  // stripped to the core: the trial is discarded
-      break;
-    }
-    perturbf(Mn, coren, Ln, Rn, agen, K_CHEB);
-    if (substep_reject(Rn, R, h, c)) continue;
-    t = t + h;
-    M = Mn;
-    age = agen;
-    core = coren;
-    L = Ln;
-    R = Rn;
-    substep_accepted(c);
-    h = std::min(delhe * T, std::max(E - age, 1e-11));
-    if (substep_finished(t, h, c)) {
-      substep_finish(L, R, core, age, h, done);
-      McHe = core;
-      Mco = 0.0;
-      break;
-    }
-    if (std::fabs(E - age) < 1e-10) break;
-  }
+  double Mn = M, agen = age, coren = core, Ln = L, Rn = R;
+  substep_loop(
+      "HEf", t, h, R, Rn, [&](double) { return (age < E || std::fabs(E - age) < 1e-10) && gone == 0; },
+      [&](double& hh, substep_ctl& c) {
+        const double dM = substep_loss(M, L, R, core, K_CHEB, hh, c);
+        agen = age + hh;
+        Mn = M - dM;
+        Ln = L;
+        Rn = R;
+        coren = core;
+        gone = LRchebf(Mn, agen, Rn, Ln, coren);
+        if (coren > Mn || gone == 1) {
+          gone = 1;  // stripped to the core: the trial is discarded
+          return TRIAL_LEAVE;
+        }
+        perturbf(Mn, coren, Ln, Rn, agen, K_CHEB);
+        return TRIAL_MADE;
+      },
+      [] {},
+      [&] {
+        M = Mn;
+        age = agen;
+        core = coren;
+        L = Ln;
+        R = Rn;
+      },
+      [&] { return std::min(delhe * T, std::max(E - age, 1e-11)); },
+      [&](double hh) {
+        substep_finish(L, R, core, age, hh, done);
+        McHe = core;
+        Mco = 0.0;
+      },
+      [&] { return std::fabs(E - age) < 1e-10; });
 
   if (gone == 0 && done == 1 && std::fabs(age - E) >= 1e-10) return K_CHEB;
   if (gone == 0) {

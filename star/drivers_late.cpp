@@ -37,7 +37,6 @@ int AGBf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpr
   const double McSN = Mcsnf(McB, Mcagbf(M0, tA));
   double age = mstate.age;
   double L, R, h;
-  substep_ctl c = substep_start();
 
   if (K == K_EAGB) {
     if (std::fabs(age) < 1e-10) age = tA;
@@ -54,42 +53,53 @@ int AGBf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpr
     double x = du ? Mcduf(M0) : McB;  // core handed on unless the envelope goes
     int envgone = 0, snmark = 0;
 
-    while (du ? (age < tdu || std::fabs(tdu - age) < 1e-10) : (C < McB)) {
-      if (C >= McSN) break;
-      if (in_ec_window(McB) && C > 1.38) {
-        snmark = 1;
-        break;
-      }
-      const double dM = substep_loss(M, L, R, McB, K_EAGB, h, c);
-      const double agen = age + h;
-      const double Mn = M - dM;
-      if (McB > Mn) {
-        envgone = 1;
-        x = M;
-        break;
-      }
-      const double Cn = Mcagbf(M0, agen);
-      double Ln = LMcgbf2(M0, Cn);
-      double Rn = Ragbf(Mn, Ln);
-      perturbf(Mn, McB, Ln, Rn, agen, K_EAGB);
-      if (substep_reject(Rn, R, h, c)) continue;
-      t = t + h;
-      M = Mn;
-      age = agen;
-      C = Cn;
-      L = Ln;
-      R = Rn;
-      substep_accepted(c);
-      h = std::max(delag * (tinf_eagb(M0, age) - age), 1e-11);
-      if (du) h = std::min(h, std::max(tdu - age, 1e-11));
-      if (substep_finished(t, h, c)) {
-        substep_finish(L, R, McB, age, h, done);
-        McHe = McB;
-        Mco = C;
-        return K_EAGB;
-      }
-      if (du && std::fabs(tdu - age) < 1e-10) break;
-    }
+    double Mn = M, agen = age, Cn = C, Ln = L, Rn = R;
+    const int fin = substep_loop(
+        "AGBf", t, h, R, Rn,
+        [&](double) {
+          if (!(du ? (age < tdu || std::fabs(tdu - age) < 1e-10) : (C < McB))) return false;
+          if (C >= McSN) return false;
+          if (in_ec_window(McB) && C > 1.38) {
+            snmark = 1;
+            return false;
+          }
+          return true;
+        },
+        [&](double& hh, substep_ctl& c) {
+          const double dM = substep_loss(M, L, R, McB, K_EAGB, hh, c);
+          agen = age + hh;
+          Mn = M - dM;
+          if (McB > Mn) {
+            envgone = 1;
+            x = M;
+            return TRIAL_LEAVE;
+          }
+          Cn = Mcagbf(M0, agen);
+          Ln = LMcgbf2(M0, Cn);
+          Rn = Ragbf(Mn, Ln);
+          perturbf(Mn, McB, Ln, Rn, agen, K_EAGB);
+          return TRIAL_MADE;
+        },
+        [] {},
+        [&] {
+          M = Mn;
+          age = agen;
+          C = Cn;
+          L = Ln;
+          R = Rn;
+        },
+        [&] {
+          double hn = std::max(delag * (tinf_eagb(M0, age) - age), 1e-11);
+          if (du) hn = std::min(hn, std::max(tdu - age, 1e-11));
+          return hn;
+        },
+        [&](double hh) {
+          substep_finish(L, R, McB, age, hh, done);
+          McHe = McB;
+          Mco = C;
+        },
+        [&] { return du && std::fabs(tdu - age) < 1e-10; });
+    if (fin == SUBSTEP_DONE) return K_EAGB;
 
     if (C > M) envgone = 1;
     if (C >= McSN) snmark = 1;
@@ -114,43 +124,48 @@ int AGBf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpr
   L = LMcgbf3(M0, Mctpf(M0, age));
   R = Ragbf(M, L);
   perturbf(M, C3, L, R, age, K_TPAGB);
-  c = substep_start();
 
-  if (C3 < McSN) {
-    while (C3 < McSN) {
-      if (mstate.Mzams > 30.0 && t > 8.0) {
-        done = 2;  // collapse; the remnant forms in the next call
-        break;
-      }
-      if (in_ec_window(McB) && C3 > 1.38) break;
-      const double dM = substep_loss(M, L, R, C3, K_TPAGB, h, c);
-      const double agen = age + h;
-      const double Mn = M - dM;
-      const double C3n = Mctp3duf(M0, agen);
-      if (C3n > Mn) {
-        C3 = M;
-        break;
-      }
-      double Ln = LMcgbf3(M0, Mctpf(M0, agen));
-      double Rn = Ragbf(Mn, Ln);
-      perturbf(Mn, C3n, Ln, Rn, agen, K_TPAGB);
-      if (substep_reject(Rn, R, h, c)) continue;
-      t = t + h;
-      M = Mn;
-      age = agen;
-      C3 = C3n;
-      L = Ln;
-      R = Rn;
-      substep_accepted(c);
-      h = std::max(delag * (tinf_tpagb(M0, age) - age), 1e-11);
-      if (substep_finished(t, h, c)) {
-        substep_finish(L, R, C3, age, h, done);
+  double Mn = M, agen = age, C3n = C3, Ln = L, Rn = R;
+  const int fin = substep_loop(
+      "AGBf", t, h, R, Rn,
+      [&](double tt) {
+        if (!(C3 < McSN)) return false;
+        if (mstate.Mzams > 30.0 && tt > 8.0) {
+          done = 2;  // collapse; the remnant forms in the next call
+          return false;
+        }
+        return !(in_ec_window(McB) && C3 > 1.38);
+      },
+      [&](double& hh, substep_ctl& c) {
+        const double dM = substep_loss(M, L, R, C3, K_TPAGB, hh, c);
+        agen = age + hh;
+        Mn = M - dM;
+        C3n = Mctp3duf(M0, agen);
+        if (C3n > Mn) {
+          C3 = M;
+          return TRIAL_LEAVE;
+        }
+        Ln = LMcgbf3(M0, Mctpf(M0, agen));
+        Rn = Ragbf(Mn, Ln);
+        perturbf(Mn, C3n, Ln, Rn, agen, K_TPAGB);
+        return TRIAL_MADE;
+      },
+      [] {},
+      [&] {
+        M = Mn;
+        age = agen;
+        C3 = C3n;
+        L = Ln;
+        R = Rn;
+      },
+      [&] { return std::max(delag * (tinf_tpagb(M0, age) - age), 1e-11); },
+      [&](double hh) {
+        substep_finish(L, R, C3, age, hh, done);
         McHe = C3;
         Mco = C3;
-        return K_TPAGB;
-      }
-    }
-  }
+      },
+      [] { return false; });
+  if (fin == SUBSTEP_DONE) return K_TPAGB;
 
   age0 = 0.0;
   McHe = C3;
@@ -170,37 +185,36 @@ int HeMSf(double& M, double& t, double& age0, double& McHe, double& Mco, int& do
   double R = Rhemsf(M, age);
   double T = themsf(M);
   double h = substep_first(delms * T, t);
-  substep_ctl c = substep_start();
+  double Mn = M, Tn = T, agen = age, Ln = L, Rn = R;
 
-  while (age < T || std::fabs(T - age) < 1e-10) {
-    const double dM = substep_loss(M, L, R, 0.0, K_HEMS, h, c);
-    const double Mn = M - dM;
-    mstate.M0 = Mn;
-    const double Tn = themsf(Mn);
-    const double f = (dM > 1e-10) ? 1.0 : M / Mn;  // an accreting helium star is rejuvenated
-    const double agen = (Tn / T) * f * (age + h);
-    const double Ln = Lhemsf(Mn, agen);
-    const double Rn = Rhemsf(Mn, agen);
-    if (substep_reject(Rn, R, h, c)) {
-      mstate.M0 = M;
-      continue;
-    }
-    t = t + h;
-    M = Mn;
-    age = agen;
-    T = Tn;
-    L = Ln;
-    R = Rn;
-    substep_accepted(c);
-    h = std::min(delms * T, std::max(T - age, 1e-11));
-    if (substep_finished(t, h, c)) {
-      substep_finish(L, R, 0.0, age, h, done);
-      McHe = 0.0;
-      Mco = 0.0;
-      break;
-    }
-    if (std::fabs(T - age) < 1e-10) break;
-  }
+  substep_loop(
+      "HeMSf", t, h, R, Rn, [&](double) { return age < T || std::fabs(T - age) < 1e-10; },
+      [&](double& hh, substep_ctl& c) {
+        const double dM = substep_loss(M, L, R, 0.0, K_HEMS, hh, c);
+        Mn = M - dM;
+        mstate.M0 = Mn;
+        Tn = themsf(Mn);
+        const double f = (dM > 1e-10) ? 1.0 : M / Mn;  // an accreting helium star is rejuvenated
+        agen = (Tn / T) * f * (age + hh);
+        Ln = Lhemsf(Mn, agen);
+        Rn = Rhemsf(Mn, agen);
+        return TRIAL_MADE;
+      },
+      [&] { mstate.M0 = M; },
+      [&] {
+        M = Mn;
+        age = agen;
+        T = Tn;
+        L = Ln;
+        R = Rn;
+      },
+      [&] { return std::min(delms * T, std::max(T - age, 1e-11)); },
+      [&](double hh) {
+        substep_finish(L, R, 0.0, age, hh, done);
+        McHe = 0.0;
+        Mco = 0.0;
+      },
+      [&] { return std::fabs(T - age) < 1e-10; });
 
   if (done == 1 && std::fabs(age - T) >= 1e-10) return K_HEMS;
   const double M0 = mstate.M0;
@@ -241,48 +255,54 @@ int HeGf(double& M, double& t, double age0, double& McHe, double& Mco, int& Kpre
     return K_REMNANT;
   }
   perturbf(M, core, L, R, age, Kt);
-  substep_ctl c = substep_start();
 
-  for (;;) {
-    const double dM = substep_loss(M, L, R, core, Kt, h, c);
-    const double agen = age + h;
-    const double Mn = M - dM;
-    const double coren = Mchegbf(M0, agen);
-    double Ln = Lhegbf(M0, coren);
-    int Kn = Kt;
-    double Rn = Rhegf(Mn, Ln, LT, Rzhef(Mn), Kn);
-    if (in_ec_window(M0) && coren > 1.38) {
-      // Electron capture: the trial masses go to the remnant.
-      McHe = Mn;
-      Mco = coren;
-      Kprev = Kn;
-      mstate.age = 0.0;
-      return K_REMNANT;
-    }
-    if (coren > Mn || coren > Mcmaxhef(Mn) || coren > Mcsnf(M0, 0.0)) {
-      McHe = M;
-      Mco = (coren > M || coren > Mcmaxhef(Mn)) ? M : core;
-      Kprev = Kt;
-      mstate.age = 0.0;
-      return K_REMNANT;
-    }
-    perturbf(Mn, coren, Ln, Rn, agen, Kn);
-    if (substep_reject(Rn, R, h, c)) continue;
-    t = t + h;
-    M = Mn;
-    age = agen;
-    core = coren;
-    L = Ln;
-    R = Rn;
-    Kt = Kn;
-    substep_accepted(c);
-    h = std::max(delrg * (tinf_hegb(M0, age) - age), 1e-11);
-    if (substep_finished(t, h, c)) {
-      substep_finish(L, R, core, age, h, done);
-      McHe = M;
-      Mco = core;
-      Kprev = Kt;
-      return Kt;
-    }
-  }
+  double Mn = M, agen = age, coren = core, Ln = L, Rn = R;
+  int Kn = Kt;
+  const int fin = substep_loop(
+      "HeGf", t, h, R, Rn, [](double) { return true; },
+      [&](double& hh, substep_ctl& c) {
+        const double dM = substep_loss(M, L, R, core, Kt, hh, c);
+        agen = age + hh;
+        Mn = M - dM;
+        coren = Mchegbf(M0, agen);
+        Ln = Lhegbf(M0, coren);
+        Kn = Kt;
+        Rn = Rhegf(Mn, Ln, LT, Rzhef(Mn), Kn);
+        if (in_ec_window(M0) && coren > 1.38) {
+          // Electron capture: the trial masses go to the remnant.
+          McHe = Mn;
+          Mco = coren;
+          Kprev = Kn;
+          return TRIAL_LEAVE;
+        }
+        if (coren > Mn || coren > Mcmaxhef(Mn) || coren > Mcsnf(M0, 0.0)) {
+          McHe = M;
+          Mco = (coren > M || coren > Mcmaxhef(Mn)) ? M : core;
+          Kprev = Kt;
+          return TRIAL_LEAVE;
+        }
+        perturbf(Mn, coren, Ln, Rn, agen, Kn);
+        return TRIAL_MADE;
+      },
+      [] {},
+      [&] {
+        M = Mn;
+        age = agen;
+        core = coren;
+        L = Ln;
+        R = Rn;
+        Kt = Kn;
+      },
+      [&] { return std::max(delrg * (tinf_hegb(M0, age) - age), 1e-11); },
+      [&](double hh) {
+        substep_finish(L, R, core, age, hh, done);
+        McHe = M;
+        Mco = core;
+        Kprev = Kt;
+      },
+      [] { return false; });
+  if (fin == SUBSTEP_DONE) return Kt;
+  // The phase ends only in a remnant (electron capture or a core at its limit).
+  mstate.age = 0.0;
+  return K_REMNANT;
 }

@@ -6,18 +6,27 @@
 
 #include <cmath>
 
+#include "numerics/powmemo.h"
 #include "run/params.h"
 #include "star/drivers.h"
+#include "star/fmemo.h"
 #include "star/hestar.h"
 #include "star/modstate.h"
 #include "star/remnant.h"
 #include "star/zams.h"
 
+std::uint64_t fmemo_gen = 0;
+
+void fmemo_open() {
+  static std::uint64_t calls = 0;
+  fmemo_gen = ++calls;
+}
+
 double Mconv_high = 0.0;
 double Mconv_low = 0.0;
 
 double Tefff(double L, double R) {
-  return std::pow(L / (12.5663706144 * (R * R) * 7.181710295763826e-17), 0.25);
+  return powm(L / (12.5663706144 * (R * R) * 7.181710295763826e-17), 0.25);
 }
 
 double linint(double x1, double y1, double x2, double y2, double x) {
@@ -141,6 +150,7 @@ static void remnant_update(double& M, int& K, double& age0, int& flagqs, double&
 }
 
 star_rec star_evol(star_rec star, double t_from, int count_sn, int probe) {
+  fmemo_open();
   // Load the module state and this call's frame. L and R come from the record too, so a call
   // in which no stage computes them returns the star's own values.
   mstate.Mzams = star.Mzams;
@@ -247,5 +257,6 @@ star_rec star_evol(star_rec star, double t_from, int count_sn, int probe) {
   out.nsform = mstate.nsform;
   out.flagqs = flagqs;
   if (wrote_qs) out.Mqs = Mqs;
+  fmemo_close();
   return out;
 }

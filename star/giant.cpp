@@ -1,18 +1,21 @@
 // Hertzsprung gap and first giant branch of hydrogen-rich stars: gap luminosity, radius and
 // core, the core-mass-luminosity relation and its core-growth law, helium-ignition time and the
 // core masses at the base of the giant branch and at ignition. Pure functions of the mass, the
-// age, ZZ and zconst (coefficients a27..a32 and b1..b7); nothing is cached.
+// age, ZZ and zconst (coefficients a27..a32 and b1..b7); mass-only values are remembered within
+// one star_evol call (star/fmemo.h).
 #include "star/giant.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "numerics/powmemo.h"
 #include "numerics/random.h"
 #include "run/log.h"
 #include "run/params.h"
 #include "star/agb.h"
 #include "star/cheb.h"
 #include "star/evolve.h"
+#include "star/fmemo.h"
 #include "star/zams.h"
 #include "star/zconst.h"
 
@@ -31,8 +34,13 @@ double gap_tau(double M, double t) {
 // as (C + 9.20925e-5 M^5.402216)^(1/4), C fixed by the core of the helium-flash mass at Lref,
 // but stays below 0.95 of the core at the base of the AGB.
 double Mc_high(double M, double Lref) {
-  const double C = std::pow(McLgbf(MHeF, Lref), 4) - 9.20925e-5 * std::pow(MHeF, 5.402216);
-  return std::min(0.95 * Mcbagbf(M), std::pow(C + 9.20925e-5 * std::pow(M, 5.402216), 1.0 / 4.0));
+  static fmemo<double, 2> memo;
+  double v;
+  if (fmemo_find(memo, M, Lref, v)) return v;
+  const double C = powm(McLgbf(MHeF, Lref), 4) - 9.20925e-5 * powm(MHeF, 5.402216);
+  v = std::min(0.95 * Mcbagbf(M), powm(C + 9.20925e-5 * powm(M, 5.402216), 1.0 / 4.0));
+  fmemo_keep(memo, M, Lref, v);
+  return v;
 }
 
 // The giant-branch law of M with its three times.
@@ -41,11 +49,14 @@ struct gb_times {
   double t1, tx, t2;
 };
 gb_times make_gb(double M) {
+  static fmemo<gb_times, 2> memo;
   gb_times b;
+  if (fmemo_find(memo, M, 0.0, b)) return b;
   b.g = gb_law(M);
   b.t1 = cg_tinf1(b.g);
   b.tx = cg_tx(b.g, b.t1);
   b.t2 = cg_tinf2(b.g, b.tx);
+  fmemo_keep(memo, M, 0.0, b);
   return b;
 }
 
@@ -71,12 +82,15 @@ double giant_radius_floor(const char* fn, double R, double M, double L) {
 // ---- core-mass-luminosity relation -------------------------------------------------------
 
 double AHf(double M) {
-  return std::pow(10.0, std::max(-4.8, std::min(-5.7 + 0.8 * M, -4.1 + 0.14 * M)));
+  return powm(10.0, std::max(-4.8, std::min(-5.7 + 0.8 * M, -4.1 + 0.14 * M)));
 }
 
-double Bgbf(double M) { return std::max(3e4, 500 + 1.75e4 * std::pow(M, 0.6)); }
+double Bgbf(double M) { return std::max(3e4, 500 + 1.75e4 * powm(M, 0.6)); }
 
 double Dgbf(double M) {
+  static fmemo<double, 2> memo;
+  double v;
+  if (fmemo_find(memo, M, 0.0, v)) return v;
   const double D0 = 5.37 + 0.135 * std::log10(ZZ / 0.02);
   double d;
   if (M <= 2) {
@@ -87,7 +101,9 @@ double Dgbf(double M) {
     d = linint(2, D0, 2.5, std::max(-1.0, std::max(0.975 * D0 - 0.18 * 2.5, 0.5 * D0 - 0.06 * 2.5)),
                M);
   }
-  return std::pow(10.0, d);
+  v = powm(10.0, d);
+  fmemo_keep(memo, M, 0.0, v);
+  return v;
 }
 
 double pgbf(double M) {
@@ -102,19 +118,19 @@ double qgbf(double M) {
   return linint(2, 3, 2.5, 2, M);
 }
 
-double Mxgbf(double M) { return std::pow(Bgbf(M) / Dgbf(M), 1 / (pgbf(M) - qgbf(M))); }
+double Mxgbf(double M) { return powm(Bgbf(M) / Dgbf(M), 1 / (pgbf(M) - qgbf(M))); }
 
-double Lxgbf(double M) { return Dgbf(M) * std::pow(Mxgbf(M), pgbf(M)); }
+double Lxgbf(double M) { return Dgbf(M) * powm(Mxgbf(M), pgbf(M)); }
 
 double LMcgbf(double M, double Mc) {
-  return std::min(Bgbf(M) * std::pow(Mc, qgbf(M)), Dgbf(M) * std::pow(Mc, pgbf(M)));
+  return std::min(Bgbf(M) * powm(Mc, qgbf(M)), Dgbf(M) * powm(Mc, pgbf(M)));
 }
 double LMcgbf2(double M, double Mc) { return LMcgbf(M, Mc); }
 double LMcgbf3(double M, double Mc) { return LMcgbf(M, Mc); }
 
 double McLgbf(double M, double L) {
-  if (Lxgbf(M) >= L) return std::pow(L / Dgbf(M), 1 / pgbf(M));
-  return std::pow(L / Bgbf(M), 1 / qgbf(M));
+  if (Lxgbf(M) >= L) return powm(L / Dgbf(M), 1 / pgbf(M));
+  return powm(L / Bgbf(M), 1 / qgbf(M));
 }
 double McLgbf2(double M, double L) { return McLgbf(M, L); }
 double McLgbf3(double M, double L) { return McLgbf(M, L); }
@@ -128,8 +144,8 @@ cgrowth growth_law(double M, double A, double t0, double L0) {
   g.D = Dgbf(M);
   g.p = pgbf(M);
   g.q = qgbf(M);
-  g.Mx = std::pow(g.B / g.D, 1 / (g.p - g.q));  // Mxgbf
-  g.Lx = g.D * std::pow(g.Mx, g.p);             // Lxgbf
+  g.Mx = powm(g.B / g.D, 1 / (g.p - g.q));  // Mxgbf
+  g.Lx = g.D * powm(g.Mx, g.p);             // Lxgbf
   return g;
 }
 
@@ -138,28 +154,27 @@ cgrowth gb_law(double M) { return growth_law(M, AHf(M), tbgbf(M), Lbgbf(M)); }
 // ---- giant branch ------------------------------------------------------------------------
 
 double Lbgbf(double M) {
-  return (a(27) * std::pow(M, a(31)) + a(28) * std::pow(M, 9.301992)) /
-         (a(29) + a(30) * std::pow(M, 4.637345) + std::pow(M, a(32)));
+  static fmemo<double, 2> memo;
+  double v;
+  if (fmemo_find(memo, M, 0.0, v)) return v;
+  v = (a(27) * powm(M, a(31)) + a(28) * powm(M, 9.301992)) /
+      (a(29) + a(30) * powm(M, 4.637345) + powm(M, a(32)));
+  fmemo_keep(memo, M, 0.0, v);
+  return v;
 }
 
 double Rgbf(double M, double L) {
-  const double R = std::min(b(4) * std::pow(M, -b(5)), b(6) * std::pow(M, -b(7))) *
-                   (std::pow(L, b(1)) + b(2) * std::pow(L, b(3)));
+  const double R = std::min(b(4) * powm(M, -b(5)), b(6) * powm(M, -b(7))) *
+                   (powm(L, b(1)) + b(2) * powm(L, b(3)));
   if (R <= 0) return giant_radius_floor("Rgbf", R, M, L);
   return R;
 }
 
-double tinf1gbf(double M) { return cg_tinf1(gb_law(M)); }
+double tinf1gbf(double M) { return make_gb(M).t1; }
 
-double txgbf(double M) {
-  const cgrowth g = gb_law(M);
-  return cg_tx(g, cg_tinf1(g));
-}
+double txgbf(double M) { return make_gb(M).tx; }
 
-double tinf2gbf(double M) {
-  const cgrowth g = gb_law(M);
-  return cg_tinf2(g, cg_tx(g, cg_tinf1(g)));
-}
+double tinf2gbf(double M) { return make_gb(M).t2; }
 
 double Mcgbf(double M, double t) { return gb_Mc_at(M, t); }
 
@@ -183,12 +198,24 @@ double Mcrgbf(double M, double t) {
 
 double theif(double M) {
   if (M > MFGB) return tbgbf(M);
+  static fmemo<double, 2> memo;
+  double v;
+  if (fmemo_find(memo, M, 0.0, v)) return v;
   const gb_times b = make_gb(M);
-  return cg_age_L(b.g, b.t1, b.t2, Lheif(M));
+  v = cg_age_L(b.g, b.t1, b.t2, Lheif(M));
+  fmemo_keep(memo, M, 0.0, v);
+  return v;
 }
 
 double Mcbgbf(double M) {
-  if (M < MHeF) return Mcbgb_lowf(M);
+  if (M < MHeF) {
+    static fmemo<double, 2> memo;
+    double v;
+    if (fmemo_find(memo, M, 0.0, v)) return v;
+    v = Mcbgb_lowf(M);
+    fmemo_keep(memo, M, 0.0, v);
+    return v;
+  }
   return Mc_high(M, Lbgbf(MHeF));
 }
 
@@ -201,9 +228,20 @@ void heignition(double M, double& tHeI, double& McHeI) {
   if (M < MHeF) {
     // Degenerate core: ignition on the giant branch, or, above MFGB (which lies below MHeF at
     // Z below about 3.7e-5), at its base as theif has it; the core is the giant-branch core then.
+    struct ign {
+      double t, Mc;
+    };
+    static fmemo<ign, 2> memo;
+    ign v;
+    if (fmemo_find(memo, M, 0.0, v)) {
+      tHeI = v.t;
+      McHeI = v.Mc;
+      return;
+    }
     const gb_times b = make_gb(M);
     tHeI = M > MFGB ? tbgbf(M) : cg_age_L(b.g, b.t1, b.t2, Lheif(M));
     McHeI = cg_Mc(b.g, b.t1, b.tx, b.t2, tHeI);
+    fmemo_keep(memo, M, 0.0, ign{tHeI, McHeI});
     return;
   }
   tHeI = theif(M);
@@ -236,7 +274,7 @@ double Lehgf(double M) {
 
 double Lhgf(double M, double t) {
   const double Ltms = Ltmsf(M);
-  return Ltms * std::pow(Lehgf(M) / Ltms, gap_tau(M, t));
+  return Ltms * powm(Lehgf(M) / Ltms, gap_tau(M, t));
 }
 
 double Rehgf(double M, double M0) {
@@ -247,17 +285,17 @@ double Rehgf(double M, double M0) {
   // No blue loop: the gap ends on the AGB track. Where tau_bl has no value (NaN) the
   // comparison fails and the blue-loop radius is taken.
   if (std::fabs(taublf(M0)) < 1e-10) return RA;
-  if (M0 <= 12) return RmHe * std::pow(Rgbf(M, LHeI) / RmHe, std::log(M0 / 12) / std::log(MFGB / 12));
+  if (M0 <= 12) return RmHe * powm(Rgbf(M, LHeI) / RmHe, std::log(M0 / 12) / std::log(MFGB / 12));
   return std::min(RA, RmHe);
 }
 
 double Rhgf(double M, double M0, double t) {
   const double Rtms = Rtmsf(M0);
-  return Rtms * std::pow(Rehgf(M, M0) / Rtms, gap_tau(M0, t));
+  return Rtms * powm(Rehgf(M, M0) / Rtms, gap_tau(M0, t));
 }
 
 double Mchgf(double M, double t) {
   const double tau = gap_tau(M, t);
-  const double M525 = std::pow(M, 5.25);
+  const double M525 = powm(M, 5.25);
   return Mcbgbf2(M) * ((1.586 + M525) / (2.434 + 1.02 * M525) * (1 - tau) + tau);
 }

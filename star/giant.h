@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "numerics/powmemo.h"
+
 // Gap duration t_BGB - t_MS, and gap luminosity and radius.
 double thgf(double M);
 double Lbgbf(double M);                      // luminosity at the base of the giant branch
@@ -57,30 +59,30 @@ struct cgrowth {
 };
 // t_inf,1 of the p law through (t0, L0).
 inline double cg_tinf1(const cgrowth& g) {
-  return g.t0 + std::pow(g.D / g.L0, (g.p - 1) / g.p) / ((g.p - 1) * g.A * g.D);
+  return g.t0 + powm(g.D / g.L0, (g.p - 1) / g.p) / ((g.p - 1) * g.A * g.D);
 }
 // t_x, where the luminosity reaches Lx.
 inline double cg_tx(const cgrowth& g, double tinf1) {
-  return tinf1 - (tinf1 - g.t0) * std::pow(g.L0 / g.Lx, (g.p - 1) / g.p);
+  return tinf1 - (tinf1 - g.t0) * powm(g.L0 / g.Lx, (g.p - 1) / g.p);
 }
 // t_inf,2 of the q law through (t_x, Lx).
 inline double cg_tinf2(const cgrowth& g, double tx) {
-  return tx + std::pow(g.B / g.Lx, (g.q - 1) / g.q) / ((g.q - 1) * g.A * g.B);
+  return tx + powm(g.B / g.Lx, (g.q - 1) / g.q) / ((g.q - 1) * g.A * g.B);
 }
 // Core mass at age t: p law while t is at or below t_x.
 inline double cg_Mc(const cgrowth& g, double tinf1, double tx, double tinf2, double t) {
-  if (t <= tx) return std::pow((g.p - 1) * g.A * g.D * (tinf1 - t), 1 / (1 - g.p));
-  return std::pow((g.q - 1) * g.A * g.B * (tinf2 - t), 1 / (1 - g.q));
+  if (t <= tx) return powm((g.p - 1) * g.A * g.D * (tinf1 - t), 1 / (1 - g.p));
+  return powm((g.q - 1) * g.A * g.B * (tinf2 - t), 1 / (1 - g.q));
 }
 // Age at luminosity L on the relation: p law while L is at or below Lx.
 inline double cg_age_L(const cgrowth& g, double tinf1, double tinf2, double L) {
-  if (g.Lx >= L) return tinf1 - std::pow(g.D / L, (g.p - 1) / g.p) / ((g.p - 1) * g.A * g.D);
-  return tinf2 - std::pow(g.B / L, (g.q - 1) / g.q) / ((g.q - 1) * g.A * g.B);
+  if (g.Lx >= L) return tinf1 - powm(g.D / L, (g.p - 1) / g.p) / ((g.p - 1) * g.A * g.D);
+  return tinf2 - powm(g.B / L, (g.q - 1) / g.q) / ((g.q - 1) * g.A * g.B);
 }
 // Age at core mass Mc: p law while Mc is at or below Mx.
 inline double cg_age_Mc(const cgrowth& g, double tinf1, double tinf2, double Mc) {
-  if (Mc <= g.Mx) return tinf1 - std::pow(Mc, 1 - g.p) / ((g.p - 1) * g.A * g.D);
-  return tinf2 - std::pow(Mc, 1 - g.q) / ((g.q - 1) * g.A * g.B);
+  if (Mc <= g.Mx) return tinf1 - powm(Mc, 1 - g.p) / ((g.p - 1) * g.A * g.D);
+  return tinf2 - powm(Mc, 1 - g.q) / ((g.q - 1) * g.A * g.B);
 }
 // The core-growth law with the relation constants B, D, p, q, Lx, Mx of mass M, rate A, from
 // (t0, L0); and the first-giant-branch law of M: A_H from t_BGB, L_BGB.

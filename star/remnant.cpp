@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "numerics/powmemo.h"
 #include "numerics/random.h"
 #include "run/log.h"
 #include "run/params.h"
@@ -296,7 +297,7 @@ double Rwdf(double M, int K) {
   // radius, the floor it never goes below.
   if (!(M > 0.0 && M < MCh)) return Rnsf();
   double g = (K == 16) ? std::pow(1.7, 5.0 / 3.0) : 1.0;
-  double r = 0.0115 * g * std::sqrt(std::pow(MCh / M, 2.0 / 3.0) - std::pow(M / MCh, 2.0 / 3.0));
+  double r = 0.0115 * g * std::sqrt(powm(MCh / M, 2.0 / 3.0) - powm(M / MCh, 2.0 / 3.0));
   return (r > Rnsf()) ? r : Rnsf();
 }
 
@@ -308,7 +309,7 @@ double Lwdf(double M, double t, int K) {
     A = 4.0;
   else
     A = 16.0;
-  return 635.0 * M * std::pow(ZZ, 0.4) / std::pow(A * (t + 0.1), 1.4);
+  return 635.0 * M * powm(ZZ, 0.4) / powm(A * (t + 0.1), 1.4);
 }
 
 int REMNANT(double& M, double t, double& McHe, double& Mco, int Kprev) {

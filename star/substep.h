@@ -1,11 +1,14 @@
 // The sub-step control shared by the phase drivers (star/drivers_h.cpp, drivers_late.cpp):
-// wind loss with the maxdM cut, the maxdR halvings, the limited mark and the end-of-sub-step
-// test that pulls tstar back. Works on the module state; used by the drivers only.
+// wind loss with the maxdM cut, the maxdR halvings, the limited mark, the end-of-sub-step
+// test that pulls tstar back, and the sub-step loop itself with the phase's formulae as its
+// parameters. Works on the module state; used by the drivers only.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 
+#include "numerics/random.h"
+#include "run/log.h"
 #include "run/params.h"
 #include "star/modstate.h"
 #include "star/wind.h"
@@ -77,4 +80,53 @@ inline void substep_finish(double L, double R, double Mc, double age, double h, 
   mstate.dt = h;
   mstate.Mpre = 0.0;
   done = 1;
+}
+
+// Passes of the sub-step loop one phase step may make. Physical cases stay far below (the
+// largest count seen over whole populations of four seeds, 800 systems, is 4321); a step that
+// reaches it is spinning, for instance on a mass or clock that is not a number.
+constexpr long SUBSTEP_BOUND = 1000000;
+
+// What a trial reports to the loop, and how the loop ended.
+enum { TRIAL_MADE = 0, TRIAL_RETAKE = 1, TRIAL_LEAVE = 2 };
+enum { SUBSTEP_LEFT = 0, SUBSTEP_DONE = 1 };
+
+// The sub-step loop of a phase step. more(t): whether the phase goes on (its clock end and the
+// checks made at the top of every sub-step); trial(h, c): the trial state at h (wind loss by
+// substep_loss, which may cut h), TRIAL_LEAVE when the phase ends inside it, TRIAL_RETAKE to
+// take it again with the same h; undo(): what a rejected trial must restore; accept(): the
+// trial becomes the state; next(): the next sub-step h; finish(h): the module state and the
+// driver's values at the end of the call; ended(): the clock reached the phase end. R and Rn
+// are the accepted and the trial radius. SUBSTEP_DONE when the call is finished (also when the
+// bound was reached: one error line, tstar pulled back to the time reached), else SUBSTEP_LEFT.
+template <class More, class Trial, class Undo, class Accept, class Next, class Finish, class Ended>
+int substep_loop(const char* fn, double& t, double& h, const double& R, const double& Rn, More more, Trial trial,
+                 Undo undo, Accept accept, Next next, Finish finish, Ended ended) {
+  substep_ctl c = substep_start();
+  for (long n = 1;; n++) {
+    if (n > SUBSTEP_BOUND) {
+      err_line("error: function %s(): more than %ld sub-step trials in one phase step, the call ends at "
+               "t = %g: iidd: %lld\n", fn, SUBSTEP_BOUND, t, iidd_old);
+      mstate.tstar = t;
+      finish(h);
+      return SUBSTEP_DONE;
+    }
+    if (!more(t)) return SUBSTEP_LEFT;
+    const int tr = trial(h, c);
+    if (tr == TRIAL_LEAVE) return SUBSTEP_LEFT;
+    if (tr == TRIAL_RETAKE) continue;
+    if (substep_reject(Rn, R, h, c)) {
+      undo();
+      continue;
+    }
+    t = t + h;
+    accept();
+    substep_accepted(c);
+    h = next();
+    if (substep_finished(t, h, c)) {
+      finish(h);
+      return SUBSTEP_DONE;
+    }
+    if (ended()) return SUBSTEP_LEFT;
+  }
 }

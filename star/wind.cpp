@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "numerics/powmemo.h"
 #include "run/log.h"
 #include "run/params.h"
 #include "star/evolve.h"
@@ -33,18 +34,18 @@ double termN(double M, double L, double R, int K) {
   } else {
     return 0.0;
   }
-  return 9.6e-15 * f * std::pow(R, 0.81) * std::pow(L, 1.24) * std::pow(M, 0.16) * std::pow(ZZ / 0.02, 0.5);
+  return 9.6e-15 * f * powm(R, 0.81) * powm(L, 1.24) * powm(M, 0.16) * powm(ZZ / 0.02, 0.5);
 }
 
 // Reimers term, raised to the pulsation-driven rate (Vassiliadis and Wood) on the AGB.
 double termG(double M, double L, double R, int K) {
   double G = kReimers * 4e-13 * L * R / M;
   if (K == 5 || K == 6) {
-    double P0 = std::pow(10.0, 1.94 * std::log10(R) - 0.9 * std::log10(M) - 2.07);
+    double P0 = powm(10.0, 1.94 * std::log10(R) - 0.9 * std::log10(M) - 2.07);
     if (P0 > 2000.0) P0 = 2000.0;
     double dm = M - 2.5;
     if (dm < 0.0) dm = 0.0;
-    double V = std::pow(10.0, -11.4 + 0.0125 * (P0 - 100.0 * dm));
+    double V = powm(10.0, -11.4 + 0.0125 * (P0 - 100.0 * dm));
     if (V > 1.36e-9 * L) V = 1.36e-9 * L;
     G = maxn(G, V);
   }
@@ -56,13 +57,13 @@ double termW(double L) {
   double zr = ZZ / 0.02;
   if (zr < 0.001) zr = 0.001;
   if (zr > 10.0) zr = 10.0;
-  return 1e-13 * std::pow(L, 1.5) * std::pow(zr, 0.86);
+  return 1e-13 * powm(L, 1.5) * powm(zr, 0.86);
 }
 
 // Giant with little envelope left: a fraction of the helium-star rate; 0 when the envelope
 // is still large (mu >= 1).
 double termSmallEnv(double M, double L, double Mc) {
-  double c = std::pow(L / 70000.0, -0.5);
+  double c = powm(L / 70000.0, -0.5);
   if (c < 1.2) c = 1.2;
   if (c > 5.0) c = 5.0;
   double mu = (M - Mc) / M * c;
@@ -98,7 +99,7 @@ double windf1(double M, double L, double R, double Mc, int K) {
   } else if (K >= 2 && K <= 6) {
     rate = coolGiant(M, L, R, Mc, K);
     double x = 1e-5 * R * std::sqrt(L);
-    if (L > kLbv && x > 1.0) rate += 0.1 * std::pow(x - 1.0, 3.0) * (L / kLbv - 1.0);
+    if (L > kLbv && x > 1.0) rate += 0.1 * powm(x - 1.0, 3.0) * (L / kLbv - 1.0);
   } else if (K >= 7 && K <= 9) {
     rate = maxn(termG(M, L, R, K), termW(L));
   }
@@ -125,14 +126,14 @@ double windf2(double M, double L, double R, double Mc, int K) {
         double lg = -6.688 + 2.21 * std::log10(L / 1e5) - 1.339 * std::log10(M / 30.0) -
                     1.601 * std::log10(0.65) + 1.07 * std::log10(Teff / 20000.0) +
                     0.85 * std::log10(ZZ / 0.02);
-        rate = std::pow(10.0, lg);
+        rate = powm(10.0, lg);
       } else {
         if (Teff < 27500.0) Teff = 27500.0;
         if (Teff > 50000.0) Teff = 50000.0;
         double y = std::log10(Teff / 40000.0);
         double lg = -6.697 + 2.194 * std::log10(L / 1e5) - 1.313 * std::log10(M / 30.0) -
                     1.226 * std::log10(1.3) + 0.933 * y - 10.92 * (y * y) + 0.85 * std::log10(ZZ / 0.02);
-        rate = std::pow(10.0, lg);
+        rate = powm(10.0, lg);
       }
     } else {
       rate = Teff;  // not a number: let it show in the mass rather than hide it

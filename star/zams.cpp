@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numerics/powmemo.h"
 #include "numerics/random.h"
 #include "run/log.h"
 #include "run/params.h"
 #include "star/evolve.h"
+#include "star/fmemo.h"
 #include "star/zconst.h"
 
 namespace {
@@ -51,26 +53,26 @@ double clamp_to(double x, double lo, double hi) { return std::max(lo, std::min(h
 
 // Radius at the end of the main sequence below and above the switch mass a17.
 double Rtms_lo(const double* a, double m) {
-  return (a[18] + a[19] * std::pow(m, a[21])) / (a[20] + std::pow(m, a[22]));
+  return (a[18] + a[19] * powm(m, a[21])) / (a[20] + powm(m, a[22]));
 }
 double Rtms_hi(const double* a, double m) {
-  return (-0.08672073 * std::pow(m, 3.0) + a[23] * std::pow(m, a[26]) +
-          a[24] * std::pow(m, a[26] + 1.5)) /
-         (a[25] + std::pow(m, 5.0));
+  return (-0.08672073 * powm(m, 3.0) + a[23] * powm(m, a[26]) +
+          a[24] * powm(m, a[26] + 1.5)) /
+         (a[25] + powm(m, 5.0));
 }
 
 // Hook term of the luminosity, DeltaL(M).
 double hook_L(const double* a, double M) {
   if (M <= Mhook) return 0.0;
   if (M < a[33]) {
-    const double B = std::min(a[34] / std::pow(a[33], a[35]), a[36] / std::pow(a[33], a[37]));
-    return B * std::pow((M - Mhook) / (a[33] - Mhook), 0.4);
+    const double B = std::min(a[34] / powm(a[33], a[35]), a[36] / powm(a[33], a[37]));
+    return B * powm((M - Mhook) / (a[33] - Mhook), 0.4);
   }
-  return std::min(a[34] / std::pow(M, a[35]), a[36] / std::pow(M, a[37]));
+  return std::min(a[34] / powm(M, a[35]), a[36] / powm(M, a[37]));
 }
 
 double alphaL_fit(const double* a, double m) {
-  return (a[45] + a[46] * std::pow(m, a[48])) / (std::pow(m, 0.4) + a[47] * std::pow(m, 1.9));
+  return (a[45] + a[46] * powm(m, a[48])) / (powm(m, 0.4) + a[47] * powm(m, 1.9));
 }
 
 // Slope alpha_L(M) of the luminosity, in pieces joined at 0.5, 0.7, a52, a53 and 2.
@@ -84,9 +86,9 @@ double alpha_L(const double* a, double M) {
 }
 
 double beta_L(const double* a, double M) {
-  double beta = std::max(0.0, a[54] - a[55] * std::pow(M, a[56]));
+  double beta = std::max(0.0, a[54] - a[55] * powm(M, a[56]));
   if (M > a[57] && beta > 0.0) {
-    const double B = std::max(0.0, a[54] - a[55] * std::pow(a[57], a[56]));
+    const double B = std::max(0.0, a[54] - a[55] * powm(a[57], a[56]));
     beta = std::max(0.0, B - 10.0 * (M - a[57]) * B);
   }
   return beta;
@@ -101,20 +103,20 @@ double eta_L(double M) {
 }
 
 double hookR_fit(const double* a, double m) {
-  return (a[38] + a[39] * std::pow(m, 3.5)) / (a[40] * std::pow(m, 3.0) + std::pow(m, a[41])) - 1.0;
+  return (a[38] + a[39] * powm(m, 3.5)) / (a[40] * powm(m, 3.0) + powm(m, a[41])) - 1.0;
 }
 
 // Hook term of the radius, DeltaR(M).
 double hook_R(const double* a, double M) {
   if (M <= Mhook) return 0.0;
-  if (M <= a[42]) return a[43] * std::pow((M - Mhook) / (a[42] - Mhook), 0.5);
+  if (M <= a[42]) return a[43] * powm((M - Mhook) / (a[42] - Mhook), 0.5);
   if (M < 2.0)
-    return a[43] + (hookR_fit(a, 2.0) - a[43]) * std::pow((M - a[42]) / (2.0 - a[42]), a[44]);
+    return a[43] + (hookR_fit(a, 2.0) - a[43]) * powm((M - a[42]) / (2.0 - a[42]), a[44]);
   return hookR_fit(a, M);
 }
 
 double alphaR_fit(const double* a, double m) {
-  return a[58] * std::pow(m, a[60]) / (a[59] + std::pow(m, a[61]));
+  return a[58] * powm(m, a[60]) / (a[59] + powm(m, a[61]));
 }
 
 // Slope alpha_R(M) of the radius, in pieces joined at 0.5, 0.65, a68, a66 and a67.
@@ -127,8 +129,9 @@ double alpha_R(const double* a, double M) {
   return alphaR_fit(a, a[67]) + a[65] * (M - a[67]);
 }
 
+// Also taken at the fixed masses 2 and 16, where the compiler evaluates m^3.5 itself.
 double betaR_fit(const double* a, double m) {
-  return a[69] * std::pow(m, 3.5) / (a[70] + std::pow(m, a[71]));
+  return a[69] * std::pow(m, 3.5) / (a[70] + powm(m, a[71]));
 }
 
 // beta_R(M) = beta' - 1. The first ramp is divided by a74 - 1.06 (not a74 - 1), as fitted.
@@ -156,15 +159,15 @@ double gamma_pow(const double* a, double M) {
     err_line("error: in Rmsf() (M-a78)^a79 undefined for M=%g a78=%g a79=%.10g: |M-a78| used, "
              "iidd_old: %lld\n",
              M, a[78], a[79], iidd_old);
-    return std::pow(-d, a[79]);
+    return powm(-d, a[79]);
   }
-  return std::pow(d, a[79]);
+  return powm(d, a[79]);
 }
 
 double gamma_R(const double* a, double M) {
-  const double B = a[76] + a[77] * std::pow(1.0 - a[78], a[79]);
+  const double B = a[76] + a[77] * powm(1.0 - a[78], a[79]);
   if (M <= 1.0) return a[76] + a[77] * gamma_pow(a, M);
-  if (M <= a[75]) return B + (a[80] - B) * std::pow((M - 1.0) / (a[75] - 1.0), a[81]);
+  if (M <= a[75]) return B + (a[80] - B) * powm((M - 1.0) / (a[75] - 1.0), a[81]);
   if (M <= a[75] + 0.1) {
     const double C = a[75] > 1.0 ? a[80] : B;
     return C - 10.0 * (M - a[75]) * C;
@@ -180,9 +183,9 @@ double Lzamsf(double M) {
   const double c0 = quartic(LZ_COEF[2], z), c5 = quartic(LZ_COEF[3], z);
   const double c7 = quartic(LZ_COEF[4], z), c8 = quartic(LZ_COEF[5], z);
   const double c95 = quartic(LZ_COEF[6], z);
-  const double num = c55 * std::pow(M, 5.5) + c11 * std::pow(M, 11.0);
-  const double den = c0 + std::pow(M, 3.0) + c5 * std::pow(M, 5.0) + c7 * std::pow(M, 7.0) +
-                     c8 * std::pow(M, 8.0) + c95 * std::pow(M, 9.5);
+  const double num = c55 * powm(M, 5.5) + c11 * powm(M, 11.0);
+  const double den = c0 + powm(M, 3.0) + c5 * powm(M, 5.0) + c7 * powm(M, 7.0) +
+                     c8 * powm(M, 8.0) + c95 * powm(M, 9.5);
   if (den > 0.0 || num == 0.0) return num / den;
   // Above Z ~ 0.033 the constant term c0 turns negative and the denominator vanishes at a very
   // small mass; below that mass the constant term is taken at its floor 0. (A zero numerator,
@@ -200,32 +203,48 @@ double Rzamsf(double M) {
   const double d195 = quartic(RZ_COEF[4], z);
   const double e0 = quartic(RZ_COEF[5], z), e2 = quartic(RZ_COEF[6], z);
   const double e85 = quartic(RZ_COEF[7], z), e195 = quartic(RZ_COEF[8], z);
-  return (d25 * std::pow(M, 2.5) + d65 * std::pow(M, 6.5) + d11 * std::pow(M, 11.0) +
-          d19 * std::pow(M, 19.0) + d195 * std::pow(M, 19.5)) /
-         (e0 + e2 * std::pow(M, 2.0) + e85 * std::pow(M, 8.5) + std::pow(M, 18.5) +
-          e195 * std::pow(M, 19.5));
+  return (d25 * powm(M, 2.5) + d65 * powm(M, 6.5) + d11 * powm(M, 11.0) +
+          d19 * powm(M, 19.0) + d195 * powm(M, 19.5)) /
+         (e0 + e2 * std::pow(M, 2.0) + e85 * powm(M, 8.5) + powm(M, 18.5) +
+          e195 * powm(M, 19.5));
 }
 
 double tbgbf(double M) {
+  static fmemo<double, 2> memo;
+  double v;
+  if (fmemo_find(memo, M, 0.0, v)) return v;
   const double* a = zcoef_ms;
-  return (a[1] + a[2] * std::pow(M, 4.0) + a[3] * std::pow(M, 5.5) + std::pow(M, 7.0)) /
-         (a[4] * std::pow(M, 2.0) + a[5] * std::pow(M, 7.0));
+  v = (a[1] + a[2] * powm(M, 4.0) + a[3] * powm(M, 5.5) + powm(M, 7.0)) /
+      (a[4] * std::pow(M, 2.0) + a[5] * powm(M, 7.0));
+  fmemo_keep(memo, M, 0.0, v);
+  return v;
 }
 
 namespace {
 
 // t_hook / t_BGB.
 double hook_mu(const double* a, double M) {
-  return std::max(0.5, 1.0 - 0.01 * std::max(a[6] / std::pow(M, a[7]),
-                                             a[8] + a[9] / std::pow(M, a[10])));
+  return std::max(0.5, 1.0 - 0.01 * std::max(a[6] / powm(M, a[7]),
+                                             a[8] + a[9] / powm(M, a[10])));
 }
 
 // t_hook and t_MS from one evaluation of t_BGB (the same values thookf and tmsf return).
+struct ms_pair {
+  double th, tMS;
+};
 void ms_times(double M, double& th, double& tMS) {
+  static fmemo<ms_pair, 2> memo;
+  ms_pair v;
+  if (fmemo_find(memo, M, 0.0, v)) {
+    th = v.th;
+    tMS = v.tMS;
+    return;
+  }
   const double tb = tbgbf(M);
   th = hook_mu(zcoef_ms, M) * tb;
   const double x = clamp_to(0.95 - 0.03 * (zeta_of_Z() + 0.30103), 0.95, 0.99);
   tMS = std::max(th, x * tb);
+  fmemo_keep(memo, M, 0.0, ms_pair{th, tMS});
 }
 
 // R_TMS(M) with R_ZAMS(M) already known, or RZ < 0 when not yet computed (it enters only
@@ -266,9 +285,14 @@ double tmsf(double M) {
 }
 
 double Ltmsf(double M) {
+  static fmemo<double, 2> memo;
+  double v;
+  if (fmemo_find(memo, M, 0.0, v)) return v;
   const double* a = zcoef_ms;
-  return (a[11] * std::pow(M, 3.0) + a[12] * std::pow(M, 4.0) + a[13] * std::pow(M, a[16] + 1.8)) /
-         (a[14] + a[15] * std::pow(M, 5.0) + std::pow(M, a[16]));
+  v = (a[11] * powm(M, 3.0) + a[12] * powm(M, 4.0) + a[13] * powm(M, a[16] + 1.8)) /
+      (a[14] + a[15] * powm(M, 5.0) + powm(M, a[16]));
+  fmemo_keep(memo, M, 0.0, v);
+  return v;
 }
 
 double Rtmsf(double M) { return Rtms_of(M, M < 0.5 ? Rzamsf(M) : -1.0); }
@@ -283,10 +307,10 @@ double Lmsf(double M, double t) {
   const double tau2 = clamp_to((t - 0.99 * th) / (0.01 * th), 0.0, 1.0);
   const double alpha = alpha_L(a, M), beta = beta_L(a, M), eta = eta_L(M);
   const double dL = hook_L(a, M);
-  const double lg = alpha * tau + beta * std::pow(tau, eta) +
+  const double lg = alpha * tau + beta * powm(tau, eta) +
                     (std::log10(LT / LZ) - alpha - beta) * std::pow(tau, 2.0) -
                     dL * (std::pow(tau1, 2.0) - std::pow(tau2, 2.0));
-  return LZ * std::pow(10.0, lg);
+  return LZ * powm(10.0, lg);
 }
 
 double Rmsf(double M, double t) {
@@ -299,13 +323,13 @@ double Rmsf(double M, double t) {
   const double tau2 = clamp_to((t - 0.99 * th) / (0.01 * th), 0.0, 1.0);
   const double alpha = alpha_R(a, M), beta = beta_R(a, M), gamma = gamma_R(a, M);
   const double dR = hook_R(a, M);
-  const double lg = alpha * tau + beta * std::pow(tau, 10.0) + gamma * std::pow(tau, 40.0) +
-                    (std::log10(RT / RZ) - alpha - beta - gamma) * std::pow(tau, 3.0) -
-                    dR * (std::pow(tau1, 3.0) - std::pow(tau2, 3.0));
-  double R = RZ * std::pow(10.0, lg);
+  const double lg = alpha * tau + beta * powm(tau, 10.0) + gamma * powm(tau, 40.0) +
+                    (std::log10(RT / RZ) - alpha - beta - gamma) * powm(tau, 3.0) -
+                    dR * (powm(tau1, 3.0) - powm(tau2, 3.0));
+  double R = RZ * powm(10.0, lg);
   if (M < 0.1) {
     const double X = 0.76 - 3.0 * ZZ;
-    const double floor = 0.0258 * std::pow(1.0 + X, 5.0 / 3.0) * std::pow(M, -1.0 / 3.0);
+    const double floor = 0.0258 * powm(1.0 + X, 5.0 / 3.0) * powm(M, -1.0 / 3.0);
     if (R < floor) R = floor;
   }
   return R;

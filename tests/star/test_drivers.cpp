@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "numerics/random.h"
 #include "run/params.h"
 #include "run/records.h"
 #include "star/agb.h"
@@ -504,4 +505,28 @@ TEST(Drivers, HeliumMainSequenceRejuvenatedByAccretion) {
     EXPECT_EQ(o.K, 7);
     EXPECT_NEAR(o.age, themsf(Mn) / themsf(M) * (M / Mn) * (s.age + h), 1e-9 * o.age) << M;
   }
+}
+
+// A phase step that cannot end stops at the loop bound with one error line naming the driver and
+// the system, and the call comes back at the time reached. Here a helium giant whose wind factor
+// is not a number (its mass becomes none), then probed towards a time that is not a number, as
+// the overflow stage does once the system's time is none: the probe's one sub-step is not a
+// number, nor is the clock after it, and the driver (which has no clock end) would go on for ever.
+TEST(Drivers, SpinningPhaseStepEndsAtTheLoopBound) {
+  reset_at_metallicity(0.02);
+  RandomKeep keep;
+  iidd_old = 4711;
+  StreamCapture err;
+  WIND2 = std::nan("");
+  const double M = 2.0;
+  star_rec s = evolve_to(phase_star(9, M, M, thegbf(M, 0.5)), 100.0, 101.0);
+  ASSERT_TRUE(std::isnan(s.M));
+  EXPECT_EQ(err.text(), "");
+  const double t = s.tstar;
+  s = evolve_to(s, t, std::nan(""), 1);
+  const std::string text = err.text();
+  EXPECT_EQ(text.rfind("error: function HeGf(): more than 1000000 sub-step trials in one phase step", 0), 0u) << text;
+  EXPECT_NE(text.find(": iidd: 4711\n"), std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  EXPECT_EQ(s.K, 9);
 }
