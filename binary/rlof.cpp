@@ -176,7 +176,7 @@ int decide(double Md, double Ma, double a, double e, int Kd, int Ka, double Ra, 
   return (RL0 > RL1 && RL951 > RL950 && q0 >= f * qmin) ? 1 : 0;
 }
 
-star_rec dMmtf(star_rec donor, star_rec accretor, sys_rec S, double dMd_prev, double dMa_prev,
+star_rec dMmtf(star_rec donor, star_rec accretor, const sys_rec& S, double dMd_prev, double dMa_prev,
                int& flagmerge, int& mttype, int mttypeold, int& flagmtce, int& flagmtmerge) {
   const double Md = donor.M, Ma = accretor.M, a = S.a;
   const int Kd = donor.K, Ka = accretor.K;
@@ -293,7 +293,7 @@ star_rec dMmtf(star_rec donor, star_rec accretor, sys_rec S, double dMd_prev, do
   return donor;
 }
 
-sys_rec do_RLOF(sys_rec P, sys_rec S, const char* mark) {
+sys_rec do_RLOF(const sys_rec& P, sys_rec S, const char* mark) {
   const int fromA = std::strcmp(mark, "A") == 0;
   const int fromB = std::strcmp(mark, "B") == 0;
   if (!fromA && !fromB) return S;
@@ -365,7 +365,7 @@ sys_rec do_RLOF(sys_rec P, sys_rec S, const char* mark) {
   return S;
 }
 
-sys_rec rlof_dispatch(sys_rec P, sys_rec S) {
+sys_rec rlof_dispatch(const sys_rec& P, sys_rec S) {
   // A companion that collapsed in this very step goes through the supernova stage first.
   if (is_rlof(S.A) && S.flagmtce == 0 && !(is_nsbh(S.B) && P.B.K <= 9)) return do_RLOF(P, S, "A");
   if (is_rlof(S.B) && S.flagmtce == 0 && !(is_nsbh(S.A) && P.A.K <= 9)) return do_RLOF(P, S, "B");

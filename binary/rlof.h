@@ -7,12 +7,12 @@
 #include "run/records.h"
 
 // S after at most one overflow step (star A has priority as the donor).
-sys_rec rlof_dispatch(sys_rec P, sys_rec S);
+sys_rec rlof_dispatch(const sys_rec& P, sys_rec S);
 // S after the overflow step of the donor named by mark ("A" or "B").
-sys_rec do_RLOF(sys_rec P, sys_rec S, const char* mark);
+sys_rec do_RLOF(const sys_rec& P, sys_rec S, const char* mark);
 // Donor with dMmt, dMth, tkh and nth set; the flags and the type of S are written through the
 // references. dMd_prev, dMa_prev: previous donor and accretor rates.
-star_rec dMmtf(star_rec donor, star_rec accretor, sys_rec S, double dMd_prev, double dMa_prev,
+star_rec dMmtf(star_rec donor, star_rec accretor, const sys_rec& S, double dMd_prev, double dMa_prev,
                int& flagmerge, int& mttype, int mttypeold, int& flagmtce, int& flagmtmerge);
 // d ln RL / d ln M of the donor's lobe.
 double zeta_rlf(int Kd, int Ka, double Md, double Ma, double a, double dMd_prev, double dMa_prev);

@@ -57,10 +57,6 @@ sys_rec init_binary(const star_rec& A, const star_rec& B, double a, double e, in
   return S;
 }
 
-star_rec copy_star(const star_rec& s) { return s; }
-
-sys_rec copy_binary(const sys_rec& S) { return S; }
-
 sys_pair copy_pair(const sys_rec& S1, const sys_rec& S2) {
   sys_pair p;
   p.current = copy_binary(S1);

@@ -187,8 +187,9 @@ static_assert(std::is_trivially_copyable<sys_pair>::value, "sys_pair must be tri
 
 star_rec init_star(double M, double R, double w);
 sys_rec init_binary(const star_rec& A, const star_rec& B, double a, double e, int binary);
-star_rec copy_star(const star_rec& s);
-sys_rec copy_binary(const sys_rec& S);
+// Inline: the copy of the state at the top of every step is then one copy, not two.
+inline star_rec copy_star(const star_rec& s) { return s; }
+inline sys_rec copy_binary(const sys_rec& S) { return S; }
 sys_pair copy_pair(const sys_rec& S1, const sys_rec& S2);
 sys_pair blank_pair();
 

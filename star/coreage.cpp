@@ -115,7 +115,8 @@ static double perturb_k(double x) {
   return std::max(1.2, std::min(5.0, powm(x, -0.5)));
 }
 
-int perturbf(double M, double Mc, double& L, double& R, double age, int K) {
+int perturbf(double M, double Mc, double& L, double& R, double age, int K, perturb_lum* defer) {
+  if (defer != nullptr) defer->on = 0;
   double mu;
   if (K >= 2 && K <= 6) {
     const double e = (M - Mc) / M;
@@ -181,7 +182,10 @@ int perturbf(double M, double Mc, double& L, double& R, double age, int K) {
     const double xc = powm(mu / c, 3);  // enters r twice
     r = (1 + powm(c, 3)) * xc * powm(mu, 0.1 / std::log(R / Rc)) / (1 + xc);
   }
-  L = Lc * powm(L / Lc, s);
+  if (defer != nullptr) *defer = perturb_lum{1, Lc, s};
+  else L = Lc * powm(L / Lc, s);
   R = Rc * powm(R / Rc, r);
   return 1;
 }
+
+double perturb_lum_of(const perturb_lum& d, double L) { return d.on == 1 ? d.Lc * powm(L / d.Lc, d.s) : L; }

@@ -9,4 +9,13 @@ double agef(double Mc, double M0, int K);
 double agef2(double Mc, int K);
 // Bends L and R (read and replaced) of a star of mass M, core Mc, phase age and type K toward
 // those of its bare core; returns 1 when it changed them, 0 when it left them alone.
-int perturbf(double M, double Mc, double& L, double& R, double age, int K);
+// With defer, L is left as it was and its new value is held in *defer for perturb_lum_of
+// (a sub-step trial whose radius is rejected then never takes the power for L).
+struct perturb_lum {
+  int on;     // 1 when L is to be bent
+  double Lc;  // bare-core luminosity
+  double s;   // exponent of L / Lc
+};
+int perturbf(double M, double Mc, double& L, double& R, double age, int K, perturb_lum* defer = nullptr);
+// L as perturbf would have left it, from the L it was given and what it held in d.
+double perturb_lum_of(const perturb_lum& d, double L);

@@ -95,6 +95,7 @@ int HGf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpre
   int envlost = 0;
   double E = (mstate.flaghg == 1) ? tmsf(mstate.M0) + thgf(mstate.M0) : tmsf(M) + thgf(M);
   double Mn = M, agen = age, coren = core, Ln = L, Rn = R, Tn = 0.0, hnext = h;
+  perturb_lum pl{0, 0.0, 0.0};  // the trial's L, bent only once the trial is kept
   int follows = 0;  // 1 when the trial moved M0 with the mass
 
   substep_loop(
@@ -124,7 +125,7 @@ int HGf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpre
           }
           Ln = Lhgf(Mn, agen);
           Rn = Rhgf(Mn, Mn, agen);
-          perturbf(Mn, coren, Ln, Rn, agen, K_HG);
+          perturbf(Mn, coren, Ln, Rn, agen, K_HG, &pl);
           follows = 1;
         } else {
           agen = age + hh;
@@ -137,7 +138,7 @@ int HGf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpre
           }
           Ln = Lhgf(mstate.M0, agen);
           Rn = Rhgf(Mn, mstate.M0, agen);
-          perturbf(Mn, coren, Ln, Rn, agen, K_HG);
+          perturbf(Mn, coren, Ln, Rn, agen, K_HG, &pl);
         }
         return TRIAL_MADE;
       },
@@ -152,7 +153,7 @@ int HGf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpre
         M = Mn;
         age = agen;
         core = coren;
-        L = Ln;
+        L = perturb_lum_of(pl, Ln);
         R = Rn;
         E = En;
       },
@@ -208,6 +209,7 @@ int RGf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpre
 
   int envlost = 0;
   double Mn = M, agen = age, coren = core, Ln = L, Rn = R;
+  perturb_lum pl{0, 0.0, 0.0};  // the trial's L, bent only once the trial is kept
   substep_loop(
       "RGf", t, h, R, Rn, [&](double) { return age < tI || std::fabs(tI - age) < 1e-10; },
       [&](double& hh, substep_ctl& c) {
@@ -222,7 +224,7 @@ int RGf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpre
           envlost = 1;
           return TRIAL_LEAVE;
         }
-        perturbf(Mn, coren, Ln, Rn, agen, K_RGB);
+        perturbf(Mn, coren, Ln, Rn, agen, K_RGB, &pl);
         return TRIAL_MADE;
       },
       [] {},
@@ -230,7 +232,7 @@ int RGf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpre
         M = Mn;
         age = agen;
         core = coren;
-        L = Ln;
+        L = perturb_lum_of(pl, Ln);
         R = Rn;
       },
       [&] {
@@ -285,6 +287,7 @@ int HEf(double& M, double& t, double& age0, double& McHe, double& Mco, int& done
     h = std::min(std::min(delhe * T, mstate.tstar - t), std::max(E - age, 1e-11));
 
   double Mn = M, agen = age, coren = core, Ln = L, Rn = R;
+  perturb_lum pl{0, 0.0, 0.0};  // the trial's L, bent only once the trial is kept
   substep_loop(
       "HEf", t, h, R, Rn, [&](double) { return (age < E || std::fabs(E - age) < 1e-10) && gone == 0; },
       [&](double& hh, substep_ctl& c) {
@@ -299,7 +302,7 @@ int HEf(double& M, double& t, double& age0, double& McHe, double& Mco, int& done
           gone = 1;  // stripped to the core: the trial is discarded
           return TRIAL_LEAVE;
         }
-        perturbf(Mn, coren, Ln, Rn, agen, K_CHEB);
+        perturbf(Mn, coren, Ln, Rn, agen, K_CHEB, &pl);
         return TRIAL_MADE;
       },
       [] {},
@@ -307,7 +310,7 @@ int HEf(double& M, double& t, double& age0, double& McHe, double& Mco, int& done
         M = Mn;
         age = agen;
         core = coren;
-        L = Ln;
+        L = perturb_lum_of(pl, Ln);
         R = Rn;
       },
       [&] { return std::min(delhe * T, std::max(E - age, 1e-11)); },

@@ -54,6 +54,7 @@ int AGBf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpr
     int envgone = 0, snmark = 0;
 
     double Mn = M, agen = age, Cn = C, Ln = L, Rn = R;
+    perturb_lum pl{0, 0.0, 0.0};  // the trial's L, bent only once the trial is kept
     const int fin = substep_loop(
         "AGBf", t, h, R, Rn,
         [&](double) {
@@ -77,7 +78,7 @@ int AGBf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpr
           Cn = Mcagbf(M0, agen);
           Ln = LMcgbf2(M0, Cn);
           Rn = Ragbf(Mn, Ln);
-          perturbf(Mn, McB, Ln, Rn, agen, K_EAGB);
+          perturbf(Mn, McB, Ln, Rn, agen, K_EAGB, &pl);
           return TRIAL_MADE;
         },
         [] {},
@@ -85,7 +86,7 @@ int AGBf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpr
           M = Mn;
           age = agen;
           C = Cn;
-          L = Ln;
+          L = perturb_lum_of(pl, Ln);
           R = Rn;
         },
         [&] {
@@ -126,6 +127,7 @@ int AGBf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpr
   perturbf(M, C3, L, R, age, K_TPAGB);
 
   double Mn = M, agen = age, C3n = C3, Ln = L, Rn = R;
+  perturb_lum pl{0, 0.0, 0.0};  // the trial's L, bent only once the trial is kept
   const int fin = substep_loop(
       "AGBf", t, h, R, Rn,
       [&](double tt) {
@@ -147,7 +149,7 @@ int AGBf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpr
         }
         Ln = LMcgbf3(M0, Mctpf(M0, agen));
         Rn = Ragbf(Mn, Ln);
-        perturbf(Mn, C3n, Ln, Rn, agen, K_TPAGB);
+        perturbf(Mn, C3n, Ln, Rn, agen, K_TPAGB, &pl);
         return TRIAL_MADE;
       },
       [] {},
@@ -155,7 +157,7 @@ int AGBf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpr
         M = Mn;
         age = agen;
         C3 = C3n;
-        L = Ln;
+        L = perturb_lum_of(pl, Ln);
         R = Rn;
       },
       [&] { return std::max(delag * (tinf_tpagb(M0, age) - age), 1e-11); },
@@ -257,6 +259,7 @@ int HeGf(double& M, double& t, double age0, double& McHe, double& Mco, int& Kpre
   perturbf(M, core, L, R, age, Kt);
 
   double Mn = M, agen = age, coren = core, Ln = L, Rn = R;
+  perturb_lum pl{0, 0.0, 0.0};  // the trial's L, bent only once the trial is kept
   int Kn = Kt;
   const int fin = substep_loop(
       "HeGf", t, h, R, Rn, [](double) { return true; },
@@ -281,7 +284,7 @@ int HeGf(double& M, double& t, double age0, double& McHe, double& Mco, int& Kpre
           Kprev = Kt;
           return TRIAL_LEAVE;
         }
-        perturbf(Mn, coren, Ln, Rn, agen, Kn);
+        perturbf(Mn, coren, Ln, Rn, agen, Kn, &pl);
         return TRIAL_MADE;
       },
       [] {},
@@ -289,7 +292,7 @@ int HeGf(double& M, double& t, double age0, double& McHe, double& Mco, int& Kpre
         M = Mn;
         age = agen;
         core = coren;
-        L = Ln;
+        L = perturb_lum_of(pl, Ln);
         R = Rn;
         Kt = Kn;
       },
