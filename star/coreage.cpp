@@ -115,6 +115,14 @@ static double perturb_k(double x) {
   return std::max(1.2, std::min(5.0, powm(x, -0.5)));
 }
 
+// Bare-core luminosity of perturb_lum: held, or the helium-star or white-dwarf formula of Mc.
+static double bare_lum(int core, double Mc, double Lc) {
+  if (core == CORE_HE) return Lzhef(Mc);
+  if (core == CORE_WD10) return Lwdf(Mc, 0, 10);
+  if (core == CORE_WD11) return Lwdf(Mc, 0, 11);
+  return Lc;
+}
+
 int perturbf(double M, double Mc, double& L, double& R, double age, int K, perturb_lum* defer) {
   if (defer != nullptr) defer->on = 0;
   double mu;
@@ -140,13 +148,16 @@ int perturbf(double M, double Mc, double& L, double& R, double age, int K, pertu
   }
 
   const double M0 = modstate_M0();
-  double Lc, Rc;
+  // The bare-core L is needed only for L: where it is a core formula alone its value is taken
+  // with L (bare_lum), which a deferred call leaves to the kept trial.
+  double Lc = 0.0, Rc, Mcore = Mc;
+  int core = CORE_HELD;
   if (K == 2 || K == 3) {
     if (M0 > MHeF) {
-      Lc = Lzhef(Mc);
+      core = CORE_HE;
       Rc = Rzhef(Mc);
     } else {
-      Lc = Lwdf(Mc, 0, 10);
+      core = CORE_WD10;
       Rc = Rwdf(Mc, 10);
     }
   } else if (K == 4) {
@@ -166,7 +177,8 @@ int perturbf(double M, double Mc, double& L, double& R, double age, int K, pertu
     Rc = Rhegf(MHe, Lc, Lthe, Rzhef(MHe), Kdummy);
   } else {
     const double Mwd = Mc >= MCh ? 1.0 : Mc;
-    Lc = Lwdf(Mwd, 0, 11);
+    core = CORE_WD11;
+    Mcore = Mwd;
     Rc = Rwdf(Mwd, 11);
   }
 
@@ -182,10 +194,15 @@ int perturbf(double M, double Mc, double& L, double& R, double age, int K, pertu
     const double xc = powm(mu / c, 3);  // enters r twice
     r = (1 + powm(c, 3)) * xc * powm(mu, 0.1 / std::log(R / Rc)) / (1 + xc);
   }
-  if (defer != nullptr) *defer = perturb_lum{1, Lc, s};
-  else L = Lc * powm(L / Lc, s);
+  const perturb_lum d{1, core, Mcore, Lc, s};
+  if (defer != nullptr) *defer = d;
+  else L = perturb_lum_of(d, L);
   R = Rc * powm(R / Rc, r);
   return 1;
 }
 
-double perturb_lum_of(const perturb_lum& d, double L) { return d.on == 1 ? d.Lc * powm(L / d.Lc, d.s) : L; }
+double perturb_lum_of(const perturb_lum& d, double L) {
+  if (d.on != 1) return L;
+  const double Lc = bare_lum(d.core, d.Mc, d.Lc);
+  return Lc * powm(L / Lc, d.s);
+}

@@ -11,9 +11,12 @@ double agef2(double Mc, int K);
 // those of its bare core; returns 1 when it changed them, 0 when it left them alone.
 // With defer, L is left as it was and its new value is held in *defer for perturb_lum_of
 // (a sub-step trial whose radius is rejected then never takes the power for L).
+enum { CORE_HELD = 0, CORE_HE = 1, CORE_WD10 = 2, CORE_WD11 = 3 };
 struct perturb_lum {
   int on;     // 1 when L is to be bent
-  double Lc;  // bare-core luminosity
+  int core;   // bare-core L: CORE_HELD (Lc), CORE_HE (helium star of Mc), CORE_WD10/11 (white dwarf)
+  double Mc;  // core mass of the formula
+  double Lc;  // bare-core luminosity when held
   double s;   // exponent of L / Lc
 };
 int perturbf(double M, double Mc, double& L, double& R, double age, int K, perturb_lum* defer = nullptr);
