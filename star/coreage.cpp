@@ -148,8 +148,8 @@ int perturbf(double M, double Mc, double& L, double& R, double age, int K, pertu
   }
 
   const double M0 = modstate_M0();
-  // The bare-core L is needed only for L: where it is a core formula alone its value is taken
-  // with L (bare_lum), which a deferred call leaves to the kept trial.
+  // The bare-core L and the exponent s are needed only for L: where the bare-core L is a core
+  // formula alone it is taken with L (bare_lum), which a deferred call leaves to the kept trial.
   double Lc = 0.0, Rc, Mcore = Mc;
   int core = CORE_HELD;
   if (K == 2 || K == 3) {
@@ -185,8 +185,6 @@ int perturbf(double M, double Mc, double& L, double& R, double age, int K, pertu
   const double f = std::max(1.0, 2.5 / M);
   const double bb = 0.002 * f;
   const double c = 0.006 * f;
-  const double xb = powm(mu / bb, 3);  // enters s twice
-  const double s = (1 + powm(bb, 3)) * xb / (1 + xb);
   double r;
   if (R <= Rc + 1e-10) {
     r = 0;
@@ -194,7 +192,7 @@ int perturbf(double M, double Mc, double& L, double& R, double age, int K, pertu
     const double xc = powm(mu / c, 3);  // enters r twice
     r = (1 + powm(c, 3)) * xc * powm(mu, 0.1 / std::log(R / Rc)) / (1 + xc);
   }
-  const perturb_lum d{1, core, Mcore, Lc, s};
+  const perturb_lum d{1, core, Mcore, Lc, mu, bb};
   if (defer != nullptr) *defer = d;
   else L = perturb_lum_of(d, L);
   R = Rc * powm(R / Rc, r);
@@ -204,5 +202,7 @@ int perturbf(double M, double Mc, double& L, double& R, double age, int K, pertu
 double perturb_lum_of(const perturb_lum& d, double L) {
   if (d.on != 1) return L;
   const double Lc = bare_lum(d.core, d.Mc, d.Lc);
-  return Lc * powm(L / Lc, d.s);
+  const double xb = powm(d.mu / d.bb, 3);  // enters s twice
+  const double s = (1 + powm(d.bb, 3)) * xb / (1 + xb);
+  return Lc * powm(L / Lc, s);
 }

@@ -17,7 +17,8 @@ struct perturb_lum {
   int core;   // bare-core L: CORE_HELD (Lc), CORE_HE (helium star of Mc), CORE_WD10/11 (white dwarf)
   double Mc;  // core mass of the formula
   double Lc;  // bare-core luminosity when held
-  double s;   // exponent of L / Lc
+  double mu;  // envelope measure
+  double bb;  // its scale for the exponent of L / Lc
 };
 int perturbf(double M, double Mc, double& L, double& R, double age, int K, perturb_lum* defer = nullptr);
 // L as perturbf would have left it, from the L it was given and what it held in d.

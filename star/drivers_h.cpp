@@ -95,7 +95,7 @@ int HGf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpre
   int envlost = 0;
   double E = (mstate.flaghg == 1) ? tmsf(mstate.M0) + thgf(mstate.M0) : tmsf(M) + thgf(M);
   double Mn = M, agen = age, coren = core, Ln = L, Rn = R, Tn = 0.0, hnext = h;
-  perturb_lum pl{0, CORE_HELD, 0.0, 0.0, 0.0};  // the trial's L, bent only once the trial is kept
+  perturb_lum pl{0, CORE_HELD, 0.0, 0.0, 0.0, 0.0};  // the trial's L, bent only once the trial is kept
   int follows = 0;  // 1 when the trial moved M0 with the mass
 
   substep_loop(
@@ -209,7 +209,7 @@ int RGf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpre
 
   int envlost = 0;
   double Mn = M, agen = age, coren = core, Ln = L, Rn = R;
-  perturb_lum pl{0, CORE_HELD, 0.0, 0.0, 0.0};  // the trial's L, bent only once the trial is kept
+  perturb_lum pl{0, CORE_HELD, 0.0, 0.0, 0.0, 0.0};  // the trial's L, bent only once the trial is kept
   substep_loop(
       "RGf", t, h, R, Rn, [&](double) { return age < tI || std::fabs(tI - age) < 1e-10; },
       [&](double& hh, substep_ctl& c) {
@@ -287,7 +287,7 @@ int HEf(double& M, double& t, double& age0, double& McHe, double& Mco, int& done
     h = std::min(std::min(delhe * T, mstate.tstar - t), std::max(E - age, 1e-11));
 
   double Mn = M, agen = age, coren = core, Ln = L, Rn = R;
-  perturb_lum pl{0, CORE_HELD, 0.0, 0.0, 0.0};  // the trial's L, bent only once the trial is kept
+  perturb_lum pl{0, CORE_HELD, 0.0, 0.0, 0.0, 0.0};  // the trial's L, bent only once the trial is kept
   substep_loop(
       "HEf", t, h, R, Rn, [&](double) { return (age < E || std::fabs(E - age) < 1e-10) && gone == 0; },
       [&](double& hh, substep_ctl& c) {

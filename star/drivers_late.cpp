@@ -54,7 +54,7 @@ int AGBf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpr
     int envgone = 0, snmark = 0;
 
     double Mn = M, agen = age, Cn = C, Ln = L, Rn = R;
-    perturb_lum pl{0, CORE_HELD, 0.0, 0.0, 0.0};  // the trial's L, bent only once the trial is kept
+    perturb_lum pl{0, CORE_HELD, 0.0, 0.0, 0.0, 0.0};  // the trial's L, bent only once the trial is kept
     const int fin = substep_loop(
         "AGBf", t, h, R, Rn,
         [&](double) {
@@ -127,7 +127,7 @@ int AGBf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpr
   perturbf(M, C3, L, R, age, K_TPAGB);
 
   double Mn = M, agen = age, C3n = C3, Ln = L, Rn = R;
-  perturb_lum pl{0, CORE_HELD, 0.0, 0.0, 0.0};  // the trial's L, bent only once the trial is kept
+  perturb_lum pl{0, CORE_HELD, 0.0, 0.0, 0.0, 0.0};  // the trial's L, bent only once the trial is kept
   const int fin = substep_loop(
       "AGBf", t, h, R, Rn,
       [&](double tt) {
@@ -259,7 +259,7 @@ int HeGf(double& M, double& t, double age0, double& McHe, double& Mco, int& Kpre
   perturbf(M, core, L, R, age, Kt);
 
   double Mn = M, agen = age, coren = core, Ln = L, Rn = R;
-  perturb_lum pl{0, CORE_HELD, 0.0, 0.0, 0.0};  // the trial's L, bent only once the trial is kept
+  perturb_lum pl{0, CORE_HELD, 0.0, 0.0, 0.0, 0.0};  // the trial's L, bent only once the trial is kept
   int Kn = Kt;
   const int fin = substep_loop(
       "HeGf", t, h, R, Rn, [](double) { return true; },
