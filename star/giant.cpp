@@ -44,18 +44,12 @@ double Mc_high(double M, double Lref) {
 }
 
 // The giant-branch law of M with its three times.
-struct gb_times {
-  cgrowth g;
-  double t1, tx, t2;
-};
+using gb_times = cg_times;
 gb_times make_gb(double M) {
   static fmemo<gb_times, 2> memo;
   gb_times b;
   if (fmemo_find(memo, M, 0.0, b)) return b;
-  b.g = gb_law(M);
-  b.t1 = cg_tinf1(b.g);
-  b.tx = cg_tx(b.g, b.t1);
-  b.t2 = cg_tinf2(b.g, b.tx);
+  b = cg_times_of(gb_law(M));
   fmemo_keep(memo, M, 0.0, b);
   return b;
 }

@@ -69,6 +69,19 @@ inline double cg_tx(const cgrowth& g, double tinf1) {
 inline double cg_tinf2(const cgrowth& g, double tx) {
   return tx + powm(g.B / g.Lx, (g.q - 1) / g.q) / ((g.q - 1) * g.A * g.B);
 }
+// A law with its three times t_inf,1, t_x, t_inf,2.
+struct cg_times {
+  cgrowth g;
+  double t1, tx, t2;
+};
+inline cg_times cg_times_of(const cgrowth& g) {
+  cg_times c;
+  c.g = g;
+  c.t1 = cg_tinf1(g);
+  c.tx = cg_tx(g, c.t1);
+  c.t2 = cg_tinf2(g, c.tx);
+  return c;
+}
 // Core mass at age t: p law while t is at or below t_x.
 inline double cg_Mc(const cgrowth& g, double tinf1, double tx, double tinf2, double t) {
   if (t <= tx) return powm((g.p - 1) * g.A * g.D * (tinf1 - t), 1 / (1 - g.p));

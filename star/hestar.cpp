@@ -33,18 +33,12 @@ cgrowth he_law(double M) {
 }
 
 // The helium-giant law of M with its three times.
-struct he_times {
-  cgrowth g;
-  double t1, tx, t2;
-};
+using he_times = cg_times;
 he_times make_he(double M) {
   static fmemo<he_times, 2> memo;
   he_times h;
   if (fmemo_find(memo, M, 0.0, h)) return h;
-  h.g = he_law(M);
-  h.t1 = cg_tinf1(h.g);
-  h.tx = cg_tx(h.g, h.t1);
-  h.t2 = cg_tinf2(h.g, h.tx);
+  h = cg_times_of(he_law(M));
   fmemo_keep(memo, M, 0.0, h);
   return h;
 }
