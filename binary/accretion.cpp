@@ -13,6 +13,7 @@
 #include "numerics/random.h"
 #include "run/log.h"
 #include "run/params.h"
+#include "numerics/elemfn.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ double kept_fraction(double r, double Ma, int Kd, int Ka, double& Mexpl, double&
         C = 31622.8;
         k = 0.8;
       }
-      const double rc = std::pow(Ma, n) * C / (k * 105430392743.71744) * 1e6;
+      const double rc = bp_pow(Ma, n) * C / (k * 105430392743.71744) * 1e6;
       if (r >= rc) {
         if (Kd == 0 || Kd == 1 || Kd == 2 || Kd == 16) flagmtmerge = 1;
         else flagmtce = 1;
@@ -86,10 +87,10 @@ double kept_fraction(double r, double Ma, int Kd, int Ka, double& Mexpl, double&
     return 0.0;
   }
   if (Ka == 11 || Ka == 12) {
-    const double r1 = std::pow(10.0, 1.349 * Ma - 6.84) * 1e6;
-    const double r2 = std::pow(10.0, 2.29 * Ma - 8.115) * 1e6;
-    const double r3 = std::pow(10.0, 2.022 * Ma - 8.233) * 1e6;
-    const double r4 = std::pow(10.0, 1.018 * Ma - 8.313) * 1e6;
+    const double r1 = bp_pow(10.0, 1.349 * Ma - 6.84) * 1e6;
+    const double r2 = bp_pow(10.0, 2.29 * Ma - 8.115) * 1e6;
+    const double r3 = bp_pow(10.0, 2.022 * Ma - 8.233) * 1e6;
+    const double r4 = bp_pow(10.0, 1.018 * Ma - 8.313) * 1e6;
     if (r > r1) {
       Mexpl = NO_LIMIT;
       flagexpl = 0;
@@ -102,7 +103,7 @@ double kept_fraction(double r, double Ma, int Kd, int Ka, double& Mexpl, double&
       return 1.0;
     }
     if (r > r4) {
-      const double g = std::log10(r * 1e-6);
+      const double g = bp_log10(r * 1e-6);
       double f = 61.8651 + 12.5532 * g - 31.0676 * Ma - 3.15082 * g * Ma + 0.631685 * (g * g) +
                  4.12687 * (Ma * Ma);
       if (f < 0.0) f = 0.0;
@@ -143,8 +144,8 @@ double gain_rule(double r, double Ma, int Kd, int Ka, double Ra, double& Mexpl, 
       const double rc = dMcritf(Ma);
       const double x = std::fabs(h);
       if (x <= rc) return h;
-      if (x <= 10.0 * rc) return -rc * std::pow(10.0, 0.544 * std::log10(x / rc));
-      return -rc * std::pow(10.0, 0.934 * std::log10(x / rc) - 0.38);
+      if (x <= 10.0 * rc) return -rc * bp_pow(10.0, 0.544 * bp_log10(x / rc));
+      return -rc * bp_pow(10.0, 0.934 * bp_log10(x / rc) - 0.38);
     }
     if ((Ka >= 10 && Ka <= 13) || Ka == 16 || Ka == 17) {
       const double E = dMeddf_r(Ka, Ra, Kd);
@@ -185,10 +186,10 @@ double dmtran_core(double Md, double Ma, double a, double e, int Kd, int Ka) {
   if (Ka != 13 && Ka != 14) return 0.0;
   const double Rd = 0.666667 * roche_lobe(Md / Ma, (1.0 - e) * a) * 6.9599;
   double m;
-  if ((Kd >= 0 && Kd <= 6) || Kd == 16) m = 1.5e15 * std::pow(Ma, -0.4) * std::pow(Rd, 2.1);
-  else if ((Kd >= 7 && Kd <= 10) || Kd == 17) m = 5.9e16 * std::pow(Ma, -0.87) * std::pow(Rd, 2.62);
-  else if (Kd == 11) m = 1.2e16 * std::pow(Ma, -0.74) * std::pow(Rd, 2.21);
-  else if (Kd == 12) m = 5e16 * std::pow(Ma, -0.68) * std::pow(Rd, 2.05);
+  if ((Kd >= 0 && Kd <= 6) || Kd == 16) m = 1.5e15 * bp_pow(Ma, -0.4) * bp_pow(Rd, 2.1);
+  else if ((Kd >= 7 && Kd <= 10) || Kd == 17) m = 5.9e16 * bp_pow(Ma, -0.87) * bp_pow(Rd, 2.62);
+  else if (Kd == 11) m = 1.2e16 * bp_pow(Ma, -0.74) * bp_pow(Rd, 2.21);
+  else if (Kd == 12) m = 5e16 * bp_pow(Ma, -0.68) * bp_pow(Rd, 2.05);
   else {
     err_line("error: wrong type of donor in dMtranf(), Ka: %d, %lld\n", Kd, iidd_old);
     return 0.0;
@@ -300,7 +301,7 @@ static double dJml(double Md, double Ma, double a, double Md_new, double r, doub
   const double dM = Md_new - Md;
   if ((Ka >= 10 && Ka <= 14) || Ka == 16 || Ka == 17) {
     const double x = a * Md / (Md + Ma);
-    return std::sqrt(G_myr * (Md + Ma)) * std::pow(a, -1.5) * dM * (1.0 - f) * (x * x);
+    return std::sqrt(G_myr * (Md + Ma)) * bp_pow(a, -1.5) * dM * (1.0 - f) * (x * x);
   }
   return std::sqrt(G_myr * a / (Md + Ma)) * Md * Ma * dM * (1.0 - f) / (Md + Ma) * Beta;
 }

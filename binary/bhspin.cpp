@@ -10,6 +10,7 @@
 #include "run/log.h"
 #include "run/params.h"
 #include "star/remnant.h"
+#include "numerics/elemfn.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ constexpr double KM_RSUN = 695990.0;                           // km per Rsun
 
 // Prograde ISCO radius in units of the gravitational radius (Bardeen, Press & Teukolsky).
 double isco_units(double chi) {
-  const double Z1 = 1.0 + std::pow(1.0 - chi * chi, THIRD) *
-                              (std::pow(1.0 + chi, THIRD) + std::pow(1.0 - chi, THIRD));
+  const double Z1 = 1.0 + bp_pow(1.0 - chi * chi, THIRD) *
+                              (bp_pow(1.0 + chi, THIRD) + bp_pow(1.0 - chi, THIRD));
   const double Z2 = std::sqrt(3.0 * chi * chi + Z1 * Z1);
   return 3.0 + Z2 - std::sqrt((3.0 - Z1) * (3.0 + Z1 + 2.0 * Z2));
 }

@@ -24,6 +24,7 @@
 #include "run/params.h"
 #include "run/runstate.h"
 #include "star/evolve.h"
+#include "numerics/elemfn.h"
 
 sys_rec choose_dt(sys_rec S, double& dtkeep, int& nkeep) {
   const double dta = S.A.dt, dtb = S.B.dt;
@@ -141,7 +142,7 @@ void print_str_debug(const sys_rec& S, const sys_rec& P) {
   std::printf("STR: Ra: %f, Rb: %f, RFa: %f, RFb: %f, Rla: %g, Rlb: %g\n", A.R, B.R, A.RF, B.RF, A.Rl, B.Rl);
   std::printf("STR: La: %g, Lb: %g\n", A.L, B.L);
   const double worb = worbf(S);
-  const double wps = worb * std::pow(1.0 + S.e, 2.0) / std::pow(1.0 - S.e * S.e, 1.5);
+  const double wps = worb * bp_pow(1.0 + S.e, 2.0) / bp_pow(1.0 - S.e * S.e, 1.5);
   std::printf("STR: a: %g (per: %g min), e: %f, wa: %g, wb: %g, worb: %g, wps: %g\n", S.a, porb(S) * 1440.0, S.e,
               A.w, B.w, worb, wps);
   std::printf("STR: wbreaka: %g, wbreakb: %g\n", wkep(A.M, A.R), wkep(B.M, B.R));

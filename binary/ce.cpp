@@ -19,6 +19,7 @@
 #include "star/giant.h"
 #include "star/hestar.h"
 #include "star/zconst.h"
+#include "numerics/elemfn.h"
 
 namespace {
 
@@ -277,9 +278,9 @@ void comm_env3d0(double Mzams, double& M, double Mc, double R, double& M2, doubl
   const double lambda = lamf(Mzams, M, Mc, R, K);
   const double rL = roche_lobe(M2 / M, 1.0);
   const double o = 1.0 + 2.0 * (M - Mc) / (Alfa * lambda * M2 * rL);
-  const double M2f = M2 * std::pow(o, 1.0 / 6.0);
+  const double M2f = M2 * bp_pow(o, 1.0 / 6.0);
   if (K2 == K_NS && M2f > Mmaxns) K2 = K_BH;
-  const double a_new = a * (Mc / M) * std::pow(o, -5.0 / 6.0);
+  const double a_new = a * (Mc / M) * bp_pow(o, -5.0 / 6.0);
   a = a_new;
   M = Mc;
   Mce += M2f - M2;

@@ -11,6 +11,7 @@
 #include "run/log.h"
 #include "run/params.h"
 #include "run/records.h"
+#include "numerics/elemfn.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ double lamf(double Mzams, double M, double Mc, double R, int K) {
     double Rc = R;
     if (Rc < 0.25) Rc = 0.25;
     if (Rc > 120.0) Rc = 120.0;
-    return golambda * 0.3 * std::pow(Rc, -0.8);
+    return golambda * 0.3 * bp_pow(Rc, -0.8);
   }
   const bool hydrogen_giant = K >= 2 && K <= 6;
   if (chlambda == 0 && hydrogen_giant) return golambda * 1.0;
@@ -79,7 +80,7 @@ double lamf(double Mzams, double M, double Mc, double R, int K) {
     if (form == LF_ENV25) form = Mzams < 25.0 ? LF_ENV : LF_ORD;
     switch (form) {
       case LF_LOG:
-        lb = std::pow(10.0, poly5(use->b, R));
+        lb = bp_pow(10.0, poly5(use->b, R));
         lg = poly5(use->g, R);
         break;
       case LF_ENV: {
@@ -89,8 +90,8 @@ double lamf(double Mzams, double M, double Mc, double R, int K) {
         break;
       }
       case LF_EXP:
-        lb = use->b[0] * std::exp(-R / use->b[1]);
-        lg = use->g[0] * std::exp(-R / use->g[1]);
+        lb = use->b[0] * bp_exp(-R / use->b[1]);
+        lg = use->g[0] * bp_exp(-R / use->g[1]);
         break;
       case LF_FIXED:
         lb = use->b[0];

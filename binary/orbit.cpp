@@ -15,6 +15,7 @@
 #include "run/log.h"
 #include "run/params.h"
 #include "star/evolve.h"
+#include "numerics/elemfn.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ constexpr double c_day = 37216.235736120005;                   // Rsun/day
 constexpr double RATE_MIN = 1e-10;                             // Msun/Myr: a star transfers mass
 
 // Orbital angular velocity at separation a for total mass M (rad/Myr).
-double omega(double M, double a) { return std::sqrt(G_myr * M) * std::pow(a, -1.5); }
+double omega(double M, double a) { return std::sqrt(G_myr * M) * bp_pow(a, -1.5); }
 
 // Orbital angular momentum of a circular orbit.
 double jorb(double MA, double MB, double a) { return MA * MB * std::sqrt(G_myr * a / (MA + MB)); }
@@ -83,8 +84,8 @@ int sync_solution(sys_rec& S, const star_step& sa, const star_step& sb, double d
   const double tauA = sa.mb ? mb_torque(A.M, sa.Rs, A.w, sa.wsat) : 0.0;
   const double tauB = sb.mb ? mb_torque(B.M, sb.Rs, B.w, sb.wsat) : 0.0;
   const double M = A.M + B.M;
-  const double dJgw = -32.0 * std::pow(G_myr, 3.5) * (A.M * A.M) * (B.M * B.M) * std::pow(M, 0.5) * dt /
-                      (5.0 * std::pow(c_myr, 5.0) * std::pow(S.a, 3.5));
+  const double dJgw = -32.0 * bp_pow(G_myr, 3.5) * (A.M * A.M) * (B.M * B.M) * bp_pow(M, 0.5) * dt /
+                      (5.0 * bp_pow(c_myr, 5.0) * bp_pow(S.a, 3.5));
   const double MA0 = A.M + dt * (A.dMwind + A.dMmt) + A.dMrad;
   const double MB0 = B.M + dt * (B.dMwind + B.dMmt) + B.dMrad;
   const double M0 = MA0 + MB0;
@@ -157,7 +158,7 @@ void integrate(sys_rec& S, const sys_rec& P, const star_step& sa, const star_ste
     if (n == 4 || res == -1 || res == -2) break;  // failure
     if (res == 1 || !finite4(y)) {
       n = n + 1;
-      h1 = h1 / std::pow(10.0, n);
+      h1 = h1 / bp_pow(10.0, n);
       if (mark == 2 && n == 2) {
         forced_contact(S, sa, sb);
         return;
@@ -280,22 +281,22 @@ void orb_derivs(double /*x*/, double* y, double* dydx, double kTA, double kTB, d
   const double f5 = 1.0 + 3.0 * e2 + 0.375 * e4;
   const double om = omega(M, a);
   const double se = 1.0 - e2;
-  const double se15 = std::pow(se, 1.5);
+  const double se15 = bp_pow(se, 1.5);
 
   double TA = 0.0, TB = 0.0, adA = 0.0, adB = 0.0, edA = 0.0, edB = 0.0;
   // Eccentricity factors of the tides, shared by both stars.
   double se6 = 0.0, se75 = 0.0, se65 = 0.0;
   if (KA <= 9 || KB <= 9) {
-    se6 = std::pow(se, -6.0);
-    se75 = std::pow(se, -7.5);
-    se65 = std::pow(se, -6.5);
+    se6 = bp_pow(se, -6.0);
+    se75 = bp_pow(se, -7.5);
+    se65 = bp_pow(se, -6.5);
   }
   if (KA <= 9) {
     const double rg = radiative_env(MA, KA, LA, RA) ? 0.31622777 : std::sqrt(IA / MA) / RA;
     const double q = MB / MA;
     const double Om = y[3] / om;
-    const double r8 = std::pow(RA / a, 8.0);
-    TA = IA * 3.0 * kTA * (q * q) * std::pow(RA / a, 6.0) * om * se6 * (f2 - se15 * f5 * Om) / (rg * rg);
+    const double r8 = bp_pow(RA / a, 8.0);
+    TA = IA * 3.0 * kTA * (q * q) * bp_pow(RA / a, 6.0) * om * se6 * (f2 - se15 * f5 * Om) / (rg * rg);
     adA = -6.0 * kTA * q * (1.0 + q) * r8 * a * se75 * (f1 - se15 * f2 * Om);
     edA = -27.0 * kTA * q * (1.0 + q) * r8 * e * se65 * (f3 - 0.61111111 * se15 * f4 * Om);
   }
@@ -303,17 +304,17 @@ void orb_derivs(double /*x*/, double* y, double* dydx, double kTA, double kTB, d
     const double rg = radiative_env(MB, KB, LB, RB) ? 0.31622777 : std::sqrt(IB / MB) / RB;
     const double q = MA / MB;
     const double Om = y[4] / om;
-    const double r8 = std::pow(RB / a, 8.0);
-    TB = IB * 3.0 * kTB * (q * q) * std::pow(RB / a, 6.0) * om * se6 * (f2 - se15 * f5 * Om) / (rg * rg);
+    const double r8 = bp_pow(RB / a, 8.0);
+    TB = IB * 3.0 * kTB * (q * q) * bp_pow(RB / a, 6.0) * om * se6 * (f2 - se15 * f5 * Om) / (rg * rg);
     adB = -6.0 * kTB * q * (1.0 + q) * r8 * a * se75 * (f1 - se15 * f2 * Om);
     edB = -27.0 * kTB * q * (1.0 + q) * r8 * e * se65 * (f3 - 0.61111111 * se15 * f4 * Om);
   }
   const double tauA = mbA == 1 ? mb_torque(MA, RA, y[3], wsatA) : 0.0;
   const double tauB = mbB == 1 ? mb_torque(MB, RB, y[4], wsatB) : 0.0;
 
-  const double Xgw = std::pow(G_myr, 3.0) * M * MA * MB / (std::pow(c_myr, 5.0) * std::pow(a, 3.0));
-  const double adGW = -12.8 * Xgw * (1.0 + 3.0416667 * e2 + 0.38541667 * e4) / std::pow(se, 3.5);
-  const double edGW = -20.266667 * Xgw * e * (1.0 + 0.39802632 * e2) / (a * std::pow(se, 2.5));
+  const double Xgw = bp_pow(G_myr, 3.0) * M * MA * MB / (bp_pow(c_myr, 5.0) * bp_pow(a, 3.0));
+  const double adGW = -12.8 * Xgw * (1.0 + 3.0416667 * e2 + 0.38541667 * e4) / bp_pow(se, 3.5);
+  const double edGW = -20.266667 * Xgw * e * (1.0 + 0.39802632 * e2) / (a * bp_pow(se, 2.5));
   const double adw = a * (dMwA + dMwB) / M;
 
   dydx[1] = adGW + adA + adB + adw;
@@ -330,20 +331,20 @@ double jtot_sync_root(double a, double MA, double MB, double IA, double IB, int 
 }
 
 double tmerge_integrand(double e) {
-  return std::pow(e, 29.0 / 19.0) * std::pow(1.0 + (121.0 / 304.0) * (e * e), 1181.0 / 2299.0) /
-         std::pow(1.0 - e * e, 1.5);
+  return bp_pow(e, 29.0 / 19.0) * bp_pow(1.0 + (121.0 / 304.0) * (e * e), 1181.0 / 2299.0) /
+         bp_pow(1.0 - e * e, 1.5);
 }
 
 double t_gw_merger(const sys_rec& S) {
   const double MA = S.A.M, MB = S.B.M;
-  const double beta = 1623740364301.23 * MA * MB * (MA + MB) / (5.0 * std::pow(c_day, 5.0));
+  const double beta = 1623740364301.23 * MA * MB * (MA + MB) / (5.0 * bp_pow(c_day, 5.0));
   const double e = (S.e < 0.9999) ? S.e : 0.9999;
-  if (std::fabs(e) < 1e-10) return std::pow(S.a, 4.0) / (4.0 * beta) / 3.6525e8;
+  if (std::fabs(e) < 1e-10) return bp_pow(S.a, 4.0) / (4.0 * beta) / 3.6525e8;
   const double c0 = S.a * (1.0 - e * e) /
-                    (std::pow(e, 12.0 / 19.0) * std::pow(1.0 + (121.0 / 304.0) * (e * e), 870.0 / 2299.0));
+                    (bp_pow(e, 12.0 / 19.0) * bp_pow(1.0 + (121.0 / 304.0) * (e * e), 870.0 / 2299.0));
   const double I = qtrap(tmerge_integrand, 0.0, e);
   if (std::fabs(I + 1.0) < 1e-10) return -1.0;
-  return 12.0 * std::pow(c0, 4.0) * I / (19.0 * beta) / 3.6525e8;
+  return 12.0 * bp_pow(c0, 4.0) * I / (19.0 * beta) / 3.6525e8;
 }
 
 double jtot(const sys_rec& S) {
@@ -354,7 +355,7 @@ double worbf(const sys_rec& S) { return omega(S.A.M + S.B.M, S.a); }
 
 double porb(const sys_rec& S) { return 6.2831853072 * S.a * std::sqrt(S.a / (G_day * (S.A.M + S.B.M))); }
 
-double wkep(double M, double R) { return std::sqrt(G_myr * M / std::pow(R, 3.0)); }
+double wkep(double M, double R) { return std::sqrt(G_myr * M / bp_pow(R, 3.0)); }
 
 sys_rec circ_peri(sys_rec S) {
   S.a = periastron(S);

@@ -19,6 +19,7 @@
 #include "run/log.h"
 #include "run/params.h"
 #include "star/evolve.h"
+#include "numerics/elemfn.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ double tkhf(double M, double R, double L) { return 30.0 * (M * M) / (R * L); }
 
 double infunclnR(double x, double p, star_rec* star) {
   (void)p;
-  const double m = std::exp(x);
+  const double m = bp_exp(x);
   if (m < 0.0 || m >= star->M) err_line("error: infunclnR() wrong Mass (lnM) supplied, %lld\n", iidd_old);
   star->fmsacc = 0.0;
   star->fba = 0;
@@ -61,7 +62,7 @@ double infunclnR(double x, double p, star_rec* star) {
   star->tstar = t_old + 1e-6;
   star->dMimp = (star->M - m) / (star->tstar - t_old);
   *star = star_evol(*star, t_old, 0, 1);
-  return std::log(star->R);
+  return bp_log(star->R);
 }
 
 double infunclnR_t(double x, double p, star_rec* star) {
@@ -75,17 +76,17 @@ double infunclnR_t(double x, double p, star_rec* star) {
   star->Mexpl = NO_LIMIT;
   star->MHeign = NO_LIMIT;
   *star = star_evol(*star, t_old, 0, 1);
-  return std::log(star->R);
+  return bp_log(star->R);
 }
 
 double dlnRdlnM(double M, double p, star_rec donor, int& fail) {
   // Probe masses all lie below the present mass: the response to mass loss alone.
   double best = 0.0, best_err = 0.0;
   for (int i = 1; i <= 7; i++) {
-    const double d10 = std::pow(10.0, -i);
-    double h = std::log(1.0 + d10);
+    const double d10 = bp_pow(10.0, -i);
+    double h = bp_log(1.0 + d10);
     if (h < 1e-10) h = 1e-10;
-    const double x = std::log(M * (1.0 - 1.2 * d10));
+    const double x = bp_log(M * (1.0 - 1.2 * d10));
     double err = 0.0;
     const double d = dfridr1(infunclnR, x, h, &err, p, &donor, &fail);
     if (i == 1 || err < best_err) {
@@ -103,7 +104,7 @@ double dlnRdt(double t, double dt, double p, star_rec donor, int& fail) {
   // Probe times all lie after t: the expansion the donor is about to make.
   double best = 0.0, best_err = 0.0;
   for (int i = 1; i <= 5; i++) {
-    double h = dt / std::pow(10.0, i);
+    double h = dt / bp_pow(10.0, i);
     if (h < 1e-10) h = 1e-10;
     double err = 0.0;
     const double d = dfridr1(infunclnR_t, t + 2.0 * h, h, &err, p, &donor, &fail);
@@ -122,11 +123,11 @@ double zeta_rlf(int Kd, int Ka, double Md, double Ma, double a, double dMd_prev,
   if (Ka >= 10) {
     // Compact accretor: analytic exponent of Eggleton's lobe under partly conservative transfer.
     const double Q = Md / Ma;
-    const double s = std::pow(Q, 0.333333);
+    const double s = bp_pow(Q, 0.333333);
     const double t = Kd < 10 ? Fa : retained(dMd_prev, dMa_prev);
-    const double o = std::pow(Q, 0.6666667) * 0.333333 / (1.0 + s) + 0.4 * Q;
+    const double o = bp_pow(Q, 0.6666667) * 0.333333 / (1.0 + s) + 0.4 * Q;
     return (2.0 * (Q * Q) - (1.0 - t) * Q - 2.0) / (Q + 1.0) +
-           (t * Q + 1.0) * (0.6666667 - o / (std::log(1.0 + s) * s + 0.6 * Q));
+           (t * Q + 1.0) * (0.6666667 - o / (bp_log(1.0 + s) * s + 0.6 * Q));
   }
   // Numerical: move 1% of the donor's mass, the lost part carrying Beta times the mean specific
   // angular momentum of the orbit.
@@ -136,8 +137,8 @@ double zeta_rlf(int Kd, int Ka, double Md, double Ma, double a, double dMd_prev,
   const double Ma2 = Ma + Fa * dm;
   const double J2 = J + (Md2 - Md) * (1.0 - Fa) / (Md + Ma) * Beta * J;
   const double a2 = J2 * J2 * (Ma2 + Md2) / (G_myr * (Md2 * Md2) * (Ma2 * Ma2));
-  return (std::log(roche_lobe(Ma2 / Md2, a2)) - std::log(roche_lobe(Ma / Md, a))) /
-         (std::log(Md2) - std::log(Md));
+  return (bp_log(roche_lobe(Ma2 / Md2, a2)) - bp_log(roche_lobe(Ma / Md, a))) /
+         (bp_log(Md2) - bp_log(Md));
 }
 
 int decide(double Md, double Ma, double a, double e, int Kd, int Ka, double Ra, double dMth,
@@ -186,9 +187,9 @@ star_rec dMmtf(star_rec donor, star_rec accretor, const sys_rec& S, double dMd_p
   const double RLa = roche_lobe(Md / Ma, a);
   const double Porb = TWO_PI * a * std::sqrt(a / (G_day * (Md + Ma)));
   // Gravitational-wave loss rate of the orbital angular momentum, per Myr (negative).
-  const double I = -32.0 * std::pow(TWO_PI, 8.0 / 3.0) * std::pow(G_day, 5.0 / 3.0) * Md * Ma *
-                   std::pow(Md + Ma, -1.0 / 3.0) * std::pow(Porb, -8.0 / 3.0) /
-                   (5.0 * std::pow(c_day, 5.0)) * DAYS_MYR;
+  const double I = -32.0 * bp_pow(TWO_PI, 8.0 / 3.0) * bp_pow(G_day, 5.0 / 3.0) * Md * Ma *
+                   bp_pow(Md + Ma, -1.0 / 3.0) * bp_pow(Porb, -8.0 / 3.0) /
+                   (5.0 * bp_pow(c_day, 5.0)) * DAYS_MYR;
   const double tau_gw = -1.0 / I;
   // A flow the accretor's vicinity cannot carry away is not sustainable.
   const double Lim = 2.0 * Medd * RLa / accretor.R;
@@ -201,7 +202,7 @@ star_rec dMmtf(star_rec donor, star_rec accretor, const sys_rec& S, double dMd_p
     const double beta = retained(dMd_prev, dMa_prev);
     const double zad = dlnRdlnM(Md, S.tprev, donor, flagmerge);
     const double D = zad / 2.0 + 0.8333333333333334 - (1.0 - beta) / (3.0 * (1.0 + q)) -
-                     ((1.0 - beta) * std::pow(Md / (Md + Ma), 2.0) * (1.0 + q) + beta) / q;
+                     ((1.0 - beta) * bp_pow(Md / (Md + Ma), 2.0) * (1.0 + q) + beta) / q;
     rate = -I * Md / D;
     mttype = 5;
     if (D < 0.0 || rate >= Lim) {

@@ -16,6 +16,7 @@
 #include "run/history.h"
 #include "run/log.h"
 #include "run/params.h"
+#include "numerics/elemfn.h"
 
 static constexpr double G = 2938.408721;  // Rsun^3 Msun^-1 day^-2
 static constexpr double PI = 3.1415926536;
@@ -137,7 +138,7 @@ void get_Vkick5(double V[3], int K, double fb, int fba) {
 // Maxwellian of dispersion Sigma3 (models 6 to 8).
 
 double maxwell_pdf(double v) {
-  return std::sqrt(0.636619772365513) * (v * v) * std::exp(-(v * v) / (2.0 * (Sigma3 * Sigma3))) /
+  return std::sqrt(0.636619772365513) * (v * v) * bp_exp(-(v * v) / (2.0 * (Sigma3 * Sigma3))) /
          (Sigma3 * Sigma3 * Sigma3);
 }
 

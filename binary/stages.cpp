@@ -16,6 +16,7 @@
 #include "run/params.h"
 #include "run/runstate.h"
 #include "star/evolve.h"
+#include "numerics/elemfn.h"
 
 namespace {
 
@@ -376,5 +377,5 @@ sys_rec clear_rlof_marks(sys_rec S) {
 }
 
 double vel_abs(const star_rec& s) {
-  return std::pow(s.vel[0] * s.vel[0] + s.vel[1] * s.vel[1] + s.vel[2] * s.vel[2], 0.5);
+  return bp_pow(s.vel[0] * s.vel[0] + s.vel[1] * s.vel[1] + s.vel[2] * s.vel[2], 0.5);
 }

@@ -17,6 +17,7 @@
 #include "star/remnant.h"
 #include "star/zams.h"
 #include "star/zconst.h"
+#include "numerics/elemfn.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ constexpr double E2_table[4][5] = {
 // vanished, take 0.
 double ms_left(double tau) {
   const double x = 1.0 - tau;
-  return (x < 0.0) ? 0.0 : std::pow(x, 0.25);
+  return (x < 0.0) ? 0.0 : bp_pow(x, 0.25);
 }
 
 // Fraction of the gap crossed (0 at its start, 1 at the base of the giant branch); an age a
@@ -142,10 +143,10 @@ double Renv_con(double age, double M, double M0, double R, double Rc, double L, 
       return R * ms_left(age / tmsf(M));
     case ENV_PART: {
       const double tau = age / tmsf(M);
-      return Rmsf(Mconv_low, tau * tmsf(Mconv_low)) * std::pow((Mconv_high - M) / 0.9, 0.5) * ms_left(tau);
+      return Rmsf(Mconv_low, tau * tmsf(Mconv_low)) * bp_pow((Mconv_high - M) / 0.9, 0.5) * ms_left(tau);
     }
     case ENV_HG:
-      return std::pow(hg_frac(age, M0), 0.5) * (R - Rc);
+      return bp_pow(hg_frac(age, M0), 0.5) * (R - Rc);
     default:
       err_line("error: in Renv_con() unknown Ka type: %d, iidd_old: %lld", K, iidd_old);
       return 0.0;
@@ -184,12 +185,12 @@ double tidal_kT(double age, double M, double M0, double Mzams, double Mc, double
   }
   const bool thin = !radiative && (Renv < 1e-4 * R || Menv < 1e-6 * M);
   if (radiative || (thin && K <= 1)) {
-    return 1.9782e10 * std::sqrt(M * (R * R) / std::pow(a, 5.0)) * std::pow(1.0 + M2 / M, 0.8333333333333334) *
+    return 1.9782e10 * std::sqrt(M * (R * R) / bp_pow(a, 5.0)) * bp_pow(1.0 + M2 / M, 0.8333333333333334) *
            E2f(K, M, Mzams);
   }
   if (thin) return 0.0;
   // Convective damping: eddy turnover time against the tidal forcing period (years).
-  const double tauc = 0.4311 * std::pow(Menv * Renv * (R - Renv / 2.0) / (3.0 * L), 1.0 / 3.0);
+  const double tauc = 0.4311 * bp_pow(Menv * Renv * (R - Renv / 2.0) / (3.0 * L), 1.0 / 3.0);
   const double Porb = 6.2831853072 * a * std::sqrt(a / ((M + M2) * G_day)) / 365.25;
   double Ptid;
   if (w < 1e-10)
@@ -209,9 +210,9 @@ double rcore(double age, double /*M*/, double M0, double Mc, int K) {
       return (M0 > MHeF) ? Rzhef(Mc) : Rwdf(Mc, 10);
     case 4: {
       const double tau = (age - theif(M0)) / thef(M0);
-      double kap = 0.4 - 0.22 * std::log10(Mc);
+      double kap = 0.4 - 0.22 * bp_log10(Mc);
       if (kap < 0.0) kap = 0.0;
-      return Rzhef(Mc) * (1.0 + kap * tau - kap * std::pow(tau, 6.0));
+      return Rzhef(Mc) * (1.0 + kap * tau - kap * bp_pow(tau, 6.0));
     }
     case 5: {
       const double tbagb = tbagbf(M0);
@@ -219,7 +220,7 @@ double rcore(double age, double /*M*/, double M0, double Mc, int K) {
       const double McHe = Mcbagbf(M0);
       const double Lthe = Lthef(McHe);
       double L = Lhegbf(McHe, Mcagbf(M0, age));
-      if (tau < 1.0) L = Lthe * std::pow(L / Lthe, tau);
+      if (tau < 1.0) L = Lthe * bp_pow(L / Lthe, tau);
       int Kout = 0;
       return Rhegf(McHe, L, Lthe, Rzhef(McHe), Kout);
     }
@@ -284,13 +285,13 @@ double mag_break0(double M, int K) {
 double mb_torque(double M, double R, double w, double wsat) {
   switch (MB) {
     case 1:
-      if (w <= wsat) return -8.880123679706056e-22 * std::sqrt(R / M) * std::pow(w, 3.0);
+      if (w <= wsat) return -8.880123679706056e-22 * std::sqrt(R / M) * bp_pow(w, 3.0);
       return -8.880123679706056e-22 * std::sqrt(R / M) * w * (wsat * wsat);
     case 2:
-      return -5.832914747572693e-22 * M * (R * R) * std::pow(w, 3.0);
+      return -5.832914747572693e-22 * M * (R * R) * bp_pow(w, 3.0);
     case 3:
-      if (w <= 9.46e8) return -619.2 * std::pow(R, 4.0) * std::pow(w / 9.46e7, 3.0);
-      return -619.2 * std::pow(R, 4.0) * std::pow(w / 9.46e7, 1.3) * std::pow(10.0, 1.7);
+      if (w <= 9.46e8) return -619.2 * bp_pow(R, 4.0) * bp_pow(w / 9.46e7, 3.0);
+      return -619.2 * bp_pow(R, 4.0) * bp_pow(w / 9.46e7, 1.3) * bp_pow(10.0, 1.7);
     default:
       return 0.0;
   }
@@ -316,12 +317,12 @@ double tide_t_old(double M, double M2, double a, double e, double w, double I, d
   const double f2 = 1.0 + 7.5 * e2 + 5.625 * e4 + 0.3125 * e6;
   const double f5 = 1.0 + 3.0 * e2 + 0.375 * e4;
   const double rg = radiative_env(M, K, L, R) ? 0.31622777 : std::sqrt(I / M) / R;
-  const double om = std::sqrt(G_myr * (M + M2)) * std::pow(a, -1.5);
+  const double om = std::sqrt(G_myr * (M + M2)) * bp_pow(a, -1.5);
   double T = 0.0;
   if (K <= 9) {
     const double q = M2 / M;
-    T = (f2 - std::pow(1.0 - e2, 1.5) * f5 * w / om) * std::pow(1.0 - e2, -6.0) * 3.0 * I * kT * (q * q) *
-        std::pow(R / a, 6.0) * om / (rg * rg);
+    T = (f2 - bp_pow(1.0 - e2, 1.5) * f5 * w / om) * bp_pow(1.0 - e2, -6.0) * 3.0 * I * kT * (q * q) *
+        bp_pow(R / a, 6.0) * om / (rg * rg);
   }
   if (std::fabs(T) < 1e-10) return 1e25;
   const double J = std::sqrt(1.0 - e2) * M * M2 * std::sqrt(G_myr * a / (M + M2));

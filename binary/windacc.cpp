@@ -14,6 +14,7 @@
 #include "run/runstate.h"
 #include "run/xray.h"
 #include "star/evolve.h"
+#include "numerics/elemfn.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ double beta_compact(double M, double R, int K) {
 double bhl_frac(double vw2, double Md, double Ma, double a, double e) {
   const double q = G_yr * Ma / vw2;
   return 1.5 * (q * q) /
-         (std::pow(1.0 + G_yr * (Md + Ma) / (a * vw2), 1.5) * 2.0 * (a * a) * std::sqrt(1.0 - e * e));
+         (bp_pow(1.0 + G_yr * (Md + Ma) / (a * vw2), 1.5) * 2.0 * (a * a) * std::sqrt(1.0 - e * e));
 }
 
 }  // namespace
@@ -63,7 +64,7 @@ double bondi_wind_frac(double Md, double Rd, double Ma, double a, double e, int 
 }
 
 double wrlof_frac(double Md, double Ma, double Teff, double Rd, double RLd) {
-  const double Rdust = 0.5 * Rd * std::pow(Teff / 1500.0, 2.5);
+  const double Rdust = 0.5 * Rd * bp_pow(Teff / 1500.0, 2.5);
   const double x = Rdust / RLd;
   const double q = Ma / Md;
   double f = 2.7777777777777777 * (q * q) * (-0.284 * (x * x) + 0.918 * x - 0.234);
@@ -122,7 +123,7 @@ double wind_capture_compact(const star_rec& donor, const star_rec& accretor, con
   const double vw2 = 2.0 * beta_compact(donor.M, donor.R, donor.K) * G_yr * donor.M / donor.R;
   const double q = G_yr * accretor.M / vw2;
   const double m = 1.5 * (q * q) * W /
-                   (std::pow(1.0 + G_yr * (donor.M + accretor.M) / (S.a * vw2), 1.5) * 2.0 * (S.a * S.a) *
+                   (bp_pow(1.0 + G_yr * (donor.M + accretor.M) / (S.a * vw2), 1.5) * 2.0 * (S.a * S.a) *
                     std::sqrt(1.0 - S.e * S.e));
   return std::min(m, 0.8 * W);
 }

@@ -8,6 +8,7 @@
 #include "fits/rhoph.h"
 #include "run/log.h"
 #include "star/evolve.h"
+#include "numerics/elemfn.h"
 
 double dMamtf(double M, double M2, double L, double R, double RL, double s, int K) {
   const double Teff = Tefff(L, R);
@@ -30,10 +31,10 @@ double dMamtf(double M, double M2, double L, double R, double RL, double s, int 
   // Rsun like every length of the binary code; it is undefined for RL = 1 and can be NaN.
   double F;
   if (q > 0.5 && q < 10.0) {
-    F = 1.23 + 0.5 * std::log10(q);
+    F = 1.23 + 0.5 * bp_log10(q);
   } else {
-    const double u = 1.0 / std::pow(1.0 - RL, 3.0) + q / std::pow(RL, 3.0);
-    F = std::pow(RL / s, -1.5) * std::pow((u - (1.0 + q)) * u, -0.5);
+    const double u = 1.0 / bp_pow(1.0 - RL, 3.0) + q / bp_pow(RL, 3.0);
+    F = bp_pow(RL / s, -1.5) * bp_pow((u - (1.0 + q)) * u, -0.5);
   }
 
   const double rho = rho_ph_Z(M, R, Teff);
@@ -44,13 +45,13 @@ double dMamtf(double M, double M2, double L, double R, double RL, double s, int 
   const double M_g = 1.989e33 * M;
 
   // Flow at RL = R (g/s) and the isothermal pressure scale height at the surface (cm).
-  const double Mdot0 = (6.2831853072 / std::sqrt(2.71828)) * std::pow(Rgas * Teff / mu, 1.5) *
-                       std::pow(R_cm, 3.0) * rho * F / (G * M_g);
+  const double Mdot0 = (6.2831853072 / std::sqrt(2.71828)) * bp_pow(Rgas * Teff / mu, 1.5) *
+                       bp_pow(R_cm, 3.0) * rho * F / (G * M_g);
   const double H = Rgas * Teff * (R_cm * R_cm) / (mu * G * M_g);
 
   // Correction of the scale height in the direction of L1.
   double gam;
-  const double lq = std::log10(q);
+  const double lq = bp_log10(q);
   if (q > 0.04 && q < 1.0) {
     gam = 0.954 + 0.025 * lq - 0.038 * (lq * lq);
   } else if (q > 1.0 && q < 20.0) {
@@ -60,5 +61,5 @@ double dMamtf(double M, double M2, double L, double R, double RL, double s, int 
   }
 
   // g/s -> Msun/Myr.
-  return Mdot0 * std::exp(-6.9599e10 * (RL - R) * gam / H) * 1.586572448466566e-20;
+  return Mdot0 * bp_exp(-6.9599e10 * (RL - R) * gam / H) * 1.586572448466566e-20;
 }

@@ -7,6 +7,7 @@
 
 #include "fits/rhoph_table.h"
 #include "run/params.h"
+#include "numerics/elemfn.h"
 
 // c0 + c1 x + ... + c9 x^9 summed in that order, the powers by repeated multiplication: the
 // coefficients cancel over many orders of magnitude, so the order is part of the fit.
@@ -34,14 +35,14 @@ static double rho_fit(int f, double logg, double x) {
       const double p0 = poly9(row[i].c, x);
       const double p1 = poly9(row[i + 1].c, x);
       const double E = p0 + 2.0 * (logg - n) * (p1 - p0);
-      return std::pow(10.0, E);
+      return bp_pow(10.0, E);
     }
   }
   int i = nblock - 1;
   while (i > 0 && !(logg >= n0 + 0.5 * i)) i--;
   const double n = n0 + 0.5 * i;
   const double E = row[i].k + 2.0 * (logg - n) * (row[i + 1].k - row[i].k);
-  return std::pow(10.0, E);
+  return bp_pow(10.0, E);
 }
 
 double rho_ph_z01(double logg, double x) { return rho_fit(0, logg, x); }
@@ -61,8 +62,8 @@ double rho_ph_z14(double logg, double x) { return rho_fit(13, logg, x); }
 double rho_ph_z15(double logg, double x) { return rho_fit(14, logg, x); }
 
 double rho_ph_Z(double M, double R, double Teff) {
-  const double logg = std::log10(27542.29 * M / (R * R));
-  const double x = std::log10(Teff);
+  const double logg = bp_log10(27542.29 * M / (R * R));
+  const double x = bp_log10(Teff);
   // Bracket from the top: the first lower node (z14 down to z02) below ZZ; else z01, z02.
   int k = 0;
   for (int j = RHOPH_NFIT - 2; j >= 1; j--) {

@@ -11,6 +11,7 @@
 #include "numerics/interp.h"
 #include "numerics/random.h"
 #include "run/log.h"
+#include "numerics/elemfn.h"
 
 namespace {
 constexpr double SAFETY = 0.9;
@@ -50,13 +51,13 @@ double scaled_error(const double* yerr, const double* yscal, int n, double eps) 
 
 // Step after a rejection: never below a tenth of the rejected step in magnitude.
 double shrink(double h, double errmax) {
-  const double htemp = SAFETY * h * std::pow(errmax, PSHRNK);
+  const double htemp = SAFETY * h * bp_pow(errmax, PSHRNK);
   if (h >= 0.0) return htemp > 0.1 * h ? htemp : 0.1 * h;
   return htemp < 0.1 * h ? htemp : 0.1 * h;
 }
 
 double next_step(double h, double errmax) {
-  if (errmax > ERRCON) return SAFETY * h * std::pow(errmax, PGROW);
+  if (errmax > ERRCON) return SAFETY * h * bp_pow(errmax, PGROW);
   return 5.0 * h;
 }
 

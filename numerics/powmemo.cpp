@@ -2,13 +2,14 @@
 #include "numerics/powmemo.h"
 
 #include <cmath>
+#include "numerics/elemfn.h"
 
 powm_slot powm_table[1 << POWM_BITS];
 
 // Out of line so that the exponent is never a constant here: the library computes every
 // power, as it does where the formulae call it directly.
 __attribute__((noinline)) double powm_fill(double x, double y, powm_slot& s) {
-  const double r = std::pow(x, y);
+  const double r = bp_pow(x, y);
   std::memcpy(&s.x, &x, sizeof s.x);
   std::memcpy(&s.y, &y, sizeof s.y);
   s.r = r;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include "numerics/elemfn.h"
 
 constexpr int POWM_BITS = 13;
 
@@ -24,8 +25,8 @@ double powm_fill(double x, double y, powm_slot& s);
 inline double powm(double x, double y) {
   // Where the compiler itself evaluates the power (both operands known while compiling, or a
   // square), it must keep doing so: its value may differ from the library's in the last bit.
-  if (__builtin_constant_p(y) && (y == 2.0 || y == 1.0 || y == 0.0 || y == -1.0)) return std::pow(x, y);
-  if (__builtin_constant_p(x) && __builtin_constant_p(y)) return std::pow(x, y);
+  if (__builtin_constant_p(y) && (y == 2.0 || y == 1.0 || y == 0.0 || y == -1.0)) return bp_pow(x, y);
+  if (__builtin_constant_p(x) && __builtin_constant_p(y)) return bp_pow(x, y);
   std::uint64_t bx, by;
   std::memcpy(&bx, &x, sizeof bx);
   std::memcpy(&by, &y, sizeof by);

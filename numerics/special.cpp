@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "numerics/fatal.h"
+#include "numerics/elemfn.h"
 
 namespace {
 constexpr int ITMAX = 100;
@@ -15,11 +16,11 @@ constexpr double FPMIN = 1e-30;
 
 double ln_gamma(double x) {
   double t = x + 5.5;
-  t = t - (x + 0.5) * std::log(t);
+  t = t - (x + 0.5) * bp_log(t);
   const double s = 1.000000000190015 + 76.18009172947146 / (x + 1) - 86.50532032941678 / (x + 2) +
                    24.01409824083091 / (x + 3) - 1.231739572450155 / (x + 4) +
                    0.001208650973866179 / (x + 5) - 5.395239384953e-6 / (x + 6);
-  return std::log(2.5066282746310007 * s / x) - t;
+  return bp_log(2.5066282746310007 * s / x) - t;
 }
 
 void gser(double* gamser, double a, double x, double* gln) {
@@ -37,7 +38,7 @@ void gser(double* gamser, double a, double x, double* gln) {
     del = del * x / ap;
     sum = sum + del;
     if (std::fabs(del) < EPS * std::fabs(sum)) {
-      *gamser = sum * std::exp(-x + a * std::log(x) - *gln);
+      *gamser = sum * bp_exp(-x + a * bp_log(x) - *gln);
       return;
     }
   }
@@ -64,7 +65,7 @@ void gcf(double* gammcf, double a, double x, double* gln) {
     if (std::fabs(del - 1.0) < EPS) break;
   }
   if (i > ITMAX) num_fatal("a too large, ITMAX too small in gcf");
-  *gammcf = std::exp(-x + a * std::log(x) - *gln) * h;
+  *gammcf = bp_exp(-x + a * bp_log(x) - *gln) * h;
 }
 
 double gammp(double a, double x) {

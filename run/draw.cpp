@@ -13,6 +13,7 @@
 #include "run/log.h"
 #include "run/params.h"
 #include "star/zams.h"
+#include "numerics/elemfn.h"
 
 static constexpr double G_day = 2938.408721;  // Rsun^3 Msun^-1 day^-2
 static constexpr double PI = 3.1415926536;
@@ -37,10 +38,10 @@ double get_flat_phase(double a, double b) { return get_flat(a, b); }
 double get_flat_kick(double a, double b) { return get_flat(a, b); }
 
 double get_logflat(double a, double b) {
-  const double la = std::log10(a);
-  const double lb = std::log10(b);
+  const double la = bp_log10(a);
+  const double lb = bp_log10(b);
   const double u = uni();
-  return std::pow(10.0, la + u * std::fabs(lb - la));
+  return bp_pow(10.0, la + u * std::fabs(lb - la));
 }
 
 double get_logflat3(double a, double b, double c, double d, double p1, double p2) {
@@ -56,8 +57,8 @@ double get_logflat3(double a, double b, double c, double d, double p1, double p2
     lo = c;
     hi = d;
   }
-  const double x = get_flat(std::log10(lo), std::log10(hi));
-  return std::pow(10.0, x);
+  const double x = get_flat(bp_log10(lo), bp_log10(hi));
+  return bp_pow(10.0, x);
 }
 
 double get_ecc_thermal(double) {
@@ -70,8 +71,8 @@ double get_SS(double a, double b, double Ex) {
   if (std::fabs(Ex + 1.0) < 1e-10) err_line_nf("error: in get_SS() wrong integration for exponent Ex=-1.0!!!");
   const double d = Ex + 1.0;
   const double u = uni();
-  const double ad = std::pow(a, d);
-  return std::pow(ad + u * (std::pow(b, d) - ad), 1.0 / d);
+  const double ad = bp_pow(a, d);
+  return bp_pow(ad + u * (bp_pow(b, d) - ad), 1.0 / d);
 }
 
 // Initial-mass function: M^-1.3 on [0.08, 0.5], M^-2.2 on [0.5, 1], M^Sal above 1, continuous.
@@ -82,11 +83,11 @@ double get_M(double Mmin, double Mmax) {
 
   const double m03 = -3.3333333333333335;  // -1/0.3
   const double m12 = -0.8333333333333334;  // -1/1.2
-  const double k = std::pow(0.5, -1.3) / std::pow(0.5, -2.2);
-  const double I1 = (std::pow(0.5, -0.3) - std::pow(0.08, -0.3)) * m03;
-  const double I2 = (1.0 - std::pow(0.5, -1.2)) * m12;
+  const double k = bp_pow(0.5, -1.3) / bp_pow(0.5, -2.2);
+  const double I1 = (bp_pow(0.5, -0.3) - bp_pow(0.08, -0.3)) * m03;
+  const double I2 = (1.0 - bp_pow(0.5, -1.2)) * m12;
   const double s = Sal + 1.0;
-  const double I3 = (std::pow(Mmax, s) - 1.0) / s;
+  const double I3 = (bp_pow(Mmax, s) - 1.0) / s;
   const double A = 1.0 / (I1 + k * I2 + k * I3);
   const double p1 = A * I1;
   const double p2 = A * k * I2;
@@ -95,11 +96,11 @@ double get_M(double Mmin, double Mmax) {
   do {
     const double u = uni();
     if (u <= p1)
-      M = std::pow(std::pow(0.08, -0.3) - 0.3 * u / A, m03);
+      M = bp_pow(bp_pow(0.08, -0.3) - 0.3 * u / A, m03);
     else if (u <= p1 + p2)
-      M = std::pow(std::pow(0.5, -1.2) - 1.2 * (u - p1) / (A * k), m12);
+      M = bp_pow(bp_pow(0.5, -1.2) - 1.2 * (u - p1) / (A * k), m12);
     else
-      M = std::pow((u - p1 - p2) * s / (A * k) + 1.0, 1.0 / s);
+      M = bp_pow((u - p1 - p2) * s / (A * k) + 1.0, 1.0 / s);
   } while (M < Mmin);
   return M;
 }
@@ -178,10 +179,10 @@ double get_q_mix(double M1, double a, double b, double c, double mean, double si
 double spin_zams(double M, double R) {
   double v;
   if (M <= 6.34)
-    v = 10.0 * std::pow(M, 0.0354);
+    v = 10.0 * bp_pow(M, 0.0354);
   else
-    v = 13.4 * std::pow(M, -0.12);
-  v = v / (std::pow(M, -7.95) + 0.0389);  // equatorial speed, km/s
+    v = 13.4 * bp_pow(M, -0.12);
+  v = v / (bp_pow(M, -7.95) + 0.0389);  // equatorial speed, km/s
   return v * 45350000.0 / R;
 }
 
@@ -190,8 +191,8 @@ double get_q2(double a, double b) {
   if (a < 1e-10) a = 1e-6;
   const double d = 0.0 + 1.0;
   const double u = uni();
-  const double ad = std::pow(a, d);
-  return std::pow(ad + u * (std::pow(b, d) - ad), 1.0 / d);
+  const double ad = bp_pow(a, d);
+  return bp_pow(ad + u * (bp_pow(b, d) - ad), 1.0 / d);
 }
 
 // Flat mass ratio on [qmin, 1] as two segments of exponent 0 joined at 0.2: one draw.
@@ -217,7 +218,7 @@ double get_gauss(double mean, double sigma) {
   return mean + std::sqrt(2.0) * sigma * z;
 }
 
-double spin_zams_old(double M, double R) { return 330.0 * std::pow(M, 3.3) / (15.0 + std::pow(M, 3.45)) * 45350000.0 / R; }
+double spin_zams_old(double M, double R) { return 330.0 * bp_pow(M, 3.3) / (15.0 + bp_pow(M, 3.45)) * 45350000.0 / R; }
 
 // Mass pair of the sets with a mass loop (0, 1, 6): M1 from the IMF, q by the set's law.
 static void masses_imf(int set, double& M1, double& M2) {
@@ -298,7 +299,7 @@ sys_rec draw_system(int argc, const char* const* argv) {
           masses_imf(SS, M1, M2);
           e = get_SS(0.0, 0.9, -0.42);
           const double logP = get_SS(0.15, SS == 1 ? 5.5 : 7.5, -0.55);
-          P = std::pow(10.0, logP);
+          P = bp_pow(10.0, logP);
           if (SS == 6 && P >= 3000.0) {
             do {
               const double q = get_SS(0.08 / M1, 1.0, -0.5);
@@ -312,15 +313,15 @@ sys_rec draw_system(int argc, const char* const* argv) {
           const double q = get_flat_q(0.02, 0.2);
           M2 = q * M1;
           e = get_gauss_trunc(0.537, 0.277, 0.0, 0.95);
-          const double x = get_gauss_trunc(std::log(0.135), 1.862, std::log(1e-4), std::log(100.0));
-          a = std::pow(E_NUM, x) / AU_RSUN;
+          const double x = get_gauss_trunc(bp_log(0.135), 1.862, bp_log(1e-4), bp_log(100.0));
+          a = bp_pow(E_NUM, x) / AU_RSUN;
           break;
         }
         case 3: {
           masses_massive(3, M1, M2);
           e = get_line(0.424, 0.07, 0.99);
-          const double x = get_gauss_trunc(std::log(0.187), 1.613, std::log(0.0028), std::log(78.653));
-          a = std::pow(E_NUM, x) / AU_RSUN;
+          const double x = get_gauss_trunc(bp_log(0.187), 1.613, bp_log(0.0028), bp_log(78.653));
+          a = bp_pow(E_NUM, x) / AU_RSUN;
           break;
         }
         case 4: {
@@ -346,7 +347,7 @@ sys_rec draw_system(int argc, const char* const* argv) {
     if (imf_set && !args4 && std::fabs(e - 1.0) < 1e-6) e = 0.999999;
     R1 = Rzamsf(M1);
     R2 = Rzamsf(M2);
-    if ((SS == 1 || SS == 6) && !args4) a = std::pow(P * P * G_day * (M1 + M2) / FOURPI2, 1.0 / 3.0);
+    if ((SS == 1 || SS == 6) && !args4) a = bp_pow(P * P * G_day * (M1 + M2) / FOURPI2, 1.0 / 3.0);
 
     w1 = spin_zams(M1, R1);
     w2 = spin_zams(M2, R2);
@@ -358,7 +359,7 @@ sys_rec draw_system(int argc, const char* const* argv) {
     // Short periods are tidally locked and circular at birth.
     if (imf_set && P < 4.3) {
       e = 0.0;
-      w1 = std::sqrt(G_day * (DAYS_MYR * DAYS_MYR) * (M1 + M2)) * std::pow(a, -1.5);
+      w1 = std::sqrt(G_day * (DAYS_MYR * DAYS_MYR) * (M1 + M2)) * bp_pow(a, -1.5);
       w2 = w1;
     }
   } else {

@@ -13,6 +13,7 @@
 #include "numerics/random.h"
 #include "run/params.h"
 #include "run/runstate.h"
+#include "numerics/elemfn.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void ulx_lum(double Mdot, double Ma, int Kd, int Ka, double aspin, double& L, do
   const double ME = dMeddf_m(Ma, Kd);
   const double mdot = Mdot / ME;
   if (Mdot > ME) {
-    L = Leddf(Ma, Ka) * (1.0 + std::log(mdot));
+    L = Leddf(Ma, Ka) * (1.0 + bp_log(mdot));
   } else {
     double eta = 0.0;
     if (Ka == K_NS) {

@@ -14,6 +14,7 @@
 #include "star/fmemo.h"
 #include "star/giant.h"
 #include "star/zconst.h"
+#include "numerics/elemfn.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ double Lbagbf(double M) {
   if (M >= MHeF) return Lbagb_hi(M);
   const double Lhi = Lbagb_hi(MHeF);
   const double alpha3 = (b(29) * powm(MHeF, b(30)) - Lhi) / Lhi;
-  return b(29) * powm(M, b(30)) / (1 + alpha3 * std::exp(15 * (M - MHeF)));
+  return b(29) * powm(M, b(30)) / (1 + alpha3 * bp_exp(15 * (M - MHeF)));
 }
 
 double Ragbf(double M, double L) {
@@ -167,6 +168,6 @@ double Mctp3duf(double M, double t) {
 
 double Mcsnf(double x, double y) { return std::max(std::max(MCh, 0.773 * x - 0.35), 1.05 * y); }
 
-double Mupf() { return powm((std::pow(1.6, 4) - b(38)) / b(36), 1 / b(37)); }
+double Mupf() { return powm((bp_pow(1.6, 4) - b(38)) / b(36), 1 / b(37)); }
 
-double Mecf() { return powm((std::pow(2.25, 4) - b(38)) / b(36), 1 / b(37)); }
+double Mecf() { return powm((bp_pow(2.25, 4) - b(38)) / b(36), 1 / b(37)); }

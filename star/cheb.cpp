@@ -18,6 +18,7 @@
 #include "star/modstate.h"
 #include "star/zams.h"
 #include "star/zconst.h"
+#include "numerics/elemfn.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ double clampw(double v) { return clamp_nan(v, 0.4, 2.5); }
 // the metallicities the fits were made for) has no real root: the term is taken as 0, as the
 // guarded roots of the same formulae do, and an error line is written.
 double root3_log(double ratio, double M0, double M) {
-  const double lg = std::log(ratio);
+  const double lg = bp_log(ratio);
   if (!(lg >= 0)) {
     err_line("error: function LRchebf(): logarithm of a radius ratio below 0 under a cube root, "
              "taken as 0: M0 = %g, M = %g: iidd: %lld\n", M0, M, iidd_old);
@@ -51,7 +52,7 @@ double root3_log(double ratio, double M0, double M) {
 
 // A radius that starts at R0 exp(A^3) for s = 0 and reaches Rx at s = 1.
 double loopR(double Rx, double R0, double s, double A, double M0, double M) {
-  return R0 * std::exp(powm(std::fabs(root3_log(Rx / R0, M0, M) * s + (s - 1) * A), 3));
+  return R0 * bp_exp(powm(std::fabs(root3_log(Rx / R0, M0, M) * s + (s - 1) * A), 3));
 }
 
 // num / den for a phase fraction; a zero den (a blue loop or pre-loop stretch of no length)
@@ -78,7 +79,7 @@ double Lheif(double M) {
   } else {
     const double Lhi = Lhei_hi(MHeF);
     const double alpha1 = (b(9) * powm(MHeF, b(10)) - Lhi) / Lhi;
-    v = b(9) * powm(M, b(10)) / (1 + alpha1 * std::exp(15 * (M - MHeF)));
+    v = b(9) * powm(M, b(10)) / (1 + alpha1 * bp_exp(15 * (M - MHeF)));
   }
   fmemo_keep(memo, M, 0.0, v);
   return v;
@@ -119,7 +120,7 @@ double Lzahbf(double M, double Mc) {
     const double Lmin = Lminhef(MHeF);
     const double alpha2 = (b(18) + Lzhe - Lmin) / (Lmin - Lzhe);
     return Lzhe + (1 + b(20)) / (1 + b(20) * powm(mu, 1.647903)) * b(18) * powm(mu, b(19)) /
-                      (1 + alpha2 * std::exp(15 * (M - MHeF)));
+                      (1 + alpha2 * bp_exp(15 * (M - MHeF)));
   }
   if (M <= MFGB + 1e-10) return Lminhef(M);
   // No horizontal branch above MFGB; the minimum luminosity of the burning phase continues the
@@ -163,7 +164,7 @@ static double thef_given(double M, double Mc) {
                     (b(44) + powm(MHeF, 5));
   const double alpha4 = (tF - b(39)) / b(39);
   return (b(39) + (themsf(Mc) - b(39)) * powm(1 - mu, b(40))) *
-         (1 + alpha4 * std::exp(15 * (M - MHeF)));
+         (1 + alpha4 * bp_exp(15 * (M - MHeF)));
 }
 
 double thef(double M) {
@@ -203,7 +204,7 @@ double taublf(double M) {
     const double r = MHeF / MFGB;
     const double x = M / MFGB;
     v = b(45) * powm(x, 0.4805428) +
-        (1 - b(45) * powm(r, 0.4805428)) * powm(std::max(std::log10(x) / std::log10(r), 1e-12), b(46));
+        (1 - b(45) * powm(r, 0.4805428)) * powm(std::max(bp_log10(x) / bp_log10(r), 1e-12), b(46));
   } else {
     v = (1 - b(47)) * fblf(M) / fblf(MFGB);
   }
@@ -227,7 +228,7 @@ int LRchebf(double M, double t, double& R, double& L, double& Mc) {
     const double RZA = Rzahbf(M, Mc);
     const double Rm = Rminhe_lowf(M, LZA);
     const double w = clampw(Rm / RZA);
-    const double A = RZA > Rm ? powm(std::log(RZA / Rm), 1.0 / 3.0) : 0;
+    const double A = RZA > Rm ? powm(bp_log(RZA / Rm), 1.0 / 3.0) : 0;
     const double R0 = std::min(RZA, Rm);
     R = loopR(Ragbf(M, LBA), R0, tau, A, M0, M);
     L = LZA * powm(LBA / LZA, powm(tau, w));
@@ -237,7 +238,7 @@ int LRchebf(double M, double t, double& R, double& L, double& Mc) {
     const double LH = Lheif(M0);
     const double Rx = std::min(Rminhef(M0), Ragbf(M, LH));
     const double Ry =
-        M0 <= 12 ? Rx * powm(Rgbf(M, LH) / Rx, std::log(M0 / 12) / std::log(MFGB / 12)) : Rx;
+        M0 <= 12 ? Rx * powm(Rgbf(M, LH) / Rx, bp_log(M0 / 12) / bp_log(MFGB / 12)) : Rx;
     const double w = clampw(Rx / Ry);
     const double LBA = Lbagbf(M0);
     L = LH * powm(LBA / LH, powm(tau, w));
@@ -262,7 +263,7 @@ int LRchebf(double M, double t, double& R, double& L, double& Mc) {
       const double Rg = Rgbf(M, Lm);
       const double Rh = Rminhef(M);
       const double w = clampw(Rh / Rg);
-      const double D = Rg > Rh ? powm(std::log(Rg / Rh), 1.0 / 3.0) : 0;
+      const double D = Rg > Rh ? powm(bp_log(Rg / Rh), 1.0 / 3.0) : 0;
       const double R0 = std::min(Rg, Rh);
       // A blue loop of no length (tau_bl = 0, e.g. near MFGB at Z about 0.036 and above) is over
       // as soon as it starts: s = 1, the base of the AGB.

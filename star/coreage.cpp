@@ -18,6 +18,7 @@
 #include "star/remnant.h"
 #include "star/zams.h"
 #include "star/zconst.h"
+#include "numerics/elemfn.h"
 
 namespace {
 
@@ -162,8 +163,8 @@ int perturbf(double M, double Mc, double& L, double& R, double age, int K, pertu
     }
   } else if (K == 4) {
     const double tau = (age - theif(M0)) / thef(M0);
-    const double beta = std::max(0.0, 0.4 - 0.22 * std::log10(Mc));
-    Lc = Lzhef(Mc) * (1 + 0.45 * tau + std::max(0.0, 0.85 - 0.08 * Mc) * std::pow(tau, 2));
+    const double beta = std::max(0.0, 0.4 - 0.22 * bp_log10(Mc));
+    Lc = Lzhef(Mc) * (1 + 0.45 * tau + std::max(0.0, 0.85 - 0.08 * Mc) * bp_pow(tau, 2));
     Rc = Rzhef(Mc) * (1 + beta * tau - beta * powm(tau, 6));
   } else if (K == 5) {
     const double MHe = Mcbagbf(M0);
@@ -190,7 +191,7 @@ int perturbf(double M, double Mc, double& L, double& R, double age, int K, pertu
     r = 0;
   } else {
     const double xc = powm(mu / c, 3);  // enters r twice
-    r = (1 + powm(c, 3)) * xc * powm(mu, 0.1 / std::log(R / Rc)) / (1 + xc);
+    r = (1 + powm(c, 3)) * xc * powm(mu, 0.1 / bp_log(R / Rc)) / (1 + xc);
   }
   const perturb_lum d{1, core, Mcore, Lc, mu, bb};
   if (defer != nullptr) *defer = d;

@@ -14,6 +14,7 @@
 #include "star/modstate.h"
 #include "star/remnant.h"
 #include "star/zams.h"
+#include "numerics/elemfn.h"
 
 std::uint64_t fmemo_gen = 0;
 
@@ -63,7 +64,7 @@ star_rec teff_floor(star_rec star) {
     star.Lhot = star.L;
     return star;
   }
-  const double logT = std::log10(Tefff(star.L, star.R));
+  const double logT = bp_log10(Tefff(star.L, star.R));
   double lim;
   if (star.M > 60.0)
     lim = 3.7;

@@ -18,6 +18,7 @@
 #include "star/fmemo.h"
 #include "star/zams.h"
 #include "star/zconst.h"
+#include "numerics/elemfn.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ double Dgbf(double M) {
   static fmemo<double, 2> memo;
   double v;
   if (fmemo_find(memo, M, 0.0, v)) return v;
-  const double D0 = 5.37 + 0.135 * std::log10(ZZ / 0.02);
+  const double D0 = 5.37 + 0.135 * bp_log10(ZZ / 0.02);
   double d;
   if (M <= 2) {
     d = D0;
@@ -279,7 +280,7 @@ double Rehgf(double M, double M0) {
   // No blue loop: the gap ends on the AGB track. Where tau_bl has no value (NaN) the
   // comparison fails and the blue-loop radius is taken.
   if (std::fabs(taublf(M0)) < 1e-10) return RA;
-  if (M0 <= 12) return RmHe * powm(Rgbf(M, LHeI) / RmHe, std::log(M0 / 12) / std::log(MFGB / 12));
+  if (M0 <= 12) return RmHe * powm(Rgbf(M, LHeI) / RmHe, bp_log(M0 / 12) / bp_log(MFGB / 12));
   return std::min(RA, RmHe);
 }
 

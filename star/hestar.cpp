@@ -11,6 +11,7 @@
 #include "star/agb.h"
 #include "star/fmemo.h"
 #include "star/giant.h"
+#include "numerics/elemfn.h"
 
 namespace {
 
@@ -75,12 +76,12 @@ double themsf(double M) {
 
 double Lhemsf(double M, double t) {
   const double tau = t / themsf(M);
-  return Lzhef(M) * (1 + 0.45 * tau + std::max(0.0, 0.85 - 0.08 * M) * std::pow(tau, 2));
+  return Lzhef(M) * (1 + 0.45 * tau + std::max(0.0, 0.85 - 0.08 * M) * bp_pow(tau, 2));
 }
 
 double Rhemsf(double M, double t) {
   const double tau = t / themsf(M);
-  const double beta = std::max(0.0, 0.4 - 0.22 * std::log10(M));
+  const double beta = std::max(0.0, 0.4 - 0.22 * bp_log10(M));
   return Rzhef(M) * (1 + beta * tau - beta * powm(tau, 6));
 }
 
@@ -131,7 +132,7 @@ double thegbf(double M, double Mc) {
 double Rhegf(double M, double L, double Lthe, double Rzhe, int& K) {
   const double lambda = 500 * (2 + powm(M, 5)) / powm(M, 2.5);
   const double R1 =
-      Rzhe * powm(L / Lthe, 0.2) + 0.02 * (std::exp(L / lambda) - std::exp(Lthe / lambda));
+      Rzhe * powm(L / Lthe, 0.2) + 0.02 * (bp_exp(L / lambda) - bp_exp(Lthe / lambda));
   const double R2 = 0.08 * powm(L, 0.75);
   if (R1 < R2) {
     K = 8;

@@ -14,6 +14,7 @@
 #include "run/sncount.h"
 #include "star/agb.h"
 #include "star/modstate.h"
+#include "numerics/elemfn.h"
 
 namespace {
 
@@ -296,7 +297,7 @@ double Rwdf(double M, int K) {
   // Outside 0 < M < MCh the mass-radius relation has no real value: take the neutron-star
   // radius, the floor it never goes below.
   if (!(M > 0.0 && M < MCh)) return Rnsf();
-  double g = (K == 16) ? std::pow(1.7, 5.0 / 3.0) : 1.0;
+  double g = (K == 16) ? bp_pow(1.7, 5.0 / 3.0) : 1.0;
   double r = 0.0115 * g * std::sqrt(powm(MCh / M, 2.0 / 3.0) - powm(M / MCh, 2.0 / 3.0));
   return (r > Rnsf()) ? r : Rnsf();
 }

@@ -11,6 +11,7 @@
 #include "run/params.h"
 #include "star/evolve.h"
 #include "star/modstate.h"
+#include "numerics/elemfn.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ double termN(double M, double L, double R, int K) {
 double termG(double M, double L, double R, int K) {
   double G = kReimers * 4e-13 * L * R / M;
   if (K == 5 || K == 6) {
-    double P0 = powm(10.0, 1.94 * std::log10(R) - 0.9 * std::log10(M) - 2.07);
+    double P0 = powm(10.0, 1.94 * bp_log10(R) - 0.9 * bp_log10(M) - 2.07);
     if (P0 > 2000.0) P0 = 2000.0;
     double dm = M - 2.5;
     if (dm < 0.0) dm = 0.0;
@@ -123,16 +124,16 @@ double windf2(double M, double L, double R, double Mc, int K) {
       // Exactly at 25000 K the cool side is taken, as over the plateau just below it.
       if (Teff <= 25000.0) {
         if (Teff > 22500.0) Teff = 22500.0;
-        double lg = -6.688 + 2.21 * std::log10(L / 1e5) - 1.339 * std::log10(M / 30.0) -
-                    1.601 * std::log10(0.65) + 1.07 * std::log10(Teff / 20000.0) +
-                    0.85 * std::log10(ZZ / 0.02);
+        double lg = -6.688 + 2.21 * bp_log10(L / 1e5) - 1.339 * bp_log10(M / 30.0) -
+                    1.601 * bp_log10(0.65) + 1.07 * bp_log10(Teff / 20000.0) +
+                    0.85 * bp_log10(ZZ / 0.02);
         rate = powm(10.0, lg);
       } else {
         if (Teff < 27500.0) Teff = 27500.0;
         if (Teff > 50000.0) Teff = 50000.0;
-        double y = std::log10(Teff / 40000.0);
-        double lg = -6.697 + 2.194 * std::log10(L / 1e5) - 1.313 * std::log10(M / 30.0) -
-                    1.226 * std::log10(1.3) + 0.933 * y - 10.92 * (y * y) + 0.85 * std::log10(ZZ / 0.02);
+        double y = bp_log10(Teff / 40000.0);
+        double lg = -6.697 + 2.194 * bp_log10(L / 1e5) - 1.313 * bp_log10(M / 30.0) -
+                    1.226 * bp_log10(1.3) + 0.933 * y - 10.92 * (y * y) + 0.85 * bp_log10(ZZ / 0.02);
         rate = powm(10.0, lg);
       }
     } else {

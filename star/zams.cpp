@@ -13,6 +13,7 @@
 #include "star/evolve.h"
 #include "star/fmemo.h"
 #include "star/zconst.h"
+#include "numerics/elemfn.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ double quartic(const double* c, double z) {
   return c[0] + c[1] * z + c[2] * z2 + c[3] * z3 + c[4] * z4;
 }
 
-double zeta_of_Z() { return std::log10(ZZ / 0.02); }
+double zeta_of_Z() { return bp_log10(ZZ / 0.02); }
 
 // x clamped to [lo, hi]: max(lo, min(hi, x)).
 double clamp_to(double x, double lo, double hi) { return std::max(lo, std::min(hi, x)); }
@@ -131,7 +132,7 @@ double alpha_R(const double* a, double M) {
 
 // Also taken at the fixed masses 2 and 16, where the compiler evaluates m^3.5 itself.
 double betaR_fit(const double* a, double m) {
-  return a[69] * std::pow(m, 3.5) / (a[70] + powm(m, a[71]));
+  return a[69] * bp_pow(m, 3.5) / (a[70] + powm(m, a[71]));
 }
 
 // beta_R(M) = beta' - 1. The first ramp is divided by a74 - 1.06 (not a74 - 1), as fitted.
@@ -205,7 +206,7 @@ double Rzamsf(double M) {
   const double e85 = quartic(RZ_COEF[7], z), e195 = quartic(RZ_COEF[8], z);
   return (d25 * powm(M, 2.5) + d65 * powm(M, 6.5) + d11 * powm(M, 11.0) +
           d19 * powm(M, 19.0) + d195 * powm(M, 19.5)) /
-         (e0 + e2 * std::pow(M, 2.0) + e85 * powm(M, 8.5) + powm(M, 18.5) +
+         (e0 + e2 * bp_pow(M, 2.0) + e85 * powm(M, 8.5) + powm(M, 18.5) +
           e195 * powm(M, 19.5));
 }
 
@@ -215,7 +216,7 @@ double tbgbf(double M) {
   if (fmemo_find(memo, M, 0.0, v)) return v;
   const double* a = zcoef_ms;
   v = (a[1] + a[2] * powm(M, 4.0) + a[3] * powm(M, 5.5) + powm(M, 7.0)) /
-      (a[4] * std::pow(M, 2.0) + a[5] * powm(M, 7.0));
+      (a[4] * bp_pow(M, 2.0) + a[5] * powm(M, 7.0));
   fmemo_keep(memo, M, 0.0, v);
   return v;
 }
@@ -308,8 +309,8 @@ double Lmsf(double M, double t) {
   const double alpha = alpha_L(a, M), beta = beta_L(a, M), eta = eta_L(M);
   const double dL = hook_L(a, M);
   const double lg = alpha * tau + beta * powm(tau, eta) +
-                    (std::log10(LT / LZ) - alpha - beta) * std::pow(tau, 2.0) -
-                    dL * (std::pow(tau1, 2.0) - std::pow(tau2, 2.0));
+                    (bp_log10(LT / LZ) - alpha - beta) * bp_pow(tau, 2.0) -
+                    dL * (bp_pow(tau1, 2.0) - bp_pow(tau2, 2.0));
   return LZ * powm(10.0, lg);
 }
 
@@ -324,7 +325,7 @@ double Rmsf(double M, double t) {
   const double alpha = alpha_R(a, M), beta = beta_R(a, M), gamma = gamma_R(a, M);
   const double dR = hook_R(a, M);
   const double lg = alpha * tau + beta * powm(tau, 10.0) + gamma * powm(tau, 40.0) +
-                    (std::log10(RT / RZ) - alpha - beta - gamma) * powm(tau, 3.0) -
+                    (bp_log10(RT / RZ) - alpha - beta - gamma) * powm(tau, 3.0) -
                     dR * (powm(tau1, 3.0) - powm(tau2, 3.0));
   double R = RZ * powm(10.0, lg);
   if (M < 0.1) {

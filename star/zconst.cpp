@@ -8,6 +8,7 @@
 
 #include "run/log.h"
 #include "run/params.h"
+#include "numerics/elemfn.h"
 
 double Mhook = 0.0;
 double MHeF = 0.0;
@@ -167,7 +168,7 @@ constexpr double B_POLY[58][6] = {
     {1.110866, 0.9623856, 2.735487, 2.445602, 0.8826352, 0.1140142},          // b57
 };
 
-double zeta_of_Z() { return std::log10(ZZ / 0.02); }
+double zeta_of_Z() { return bp_log10(ZZ / 0.02); }
 
 // c0 + c1 zeta + c2 zeta^2 + c3 zeta^3 + c4 zeta^4 (+ c5 zeta^5), term by term.
 double poly_a(int n, double z) {
@@ -192,7 +193,7 @@ double pos_pow(const char* set, int n, double base, double p) {
              set, n, base, p, ZZ);
     return 0.0;
   }
-  return std::pow(base, p);
+  return bp_pow(base, p);
 }
 
 // max(lo, min(hi, v))
@@ -212,13 +213,13 @@ double Mheff() {
 
 double Mfgbf() {
   const double Z = ZZ;
-  return 16.5 * std::pow(Z, 0.06) / (1.0 + std::pow(1e-4 / Z, 1.27));
+  return 16.5 * bp_pow(Z, 0.06) / (1.0 + bp_pow(1e-4 / Z, 1.27));
 }
 
 void set_zcoef_ms() {
   const double Z = ZZ;
   const double z = zeta_of_Z();
-  const double sigma = std::log10(Z);
+  const double sigma = bp_log10(Z);
   double* a = zcoef_ms;
 
   for (int n = 1; n <= 81; ++n) a[n] = poly_a(n, z);
@@ -226,7 +227,7 @@ void set_zcoef_ms() {
   // The rules in the order of the coefficients (a11, a12 scale with a14; a18, a19 with a20).
   a[11] = a[11] * a[14];
   a[12] = a[12] * a[14];
-  a[17] = std::pow(10.0, std::max(0.097 - 0.1072 * (sigma + 3.0),
+  a[17] = bp_pow(10.0, std::max(0.097 - 0.1072 * (sigma + 3.0),
                                   std::max(0.097, std::min(0.1461,
                                                            0.1461 + 0.1237 * (sigma + 2.0)))));
   a[18] = a[18] * a[20];
@@ -263,7 +264,7 @@ void set_zcoef_ms() {
   a[66] = std::max(0.8, std::min(0.8 - 2.0 * z, a[66]));
   a[68] = clamp_to(a[68], 0.9, 1.0);
   if (a[68] > a[66]) {
-    a[64] = a[58] * std::pow(a[66], a[60]) / (a[59] + std::pow(a[66], a[61]));
+    a[64] = a[58] * bp_pow(a[66], a[60]) / (a[59] + bp_pow(a[66], a[61]));
     a[68] = a[66];
   }
 }
@@ -271,36 +272,36 @@ void set_zcoef_ms() {
 void set_zcoef_gb() {
   const double Z = ZZ;
   const double z = zeta_of_Z();
-  const double sigma = std::log10(Z);
+  const double sigma = bp_log10(Z);
   const double rho = z + 1.0;
   double* b = zcoef_gb;
 
   for (int n = 1; n <= 57; ++n) b[n] = poly_b(n, z);
 
   b[1] = std::min(0.54, b[1]);
-  b[2] = std::min(0.4771 - 9329.21 * std::pow(Z, 2.94),
-                  std::max(std::pow(10.0, -4.6739 - 0.9394 * sigma), 55.67 * Z - 0.04167));
-  b[3] = std::pow(10.0, std::max(-0.1451, -2.2794 - 1.5175 * sigma - 0.254 * (sigma * sigma)));
-  if (Z > 0.004) b[3] = std::max(b[3], 0.7307 + 14265.1 * std::pow(Z, 3.395));
+  b[2] = std::min(0.4771 - 9329.21 * bp_pow(Z, 2.94),
+                  std::max(bp_pow(10.0, -4.6739 - 0.9394 * sigma), 55.67 * Z - 0.04167));
+  b[3] = bp_pow(10.0, std::max(-0.1451, -2.2794 - 1.5175 * sigma - 0.254 * (sigma * sigma)));
+  if (Z > 0.004) b[3] = std::max(b[3], 0.7307 + 14265.1 * bp_pow(Z, 3.395));
   b[11] = b[11] * b[11];
   b[13] = b[13] * b[13];
   b[15] = pos_pow("set_zcoef_gb", 15, b[15], b[14]);
-  b[16] = z > -1.0 ? 1.0 - 0.3880523 * std::pow(z + 1.0, 2.862149) : 1.0;
+  b[16] = z > -1.0 ? 1.0 - 0.3880523 * bp_pow(z + 1.0, 2.862149) : 1.0;
   b[17] = pos_pow("set_zcoef_gb", 17, b[17], b[14]);
   b[26] = pos_pow("set_zcoef_gb", 26, b[26], b[25]);
-  b[27] = 5.0 - 0.09138012 * std::pow(Z, -0.3671407);
+  b[27] = 5.0 - 0.09138012 * bp_pow(Z, -0.3671407);
   b[28] = pos_pow("set_zcoef_gb", 28, b[28], 2.0 * b[25]);
   b[31] = pos_pow("set_zcoef_gb", 31, b[31], b[33]);
   b[34] = pos_pow("set_zcoef_gb", 34, b[34], b[33]);
-  b[36] = std::pow(b[36], 4.0);
+  b[36] = bp_pow(b[36], 4.0);
   b[37] = 4.0 * b[37];
-  b[38] = std::pow(b[38], 4.0);
+  b[38] = bp_pow(b[38], 4.0);
   b[40] = std::max(1.0, b[40]);
   b[41] = pos_pow("set_zcoef_gb", 41, b[41], b[42]);
-  b[44] = std::pow(b[44], 5.0);
+  b[44] = bp_pow(b[44], 5.0);
   const double rho2 = rho * rho, rho3 = rho2 * rho;
   b[45] = rho > 0.0 ? 1.0 - (2.47162 * rho - 5.401682 * rho2 + 3.247361 * rho3) : 1.0;
-  b[46] = -(2.214315 - 1.975747 * z) * std::log10(MHeF / MFGB);
+  b[46] = -(2.214315 - 1.975747 * z) * bp_log10(MHeF / MFGB);
   b[47] = 1.127733 * rho + 0.2344416 * rho2 - 0.3793726 * rho3;
-  b[55] = std::min(b[55], 0.99164 - 743.123 * std::pow(Z, 2.83));
+  b[55] = std::min(b[55], 0.99164 - 743.123 * bp_pow(Z, 2.83));
 }
