@@ -176,11 +176,21 @@ inline bool pow_common(std::uint64_t ix, std::uint64_t iy) {
   return ix - 0x0010000000000000ULL < 0x7fe0000000000000ULL &&
          (iy & 0x7fffffffffffffffULL) - 1 < 0x43f0000000000000ULL - 1;
 }
-// Small integer exponent (|y| <= 16) on a base far from the overflow and underflow edges.
-inline bool pow_small_int(double x, double y) {
+// Integer exponents up to 16 in size: x, 1/x and x*x exactly as those operations round, the
+// others in exact double-double products on a base far from the overflow and underflow edges.
+// True with the result in r.
+inline bool pow_int(double x, double y, double& r) {
   const double ay = y < 0 ? -y : y;
+  if (!(ay <= 16.0) || y != static_cast<double>(static_cast<int>(y))) return false;
+  const int n = static_cast<int>(y);
+  if (n == 1 || n == -1 || n == 2) {
+    r = n == 1 ? x : n == -1 ? 1.0 / x : x * x;
+    return true;
+  }
   const double ax = x < 0 ? -x : x;
-  return ay <= 16.0 && ax >= 0x1p-60 && ax <= 0x1p60 && y == static_cast<double>(static_cast<int>(y));
+  if (!(ax >= 0x1p-60 && ax <= 0x1p60)) return false;
+  r = ipow(x, n);
+  return true;
 }
 
 inline double pow_from_log(double lh, double ll, double y, double sign) {
@@ -243,13 +253,11 @@ inline pow_base bp_powlog(double x) {
 inline double bp_powexp(const pow_base& b, double y) {
   double sign = 1.0;
   if (!elf::pow_common(elf::bits_of(b.x), elf::bits_of(y))) {
-    double r;
-    if (elf::pow_special(b.x, y, r, sign)) return r;
+    double rs;
+    if (elf::pow_special(b.x, y, rs, sign)) return rs;
   }
-  if (elf::pow_small_int(b.x, y)) {
-    const int n = static_cast<int>(y);
-    return n == 1 ? b.x : n == -1 ? 1.0 / b.x : elf::ipow(b.x, n);
-  }
+  double r;
+  if (elf::pow_int(b.x, y, r)) return r;
   return elf::pow_from_log(b.lh, b.ll, y, sign);
 }
 
@@ -257,13 +265,11 @@ inline double bp_powexp(const pow_base& b, double y) {
 inline double bp_pow(double x, double y) {
   double sign = 1.0;
   if (!elf::pow_common(elf::bits_of(x), elf::bits_of(y))) {
-    double r;
-    if (elf::pow_special(x, y, r, sign)) return r;
+    double rs;
+    if (elf::pow_special(x, y, rs, sign)) return rs;
   }
-  if (elf::pow_small_int(x, y)) {
-    const int n = static_cast<int>(y);
-    return n == 1 ? x : n == -1 ? 1.0 / x : elf::ipow(x, n);
-  }
+  double r;
+  if (elf::pow_int(x, y, r)) return r;
   double lh, ll;
   elf::log_dd(x < 0 ? -x : x, lh, ll);
   return elf::pow_from_log(lh, ll, y, sign);

@@ -6,8 +6,7 @@
 
 powm_slot powm_table[1 << POWM_BITS];
 
-// Out of line so that the exponent is never a constant here: the library computes every
-// power, as it does where the formulae call it directly.
+// Out of line: the filling is the rare path.
 __attribute__((noinline)) double powm_fill(double x, double y, powm_slot& s) {
   const double r = bp_pow(x, y);
   std::memcpy(&s.x, &x, sizeof s.x);

@@ -1,7 +1,8 @@
 // Remembered powers: the fitting formulae raise the same masses to the same fitted exponents
 // over and over (every sub-step trial and every derivative probe of a star of fixed initial
 // mass), so x^y is kept in a direct-mapped table keyed by the exact bits of x and y. A value
-// found is the one the library gave for those bits, so results do not depend on the table.
+// found is the one the own pow (numerics/elemfn.h) gave for those bits, so results do not
+// depend on the table.
 #pragma once
 
 #include <cmath>
@@ -19,12 +20,12 @@ struct powm_slot {
 
 extern powm_slot powm_table[1 << POWM_BITS];
 
-// The library's pow(x, y), remembered in the slot of (x, y).
+// bp_pow(x, y), remembered in the slot of (x, y).
 double powm_fill(double x, double y, powm_slot& s);
 
 inline double powm(double x, double y) {
-  // Where the compiler itself evaluates the power (both operands known while compiling, or a
-  // square), it must keep doing so: its value may differ from the library's in the last bit.
+  // Known exponents whose power is one or no operation, and powers of constants that the
+  // compiler may fold: bp_pow directly (folded or not, the same IEEE operations and bits).
   if (__builtin_constant_p(y) && (y == 2.0 || y == 1.0 || y == 0.0 || y == -1.0)) return bp_pow(x, y);
   if (__builtin_constant_p(x) && __builtin_constant_p(y)) return bp_pow(x, y);
   std::uint64_t bx, by;

@@ -21,6 +21,7 @@
 #include "star/zconst.h"
 #include "support/e2e.h"
 #include "support/fixtures.h"
+#include "numerics/elemfn.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ std::function<double(double)> trunc_normal_cdf(double mean, double sigma, double
 // Power law of density x^Ex on [a, b] (Ex not -1).
 std::function<double(double)> power_cdf(double a, double b, double Ex) {
   const double d = Ex + 1.0;
-  return [=](double x) { return (std::pow(x, d) - std::pow(a, d)) / (std::pow(b, d) - std::pow(a, d)); };
+  return [=](double x) { return (bp_pow(x, d) - bp_pow(a, d)) / (bp_pow(b, d) - bp_pow(a, d)); };
 }
 std::function<double(double)> flat_cdf(double a, double b) {
   return [=](double x) { return (x - a) / (b - a); };
@@ -98,9 +99,9 @@ std::function<double(double)> line_cdf(double slope, double b, double c) {
 std::function<double(double)> imf_cdf(double Mmax, double Sal_) {
   // Unnormalised cumulative masses of the segments, with densities joined continuously.
   const double c1 = 1.0;                           // M^-1.3 on [0.08, 0.5]
-  const double c2 = c1 * std::pow(0.5, -1.3 + 2.2);  // M^-2.2 on [0.5, 1]
+  const double c2 = c1 * bp_pow(0.5, -1.3 + 2.2);  // M^-2.2 on [0.5, 1]
   const double c3 = c2;                            // M^Sal on [1, Mmax], equal at 1
-  auto seg = [](double c, double e, double a, double x) { return c * (std::pow(x, e + 1) - std::pow(a, e + 1)) / (e + 1); };
+  auto seg = [](double c, double e, double a, double x) { return c * (bp_pow(x, e + 1) - bp_pow(a, e + 1)) / (e + 1); };
   const double W1 = seg(c1, -1.3, 0.08, 0.5), W2 = seg(c2, -2.2, 0.5, 1.0), W3 = seg(c3, Sal_, 1.0, Mmax);
   const double W = W1 + W2 + W3;
   return [=](double M) {
@@ -183,14 +184,14 @@ Drawn by_hand(int binary, int ss) {
         d.M2 = q * d.M1;
       } while (d.M2 < Mminb);
       d.e = get_SS(0.0, 0.9, -0.42);
-      P = std::pow(10.0, get_SS(0.15, ss == 1 ? 5.5 : 7.5, -0.55));
+      P = bp_pow(10.0, get_SS(0.15, ss == 1 ? 5.5 : 7.5, -0.55));
       if (ss == 6 && P >= 3000.0) {
         do {
           const double q = get_SS(0.08 / d.M1, 1.0, -0.5);
           d.M2 = q * d.M1;
         } while (d.M2 < Mminb);
       }
-      d.a = std::pow(P * P * G_day * (d.M1 + d.M2) / 39.47841760461396, 1.0 / 3.0);
+      d.a = bp_pow(P * P * G_day * (d.M1 + d.M2) / 39.47841760461396, 1.0 / 3.0);
       break;
     }
     case 2: {
@@ -198,8 +199,8 @@ Drawn by_hand(int binary, int ss) {
       const double q = get_flat(0.02, 0.2);
       d.M2 = q * d.M1;
       d.e = get_gauss_trunc(0.537, 0.277, 0.0, 0.95);
-      const double x = get_gauss_trunc(std::log(0.135), 1.862, std::log(1e-4), std::log(100.0));
-      d.a = std::pow(2.718282, x) / AU;
+      const double x = get_gauss_trunc(bp_log(0.135), 1.862, bp_log(1e-4), bp_log(100.0));
+      d.a = bp_pow(2.718282, x) / AU;
       break;
     }
     case 3: {
@@ -209,8 +210,8 @@ Drawn by_hand(int binary, int ss) {
         d.M2 = q * d.M1;
       } while (!(d.M1 >= 5.0 && d.M1 <= 150.0 && d.M2 >= 3.0));
       d.e = get_line(0.424, 0.07, 0.99);
-      const double x = get_gauss_trunc(std::log(0.187), 1.613, std::log(0.0028), std::log(78.653));
-      d.a = std::pow(2.718282, x) / AU;
+      const double x = get_gauss_trunc(bp_log(0.187), 1.613, bp_log(0.0028), bp_log(78.653));
+      d.a = bp_pow(2.718282, x) / AU;
       break;
     }
     case 4: {
@@ -390,7 +391,7 @@ TEST_F(Draw, ShortGivenPeriodIsLockedAndCircularised) {
     EXPECT_EQ(S.a, a);
     EXPECT_EQ(S.e, c.e);
     if (c.locked) {
-      const double worb = std::sqrt(G_day * (365250000.0 * 365250000.0) * (10.0 + 8.0)) * std::pow(a, -1.5);
+      const double worb = std::sqrt(G_day * (365250000.0 * 365250000.0) * (10.0 + 8.0)) * bp_pow(a, -1.5);
       EXPECT_EQ(S.A.w, worb);  // G x 365250000^2 x (M1 + M2), as written
       EXPECT_EQ(S.B.w, S.A.w);
     } else {
@@ -412,7 +413,7 @@ TEST_F(Draw, WideFloorAboveTheTopSeparationDrawsBetween1e4And1e5) {
   for (const sys_rec& S : sys) {
     ASSERT_GE(S.a, 1e4 * (1 - 1e-12));
     ASSERT_LE(S.a, 1e5 * (1 + 1e-12));
-    la.push_back(std::log10(S.a));
+    la.push_back(bp_log10(S.a));
   }
   EXPECT_LT(ks_distance(la, flat_cdf(4.0, 5.0)), ks_limit(la.size()));
 }
@@ -646,12 +647,12 @@ TEST_F(Draw, ZeroAgeSpinUsesTheLowMassBranchUpTo6p34) {
   struct Case { double M, R; bool low; };
   const Case cases[] = {{1.0, 0.9, true}, {6.34, 2.5, true}, {6.35, 2.5, false}, {40.0, 8.0, false}};
   for (const Case& c : cases) {
-    const double v0 = c.low ? 10.0 * std::pow(c.M, 0.0354) : 13.4 * std::pow(c.M, -0.12);
-    const double want = v0 / (std::pow(c.M, -7.95) + 0.0389) * 45350000.0 / c.R;
+    const double v0 = c.low ? 10.0 * bp_pow(c.M, 0.0354) : 13.4 * bp_pow(c.M, -0.12);
+    const double want = v0 / (bp_pow(c.M, -7.95) + 0.0389) * 45350000.0 / c.R;
     EXPECT_EQ(spin_zams(c.M, c.R), want) << c.M;
   }
   // The two branches differ at the join, so the branch taken at 6.34 shows.
-  EXPECT_GT(std::fabs(13.4 * std::pow(6.34, -0.12) - 10.0 * std::pow(6.34, 0.0354)), 0.01);
+  EXPECT_GT(std::fabs(13.4 * bp_pow(6.34, -0.12) - 10.0 * bp_pow(6.34, 0.0354)), 0.01);
 }
 
 TEST_F(Draw, UniformNamesAreOneOperation) {
@@ -677,9 +678,9 @@ TEST_F(Draw, ThermalEccentricityAndLogFlatSeparation) {
   seed(-41);
   std::vector<double> e, la;
   for (int i = 0; i < 5000; ++i) e.push_back(get_ecc_thermal(0.0));
-  for (int i = 0; i < 5000; ++i) la.push_back(std::log10(get_logflat(20.0, 1e5)));
+  for (int i = 0; i < 5000; ++i) la.push_back(bp_log10(get_logflat(20.0, 1e5)));
   EXPECT_LT(ks_distance(e, [](double x) { return x * x; }), ks_limit(e.size()));
-  EXPECT_LT(ks_distance(la, flat_cdf(std::log10(20.0), 5.0)), ks_limit(la.size()));
+  EXPECT_LT(ks_distance(la, flat_cdf(bp_log10(20.0), 5.0)), ks_limit(la.size()));
 }
 
 TEST_F(Draw, LinearDensityAndTruncatedNormalFollowTheirLaws) {
@@ -714,7 +715,7 @@ TEST_F(Draw, Sets1And6FollowTheirRatioPeriodAndEccentricityLaws) {
     std::vector<double> uq, logP, e;
     for (const sys_rec& S : sys) {
       const double P = period_days(S);
-      logP.push_back(std::log10(P));
+      logP.push_back(bp_log10(P));
       if (P >= 4.3) e.push_back(S.e);  // shorter periods are circularised
       if (c.ss == 1) uq.push_back(flat_cdf(0.1, 1.0)(S.B.M / S.A.M));
       EXPECT_LT(S.e, 0.9 + 1e-12);
@@ -735,12 +736,12 @@ TEST_F(Draw, Set2FollowsItsMassRatioEccentricityAndSeparationLaws) {
     M1.push_back(S.A.M);
     q.push_back(S.B.M / S.A.M);
     e.push_back(S.e);
-    lna.push_back(std::log(S.a * AU) / std::log(2.718282));
+    lna.push_back(bp_log(S.a * AU) / bp_log(2.718282));
   }
   EXPECT_LT(ks_distance(M1, trunc_normal_cdf(101.4, 40.4, 50, 200)), ks_limit(M1.size()));
   EXPECT_LT(ks_distance(q, flat_cdf(0.02, 0.2)), ks_limit(q.size()));
   EXPECT_LT(ks_distance(e, trunc_normal_cdf(0.537, 0.277, 0, 0.95)), ks_limit(e.size()));
-  EXPECT_LT(ks_distance(lna, trunc_normal_cdf(std::log(0.135), 1.862, std::log(1e-4), std::log(100.0))),
+  EXPECT_LT(ks_distance(lna, trunc_normal_cdf(bp_log(0.135), 1.862, bp_log(1e-4), bp_log(100.0))),
             ks_limit(lna.size()));
 }
 
@@ -756,7 +757,7 @@ TEST_F(Draw, Sets3To5KeepTheirMassWindowAndOrbitLaws) {
       ASSERT_GE(S.B.M, 3.0);
       e.push_back(S.e);
       const double aAU = S.a * AU;
-      if (ss == 3) x.push_back(std::log(aAU) / std::log(2.718282));
+      if (ss == 3) x.push_back(bp_log(aAU) / bp_log(2.718282));
       if (ss == 4) x.push_back(aAU);
       if (ss == 5) {
         ASSERT_GE(S.A.M, 9.596);
@@ -768,7 +769,7 @@ TEST_F(Draw, Sets3To5KeepTheirMassWindowAndOrbitLaws) {
     const size_t n = sys.size();
     if (ss == 3) {
       EXPECT_LT(ks_distance(e, line_cdf(0.424, 0.07, 0.99)), ks_limit(n));
-      EXPECT_LT(ks_distance(x, trunc_normal_cdf(std::log(0.187), 1.613, std::log(0.0028), std::log(78.653))),
+      EXPECT_LT(ks_distance(x, trunc_normal_cdf(bp_log(0.187), 1.613, bp_log(0.0028), bp_log(78.653))),
                 ks_limit(n));
     } else if (ss == 4) {
       EXPECT_LT(ks_distance(e, line_cdf(0.076, 0.04, 0.99)), ks_limit(n));
@@ -780,7 +781,7 @@ TEST_F(Draw, Sets3To5KeepTheirMassWindowAndOrbitLaws) {
       // Within its range each separation is log-uniform: log10 a spans [-1, 1], [1, 3], [3, 5].
       std::vector<double> u;
       for (double aAU : x) {
-        const double l = std::log10(aAU);
+        const double l = bp_log10(aAU);
         u.push_back(l <= 1.0 ? (l + 1.0) / 2.0 : l <= 3.0 ? (l - 1.0) / 2.0 : (l - 3.0) / 2.0);
       }
       EXPECT_LT(ks_distance(u, flat_cdf(0.0, 1.0)), ks_limit(n));
@@ -829,17 +830,17 @@ double next_u() { return static_cast<double>(ran_sub(&idum)); }
 
 // The initial-mass function inverted from one draw u, written from its three segments.
 double imf_by_hand(double u, double Mmax) {
-  const double k = std::pow(0.5, -1.3) / std::pow(0.5, -2.2);
-  const double I1 = (std::pow(0.5, -0.3) - std::pow(0.08, -0.3)) * (-3.3333333333333335);
-  const double I2 = (1.0 - std::pow(0.5, -1.2)) * (-0.8333333333333334);
+  const double k = bp_pow(0.5, -1.3) / bp_pow(0.5, -2.2);
+  const double I1 = (bp_pow(0.5, -0.3) - bp_pow(0.08, -0.3)) * (-3.3333333333333335);
+  const double I2 = (1.0 - bp_pow(0.5, -1.2)) * (-0.8333333333333334);
   const double s = Sal + 1.0;
-  const double I3 = (std::pow(Mmax, s) - 1.0) / s;
+  const double I3 = (bp_pow(Mmax, s) - 1.0) / s;
   const double A = 1.0 / (I1 + k * I2 + k * I3);
   const double p1 = A * I1;
   const double p2 = A * k * I2;
-  if (u <= p1) return std::pow(std::pow(0.08, -0.3) - 0.3 * u / A, -3.3333333333333335);
-  if (u <= p1 + p2) return std::pow(std::pow(0.5, -1.2) - 1.2 * (u - p1) / (A * k), -0.8333333333333334);
-  return std::pow((u - p1 - p2) * s / (A * k) + 1.0, 1.0 / s);
+  if (u <= p1) return bp_pow(bp_pow(0.08, -0.3) - 0.3 * u / A, -3.3333333333333335);
+  if (u <= p1 + p2) return bp_pow(bp_pow(0.5, -1.2) - 1.2 * (u - p1) / (A * k), -0.8333333333333334);
+  return bp_pow((u - p1 - p2) * s / (A * k) + 1.0, 1.0 / s);
 }
 
 }  // namespace
@@ -856,8 +857,8 @@ TEST_F(Draw, SamplersComputeTheirFormulaeFromOneWidenedDrawAsWritten) {
       {"get_flat", [] { return get_flat(0.0, 1.0); }, [] { return next_u(); }, 1},
       {"get_logflat", [] { return get_logflat(20.0, 1e5); },
        [] {
-         const double la = std::log10(20.0), lb = std::log10(1e5);
-         return std::pow(10.0, la + next_u() * std::fabs(lb - la));
+         const double la = bp_log10(20.0), lb = bp_log10(1e5);
+         return bp_pow(10.0, la + next_u() * std::fabs(lb - la));
        },
        1},
       {"get_logflat3", [] { return get_logflat3(0.1, 10.0, 1000.0, 100000.0, 0.14, 0.72); },
@@ -865,8 +866,8 @@ TEST_F(Draw, SamplersComputeTheirFormulaeFromOneWidenedDrawAsWritten) {
          const double v = next_u();
          const double lo = 0.14 >= v ? 0.1 : 0.14 + 0.72 >= v ? 10.0 : 1000.0;
          const double hi = 0.14 >= v ? 10.0 : 0.14 + 0.72 >= v ? 1000.0 : 100000.0;
-         const double l = std::log10(lo);
-         return std::pow(10.0, l + next_u() * std::fabs(std::log10(hi) - l));
+         const double l = bp_log10(lo);
+         return bp_pow(10.0, l + next_u() * std::fabs(bp_log10(hi) - l));
        },
        2},
       {"get_ecc_thermal", [] { return get_ecc_thermal(7.0); }, [] { return std::sqrt(next_u()); }, 1},
@@ -874,13 +875,13 @@ TEST_F(Draw, SamplersComputeTheirFormulaeFromOneWidenedDrawAsWritten) {
        [] {
          const double d = -0.55 + 1.0;
          const double u = next_u();
-         return std::pow(std::pow(0.15, d) + u * (std::pow(5.5, d) - std::pow(0.15, d)), 1.0 / d);
+         return bp_pow(bp_pow(0.15, d) + u * (bp_pow(5.5, d) - bp_pow(0.15, d)), 1.0 / d);
        },
        1},
       {"get_SS floor", [] { return get_SS(1e-11, 0.9, -0.42); },
        [] {
          const double d = -0.42 + 1.0, u = next_u();
-         return std::pow(std::pow(1e-6, d) + u * (std::pow(0.9, d) - std::pow(1e-6, d)), 1.0 / d);
+         return bp_pow(bp_pow(1e-6, d) + u * (bp_pow(0.9, d) - bp_pow(1e-6, d)), 1.0 / d);
        },
        1},
       {"get_M", [] { return get_M(0.08, 150.0); }, [] { return imf_by_hand(next_u(), 150.0); }, 1},
@@ -1018,7 +1019,7 @@ TEST_F(Draw, LogFlat3TakesTheMiddleRangeForAFirstDrawOfOneHalf) {
   const double x = get_logflat3(0.1, 10.0, 1000.0, 100000.0, 0.14, 0.72);
   EXPECT_EQ(iidd, DRAW_HALF + 1);
   seed_before(SEED_HALF, DRAW_HALF + 1);
-  EXPECT_EQ(x, std::pow(10.0, 1.0 + next_u() * 2.0));  // log-uniform on [10, 1000]
+  EXPECT_EQ(x, bp_pow(10.0, 1.0 + next_u() * 2.0));  // log-uniform on [10, 1000]
   EXPECT_GE(x, 10.0);
   EXPECT_LE(x, 1000.0);
 }
@@ -1071,13 +1072,13 @@ std::function<double(double)> numeric_cdf(const std::function<double(double)>& f
 }
 double tn_pdf(double x, double mean, double sigma, double lo, double hi) {
   if (x < lo || x > hi) return 0.0;
-  return std::exp(-0.5 * (x - mean) * (x - mean) / (sigma * sigma)) /
+  return bp_exp(-0.5 * (x - mean) * (x - mean) / (sigma * sigma)) /
          ((Phi(hi, mean, sigma) - Phi(lo, mean, sigma)) * sigma * std::sqrt(TWOPI));
 }
 double pl_pdf(double x, double a, double b, double Ex) {
   if (x < a || x > b) return 0.0;
   const double d = Ex + 1.0;
-  return std::pow(x, Ex) * d / (std::pow(b, d) - std::pow(a, d));
+  return bp_pow(x, Ex) * d / (bp_pow(b, d) - bp_pow(a, d));
 }
 // A law's distribution clamped to [0, 1] outside its range.
 double clamped(const std::function<double(double)>& F, double lo, double hi, double x) {
@@ -1153,9 +1154,9 @@ TEST_F(Draw, Set0SeparationIsLogFlatAboveItsFloor) {
     if (period_days(S) < 4.3) continue;
     double amin = (famin * S.B.Rzams + famin * S.A.Rzams) / (1.0 - S.e);
     if (amin > 1e5) amin = 1e4;
-    const double a43 = std::pow(4.3 * 4.3 * G_day * (S.A.M + S.B.M) / 39.47841760461396, 1.0 / 3.0);
-    const double lo = std::log10(std::max(amin, a43));
-    u.push_back((std::log10(S.a) - lo) / (5.0 - lo));
+    const double a43 = bp_pow(4.3 * 4.3 * G_day * (S.A.M + S.B.M) / 39.47841760461396, 1.0 / 3.0);
+    const double lo = bp_log10(std::max(amin, a43));
+    u.push_back((bp_log10(S.a) - lo) / (5.0 - lo));
   }
   ASSERT_GT(u.size(), 2000u);
   EXPECT_LT(ks_distance(u, flat_cdf(0.0, 1.0)), ks_limit(u.size()));

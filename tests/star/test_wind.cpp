@@ -12,6 +12,7 @@
 #include "star/evolve.h"
 #include "star/modstate.h"
 #include "star/wind.h"
+#include "numerics/elemfn.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST(Wind, LowLuminosityMainSequence) {
   const double R = radius_at(4000, 8000);
   EXPECT_EQ(windf1(1.5, 4000, R, 0, 0), 0.0);
   EXPECT_EQ(windf2(1.5, 4000, R, 0, 0), 0.0);
-  const double N = 9.6e-15 * std::pow(R, 0.81) * std::pow(4000.0, 1.24) * std::pow(1.5, 0.16);
+  const double N = 9.6e-15 * bp_pow(R, 0.81) * bp_pow(4000.0, 1.24) * bp_pow(1.5, 0.16);
   EXPECT_NEAR(windf1(1.5, 4000, R, 0, 1), N, 1e-12 * N);
   EXPECT_NEAR(windf2(1.5, 4000, R, 0, 1), N, 1e-12 * N);
   // At 4500 Lsun the ramp is complete: type 0 equals type 1.
@@ -177,7 +178,7 @@ TEST(Wind, ExactlyAtTheJumpTakesTheCoolSide) {
   reset(0.02);
   const double M = 25, R = 10;
   // Find L with Tefff exactly 25000 K.
-  double L = 12.5663706144 * R * R * 7.181710295763826e-17 * std::pow(25000.0, 4);
+  double L = 12.5663706144 * R * R * 7.181710295763826e-17 * bp_pow(25000.0, 4);
   for (int i = 0; i < 64 && Tefff(L, R) != 25000.0; i++) L = std::nextafter(L, Tefff(L, R) < 25000.0 ? 1e300 : 0.0);
   if (Tefff(L, R) != 25000.0) GTEST_SKIP() << "no luminosity gives exactly 25000 K";
   const double cool = windf2(M, L, radius_at(L, 22500), 0, 1);
@@ -209,11 +210,11 @@ TEST(Wind, HotSideFitTermByTerm) {
     if (!(Te > 25000.0)) continue;
     if (Te < 27500.0) Te = 27500.0;
     if (Te > 50000.0) Te = 50000.0;
-    const double y = std::log10(Te / 40000.0);
+    const double y = bp_log10(Te / 40000.0);
     const double y2 = y * y;
-    const double lg = -6.697 + 2.194 * std::log10(L / 1e5) - 1.313 * std::log10(M / 30.0) -
-                      1.226 * std::log10(1.3) + 0.933 * y - 10.92 * y2 + 0.85 * std::log10(0.02 / 0.02);
-    EXPECT_EQ(windf2(M, L, R, 0, 1), std::pow(10.0, lg)) << T;
+    const double lg = -6.697 + 2.194 * bp_log10(L / 1e5) - 1.313 * bp_log10(M / 30.0) -
+                      1.226 * bp_log10(1.3) + 0.933 * y - 10.92 * y2 + 0.85 * bp_log10(0.02 / 0.02);
+    EXPECT_EQ(windf2(M, L, R, 0, 1), bp_pow(10.0, lg)) << T;
   }
 }
 
