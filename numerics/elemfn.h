@@ -81,9 +81,10 @@ inline void log_dd(double x, double& h, double& l) {
   const double q2 = q * q;
   const double tail = rh * q *
                       (((p[0] + rh * p[1]) + q * (p[2] + rh * p[3])) + q2 * ((p[4] + rh * p[5]) + q * p[6]));
+  // |sh| >= |rh| >= rh^2 / 2 whenever sh is not zero (|rh| <= 2^-9 there), so fast sums are exact.
   double uh, ul, vh, vl;
-  two_sum(sh, rh, uh, ul);
-  two_sum(uh, -0.5 * q, vh, vl);
+  fast_two_sum(sh, rh, uh, ul);
+  fast_two_sum(uh, -0.5 * q, vh, vl);
   const double lo = ((ul + vl) + (sl - 0.5 * qe)) + (tail + rl * (1.0 - rh));
   fast_two_sum(vh, lo, h, l);
 }
@@ -100,21 +101,18 @@ inline double exp_dd(double zh, double zl, double sign) {
   const std::int64_t ki = static_cast<std::int64_t>(bits_of(t0) - bits_of(shift));
   const double t = zh - kd * ELF_LN2N_HI;  // exact (kd ln2n_hi exact, Sterbenz)
   const double w = zl - kd * ELF_LN2N_LO;
-  double rh, rl;
-  two_sum(t, w, rh, rl);
+  const double rh = t + w;  // its rounding, below 2^-62 of the result, is not carried
   const int j = static_cast<int>(ki & (ELF_EXP_N - 1));
   const std::int64_t n = (ki - j) / ELF_EXP_N;  // exact: ki - j is a multiple of 128
   const double* c = elf_exp_poly;
   const double rr = rh * rh;
   const double q = rr * (((c[0] + rh * c[1]) + rr * (c[2] + rh * c[3])) + (rr * rr) * c[4]);
-  const double pl = q + rl;  // e^r = 1 + rh + pl
   const double th = elf_exp_th[j], tl = elf_exp_tl[j];
-  // T (1 + rh + pl) with T rh exact.
-  double ph, pe, sh, sl;
-  two_prod(th, rh, ph, pe);
-  fast_two_sum(th, ph, sh, sl);
-  const double lo = sl + ((pe + th * pl) + tl * ((1.0 + rh) + pl));  // sh + lo in [0.99, 2.01)
-  if (n >= -1021 && n <= 1022) return sign * ((sh + lo) * double_of(static_cast<std::uint64_t>(n + 1023) << 52));
+  // T (1 + rh + q): th + th rh exactly as sh + sl, the rest small.
+  double sh, sl;
+  fast_two_sum(th, th * rh, sh, sl);
+  const double lo = sl + (th * q + tl * ((1.0 + rh) + q));  // sh + lo in [0.99, 2.01)
+  if (static_cast<std::uint64_t>(n + 1021) <= 2043) return sign * ((sh + lo) * double_of(static_cast<std::uint64_t>(n + 1023) << 52));
   if (n > 1022) return sign * ((sh + lo) * double_of(static_cast<std::uint64_t>(n - 1 + 1023) << 52) * 2.0);
   // Below 2^-1022: scaled by 2^(n+1022) (exact), the result is 1 + a + b - 1, rounded once
   // where the subnormal's last bit is.
@@ -180,15 +178,16 @@ inline bool pow_common(std::uint64_t ix, std::uint64_t iy) {
 // others in exact double-double products on a base far from the overflow and underflow edges.
 // True with the result in r.
 inline bool pow_int(double x, double y, double& r) {
-  const double ay = y < 0 ? -y : y;
-  if (!(ay <= 16.0) || y != static_cast<double>(static_cast<int>(y))) return false;
+  if ((bits_of(y) & 0x7fffffffffffffffULL) > 0x4030000000000000ULL) return false;  // |y| > 16 or NaN
   const int n = static_cast<int>(y);
+  if (y != static_cast<double>(n)) return false;
   if (n == 1 || n == -1 || n == 2) {
     r = n == 1 ? x : n == -1 ? 1.0 / x : x * x;
     return true;
   }
-  const double ax = x < 0 ? -x : x;
-  if (!(ax >= 0x1p-60 && ax <= 0x1p60)) return false;
+  // |x| in [2^-60, 2^60]
+  if ((bits_of(x) & 0x7fffffffffffffffULL) - 0x3c30000000000000ULL > 0x43b0000000000000ULL - 0x3c30000000000000ULL)
+    return false;
   r = ipow(x, n);
   return true;
 }
@@ -249,28 +248,34 @@ inline pow_base bp_powlog(double x) {
   if (iax - 0x0000000000000001ULL < 0x7fefffffffffffffULL) elf::log_dd(ax, b.lh, b.ll);
   return b;
 }
-// The exponential half: x^y from the base's logarithm, the same bits as bp_pow(x, y).
-inline double bp_powexp(const pow_base& b, double y) {
-  double sign = 1.0;
-  if (!elf::pow_common(elf::bits_of(b.x), elf::bits_of(y))) {
-    double rs;
-    if (elf::pow_special(b.x, y, rs, sign)) return rs;
-  }
-  double r;
-  if (elf::pow_int(b.x, y, r)) return r;
-  return elf::pow_from_log(b.lh, b.ll, y, sign);
+namespace elf {
+
+// x^y with ln|x| from log_of(|x|, lh, ll) (log_dd itself, or a memo of its results).
+template <class LogOf>
+inline double pow_with(double x, double y, LogOf log_of) {
+  double r, sign = 1.0;
+  if (!pow_common(bits_of(x), bits_of(y)) && pow_special(x, y, r, sign)) return r;
+  if (pow_int(x, y, r)) return r;
+  double lh, ll;
+  log_of(x < 0 ? -x : x, lh, ll);
+  return pow_from_log(lh, ll, y, sign);
 }
+
+}  // namespace elf
 
 // x^y, every special case as IEEE 754 and C give it.
 inline double bp_pow(double x, double y) {
-  double sign = 1.0;
-  if (!elf::pow_common(elf::bits_of(x), elf::bits_of(y))) {
-    double rs;
-    if (elf::pow_special(x, y, rs, sign)) return rs;
-  }
+  // A known small integer exponent: the exact products right here (the same bits, since the
+  // integer path gives every special case of such an exponent as the general order does).
   double r;
-  if (elf::pow_int(x, y, r)) return r;
-  double lh, ll;
-  elf::log_dd(x < 0 ? -x : x, lh, ll);
-  return elf::pow_from_log(lh, ll, y, sign);
+  if (__builtin_constant_p(y) && elf::pow_int(x, y, r)) return r;
+  return elf::pow_with(x, y, elf::log_dd);
+}
+
+// The exponential half: x^y from the base's logarithm, the same bits as bp_pow(x, y).
+inline double bp_powexp(const pow_base& b, double y) {
+  return elf::pow_with(b.x, y, [&b](double, double& lh, double& ll) {
+    lh = b.lh;
+    ll = b.ll;
+  });
 }

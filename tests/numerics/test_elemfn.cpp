@@ -124,10 +124,10 @@ constexpr int DIGEST_N = 1 << 20;
 TEST(OwnElementaryFunctions, DigestOfAMillionResultsEach) {
   struct Want { const char* name; const char* sha256; };
   const Want want[] = {
-      {"exp", "d230cb4195c2de8c7c5be100a140a71c656c6f60820596a2ca84c2bc5bfca051"},
+      {"exp", "e9801d0f13259eb1386ff1e15d4695a8cae9e5f1368084b4dc43e8b0aaecd1fc"},
       {"log", "6f0ea51ee065664d6610f1a7346929b00cc4512781f38e54d1cf9fee0cfb3f01"},
       {"log10", "aa01ecfed8d31ad1747e401cef3b27ee82e7cd6b663a4eb2ae271741384c373e"},
-      {"pow", "4ef6c51ebcc99bd005d749cdf70bca7aa0bb55f07da3938c0e893fb52af74bf1"},
+      {"pow", "20a1b6aa019639bc6dd9b1f47927b8944c963a2f2af3fd33d2b053e3eaf425a6"},
   };
   for (int f = 0; f < 4; ++f) {
     Stream g{0x9e3779b97f4a7c15ULL + static_cast<std::uint64_t>(f)};
