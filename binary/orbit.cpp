@@ -281,15 +281,16 @@ void orb_derivs(double /*x*/, double* y, double* dydx, double kTA, double kTB, d
   const double f5 = 1.0 + 3.0 * e2 + 0.375 * e4;
   const double om = omega(M, a);
   const double se = 1.0 - e2;
-  const double se15 = bp_pow(se, 1.5);
+  const pow_base bse = bp_powlog(se);  // ln(1 - e^2) once for its six powers (the same bits as bp_pow)
+  const double se15 = bp_powexp(bse, 1.5);
 
   double TA = 0.0, TB = 0.0, adA = 0.0, adB = 0.0, edA = 0.0, edB = 0.0;
   // Eccentricity factors of the tides, shared by both stars.
   double se6 = 0.0, se75 = 0.0, se65 = 0.0;
   if (KA <= 9 || KB <= 9) {
-    se6 = bp_pow(se, -6.0);
-    se75 = bp_pow(se, -7.5);
-    se65 = bp_pow(se, -6.5);
+    se6 = bp_powexp(bse, -6.0);
+    se75 = bp_powexp(bse, -7.5);
+    se65 = bp_powexp(bse, -6.5);
   }
   if (KA <= 9) {
     const double rg = radiative_env(MA, KA, LA, RA) ? 0.31622777 : std::sqrt(IA / MA) / RA;
@@ -313,8 +314,8 @@ void orb_derivs(double /*x*/, double* y, double* dydx, double kTA, double kTB, d
   const double tauB = mbB == 1 ? mb_torque(MB, RB, y[4], wsatB) : 0.0;
 
   const double Xgw = bp_pow(G_myr, 3.0) * M * MA * MB / (bp_pow(c_myr, 5.0) * bp_pow(a, 3.0));
-  const double adGW = -12.8 * Xgw * (1.0 + 3.0416667 * e2 + 0.38541667 * e4) / bp_pow(se, 3.5);
-  const double edGW = -20.266667 * Xgw * e * (1.0 + 0.39802632 * e2) / (a * bp_pow(se, 2.5));
+  const double adGW = -12.8 * Xgw * (1.0 + 3.0416667 * e2 + 0.38541667 * e4) / bp_powexp(bse, 3.5);
+  const double edGW = -20.266667 * Xgw * e * (1.0 + 0.39802632 * e2) / (a * bp_powexp(bse, 2.5));
   const double adw = a * (dMwA + dMwB) / M;
 
   dydx[1] = adGW + adA + adB + adw;

@@ -9,7 +9,8 @@
 // 0.6 + q^(-2/3) ln(1 + q^(1/3)) for q = 1/x.
 static inline double eggleton_den(double x) {
   const double q = 1.0 / x;
-  return 0.6 + bp_pow(q, -2.0 / 3.0) * bp_log(1.0 + bp_pow(q, 1.0 / 3.0));
+  const pow_base bq = bp_powlog(q);  // ln q once for both powers (the same bits as bp_pow)
+  return 0.6 + bp_powexp(bq, -2.0 / 3.0) * bp_log(1.0 + bp_powexp(bq, 1.0 / 3.0));
 }
 
 double roche_lobe(double x, double A) { return 0.49 * A / eggleton_den(x); }
