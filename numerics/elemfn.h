@@ -177,7 +177,7 @@ inline bool pow_common(std::uint64_t ix, std::uint64_t iy) {
 // Integer exponents up to 16 in size: x, 1/x and x*x exactly as those operations round, the
 // others in exact double-double products on a base far from the overflow and underflow edges.
 // True with the result in r.
-inline bool pow_int(double x, double y, double& r) {
+__attribute__((always_inline)) inline bool pow_int(double x, double y, double& r) {
   if ((bits_of(y) & 0x7fffffffffffffffULL) > 0x4030000000000000ULL) return false;  // |y| > 16 or NaN
   const int n = static_cast<int>(y);
   if (y != static_cast<double>(n)) return false;
@@ -263,13 +263,17 @@ inline double pow_with(double x, double y, LogOf log_of) {
 
 }  // namespace elf
 
-// x^y, every special case as IEEE 754 and C give it.
-inline double bp_pow(double x, double y) {
-  // A known small integer exponent: the exact products right here (the same bits, since the
-  // integer path gives every special case of such an exponent as the general order does).
+namespace elf {
+inline double pow_any(double x, double y) { return pow_with(x, y, log_dd); }
+}  // namespace elf
+
+// x^y, every special case as IEEE 754 and C give it. Always inlined, so that a known small
+// integer exponent takes the exact products right where it is written (the same bits: the
+// integer path gives every special case of such an exponent as the general order does).
+__attribute__((always_inline)) inline double bp_pow(double x, double y) {
   double r;
   if (__builtin_constant_p(y) && elf::pow_int(x, y, r)) return r;
-  return elf::pow_with(x, y, elf::log_dd);
+  return elf::pow_any(x, y);
 }
 
 // The exponential half: x^y from the base's logarithm, the same bits as bp_pow(x, y).

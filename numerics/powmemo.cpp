@@ -10,7 +10,7 @@ namespace {
 // Remembered logarithms of bases, for the powers missing from the table above: the fitting
 // formulae raise one mass or luminosity to several fitted exponents. Keyed by the bits of |x|
 // (never +0, which takes no logarithm; so the empty slot is no key).
-constexpr int LOGM_BITS = 12;
+constexpr int LOGM_BITS = 10;
 struct logm_slot {
   std::uint64_t x = 0;
   double lh = 0.0, ll = 0.0;
