@@ -50,7 +50,7 @@ struct range {
 // fractions and the radius limit stop at 0.001 (ten times finer than the default): finer
 // ones multiply the sub-steps of every star until a run no longer ends.
 const range ranges[] = {
-    {"ZZ", &ZZ, 0, true, 0.1, false, "the metallicity"},
+    {"ZZ", &ZZ, 0.0001, false, 0.1, false, "the metallicity"},
     {"Sal", &Sal, -10, false, 10, false, "the slope of the mass function"},
     {"Mmina", &Mmina, 0.08, false, 1000, false, "the smallest primary mass (Msun)"},
     {"Mmaxa", &Mmaxa, 1, false, 1000, false, "the largest primary mass (Msun)"},

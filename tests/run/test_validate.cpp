@@ -22,9 +22,12 @@ TEST(Validate, Table) {
   const Case cases[] = {
       {[] {}, nullptr},
       {[] { ZZ = 0.0001; }, nullptr},
-      {[] { ZZ = 0; }, "ZZ = 0: the metallicity must be above 0 and at most 0.1"},
-      {[] { ZZ = -0.02; }, "ZZ = -0.02: the metallicity must be above 0 and at most 0.1"},
-      {[nan] { ZZ = nan; }, "ZZ = nan: the metallicity must be above 0 and at most 0.1"},
+      {[] { ZZ = 0; }, "ZZ = 0: the metallicity must be from 0.0001 to 0.1"},
+      {[] { ZZ = -0.02; }, "ZZ = -0.02: the metallicity must be from 0.0001 to 0.1"},
+      {[nan] { ZZ = nan; }, "ZZ = nan: the metallicity must be from 0.0001 to 0.1"},
+      // Far below the fits' range the masses and radii of the records turn NaN.
+      {[] { ZZ = 2e-5; }, "ZZ = 2e-05: the metallicity must be from 0.0001 to 0.1"},
+      {[] { ZZ = 1e-300; }, "ZZ = 1e-300: the metallicity must be from 0.0001 to 0.1"},
       {[] { remnant_choice = 0; }, nullptr},
       {[] { remnant_choice = 8; }, nullptr},
       {[] { remnant_choice = 9; }, "REMNANT = 9: the remnant-mass prescription must be 0 to 8"},
@@ -131,7 +134,7 @@ TEST(Validate, EveryDoubleKey) {
   const double none = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const KeyRange keys[] = {
-      {"ZZ", &ZZ, 0, 0.1001, 1e-6, 0.1},
+      {"ZZ", &ZZ, 9.99e-5, 0.1001, 1e-4, 0.1},
       // The mass bounds as legal as the default limits of the others allow (the mass limits).
       {"Sal", &Sal, -10.01, 10.01, -6, 10},
       {"Mmina", &Mmina, 0.0799, none, 0.08, 130},
