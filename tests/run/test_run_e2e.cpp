@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <cstdio>
@@ -207,7 +208,7 @@ TEST(RunE2E, EarlyExits) {
       {"SET idum -5\n", {"-2147483648", "3"}, 1, FATAL_SEED, false},  // re-run: no file touched
       {"SET idum -5\n", {"99999999999999999999", "3"}, 1, FATAL_SEED, false},  // re-run: no file touched
       {"SET MERGERS_OUTPUT_num 4\n", {}, 10, "Wrong output file number for MERGERS_OUTPUT_num (4)!!!\n", false},
-      {"SET idum -5\nSET ZZ 0\n", {}, 2, "invalid parameter: ZZ = 0: the metallicity must be above 0 and at most 0.1\n",
+      {"SET idum -5\nSET ZZ 0\n", {}, 2, "invalid parameter: ZZ = 0: the metallicity must be from 0.0001 to 0.1\n",
        false},
       // Values that used to hang the evolution: every radius trial rejected, the helium-giant
       // driver spinning on NaN masses, a wide double compact object stepped 100 Myr at a time
@@ -613,5 +614,39 @@ TEST(RunE2E, RefusalsAtStartReachTheTerminal) {
     if (c.logged) {
       EXPECT_NE(read_file(d.path, "log.txt").find(c.message), std::string::npos);
     }
+  }
+}
+
+// Metallicities at the ends of the legal range: every record finite, and a floor of the fits
+// met at every step written once per system (ZZ 0.1 used to write some 8000 lines a system).
+// (Mode 8: the Teff of mode 9's step records at a star's first massless step is another matter.)
+TEST(RunE2E, MetallicityExtremesKeepRecordsFiniteAndErrorLinesFew) {
+  struct Case {
+    const char* ZZ;
+    int max_lines;  // error lines for the 4 systems
+  };
+  const Case cases[] = {{"0.0001", 40}, {"0.1", 40}};
+  std::vector<temp_dir> dirs;
+  std::vector<int> pids;
+  dirs.reserve(2);
+  for (const Case& c : cases) {
+    dirs.emplace_back("e2e");
+    write_file(dirs.back().path, "param.in",
+               std::string("SET idum -5\nSET num_tested 4\nSET OUTPUT 8\nSET ZZ ") + c.ZZ + "\n");
+    pids.push_back(start_binpop(dirs.back().path, {}));
+  }
+  for (size_t i = 0; i < dirs.size(); ++i) {
+    SCOPED_TRACE(cases[i].ZZ);
+    const std::string& dir = dirs[i].path;
+    const run_result r = wait_binpop(pids[i], dir, 120);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0) << all_stderr(dir, r);
+    std::string records;
+    for (const char* f : {"data0.dat", "data1.dat", "data2.dat"}) records += read_file(dir, f);
+    EXPECT_FALSE(records.empty());
+    for (const char* bad : {"nan", "inf", "NAN", "INF"}) EXPECT_EQ(records.find(bad), std::string::npos) << bad;
+    const std::string err = read_file(dir, "error.dat");
+    EXPECT_LE(std::count(err.begin(), err.end(), '\n'), cases[i].max_lines) << err.substr(0, 2000);
+    EXPECT_EQ(err.find("nan"), std::string::npos) << err.substr(0, 2000);
   }
 }
