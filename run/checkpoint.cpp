@@ -364,8 +364,8 @@ static std::string done_record_problem() {
     long long cpp;
     parse_checkpoint(cp, &istart, &cpp, &n);
     if (istart >= 0 && (n != 1 || istart != j || cpp != pp)) {
-      std::snprintf(buf, sizeof buf, "the checkpoint of system %d, draw count %lld, belongs to an unfinished run", istart,
-                    cpp);
+      std::snprintf(buf, sizeof buf, "the checkpoint of system %d, draw count %lld, belongs to an unfinished run",
+                    istart, cpp);
       return buf;
     }
   }

@@ -491,13 +491,13 @@ const char* mass_room_problem() {
   if (draws <= MAX_DRAWS_PER_SYSTEM) return nullptr;
   if (BINARY == 0)
     std::snprintf(problem_text, sizeof problem_text,
-                  "the mass limits Mmina = %g, Mmaxa = %g and Sal = %g leave the mass function almost no room: a system needs about "
-                  "%.2g draws, more than %g",
+                  "the mass limits Mmina = %g, Mmaxa = %g and Sal = %g leave the mass function almost no room: "
+                  "a system needs about %.2g draws, more than %g",
                   Mmina, Mmaxa, Sal, draws, MAX_DRAWS_PER_SYSTEM);
   else
     std::snprintf(problem_text, sizeof problem_text,
-                  "the mass limits Mmina = %g, Mmaxa = %g, Mminb = %g and Sal = %g leave the mass drawing of SS %d almost no room: a "
-                  "system needs about %.2g draws, more than %g",
+                  "the mass limits Mmina = %g, Mmaxa = %g, Mminb = %g and Sal = %g leave the mass drawing of SS %d "
+                  "almost no room: a system needs about %.2g draws, more than %g",
                   Mmina, Mmaxa, Mminb, Sal, SS, draws, MAX_DRAWS_PER_SYSTEM);
   return problem_text;
 }
@@ -524,16 +524,16 @@ const char* count_ranges_problem(double m1lo, double m1hi, double m2lo, double m
   }
   if (p <= 0.0) {
     std::snprintf(problem_text, sizeof problem_text,
-                  "the mass ranges Mmina = %g, Mmaxa = %g, Mminb = %g and Mmaxb = %g select none of the systems calculateMass draws "
-                  "(primaries from 0.08 to 150 Msun)",
+                  "the mass ranges Mmina = %g, Mmaxa = %g, Mminb = %g and Mmaxb = %g select none of the systems "
+                  "calculateMass draws (primaries from 0.08 to 150 Msun)",
                   m1lo, m1hi, m2lo, m2hi);
     return problem_text;
   }
   const double need = static_cast<double>(std::max(count - 1, 1LL)) / p;
   if (need <= static_cast<double>(passes)) return nullptr;
   std::snprintf(problem_text, sizeof problem_text,
-                "the mass ranges Mmina = %g, Mmaxa = %g, Mminb = %g and Mmaxb = %g select about %.2g of the systems calculateMass "
-                "draws: counting num_tested = %lld of them needs about %.2g systems drawn, more than %lld",
+                "the mass ranges Mmina = %g, Mmaxa = %g, Mminb = %g and Mmaxb = %g select about %.2g of the "
+                "systems calculateMass draws: counting num_tested = %lld of them needs about %.2g systems drawn, more than %lld",
                 m1lo, m1hi, m2lo, m2hi, p, count, need, passes);
   return problem_text;
 }
