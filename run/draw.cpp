@@ -451,8 +451,8 @@ double pair_prob(const imf_law& f, int set, double lo, double hi, double m2lo, d
   return sum * h;
 }
 
-// Most uniform draws the mass loops of one system may take on average: about ten times the
-// time of the evolution of a default system.
+// Most uniform draws the mass loops of one system may take on average: some 25 ms of CPU,
+// about half the evolution of a default system.
 constexpr double MAX_DRAWS_PER_SYSTEM = 1e6;
 
 char problem_text[320];

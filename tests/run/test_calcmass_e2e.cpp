@@ -3,6 +3,7 @@
 // made here through the library, and against a second run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -35,7 +36,8 @@ struct Totals {
 // The mass pass of the mode, made here with the library: the user's ranges decide what is
 // counted, while the systems are drawn from the whole mass range. With BINARY_FRACTION 1 the
 // single star is drawn below 10 Msun, and only beside a primary below 10 Msun (else no draw).
-Totals expected_totals(int binary_fraction) {
+// The mode stops once num - 1 systems, and at least one, were counted.
+Totals expected_totals(int binary_fraction, int num = NUM) {
   set_defaults();
   set_zconsts();
   const double uMmina = Mmina, uMmaxa = Mmaxa, uMminb = Mminb, uMmaxb = Mmaxb;
@@ -63,7 +65,7 @@ Totals expected_totals(int binary_fraction) {
     t.Mtot_bin += (MB + MA);
     t.Mtot_sin += Msin;
     t.Mtot += (MB + MA) + Msin;
-    if (counted >= NUM - 1) break;
+    if (counted >= std::max(num - 1, 1)) break;
   }
   set_defaults();
   return t;
@@ -154,25 +156,9 @@ TEST(CalculateMassE2E, RangesThatCannotBeCountedAndTheSmallestCounts) {
     EXPECT_NE(where.find(c.says), std::string::npos) << where;
   }
   // num_tested 1: the totals of the draws up to the first system inside the ranges.
-  set_defaults();
-  set_zconsts();
-  Mmina = 0.08;
-  Mmaxa = 150;
-  Mminb = 0.08;
-  Mmaxb = 150;
-  idum = -4242;
-  iidd = 0;
-  static const char* argv[] = {"binpop", "calculateMass", nullptr};
-  double Mtot = 0;
-  for (;;) {
-    get_flat(0.0, 0.0);
-    const sys_rec S = draw_system(2, argv);
-    Mtot += S.A.Mzams + S.B.Mzams + get_M(0.08, 150.0);
-    if (5 <= S.A.Mzams && S.A.Mzams <= 150 && 3 <= S.B.Mzams && S.B.Mzams <= 150) break;
-  }
-  set_defaults();
+  const Totals t = expected_totals(0, 1);
   work_dir d("calcmass");
   write_file(d.path, "param.in", "SET idum -4242\nSET num_tested 1\n");
   const run_result r = run_binpop(d.path, {"calculateMass"}, 60);
-  EXPECT_NE(r.out.find(fmt("Mtot: %.3g\n", Mtot)), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(fmt("Mtot: %.3g\n", t.Mtot)), std::string::npos) << r.out;
 }
