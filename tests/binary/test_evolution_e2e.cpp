@@ -1,5 +1,5 @@
 // End-to-end checks of the binary evolution on a real population (fixed seed, 300 systems) in
-// the default output mode, in mode 8 and with an unknown Eddington treatment (XEdd 3): no
+// the default output mode, in mode 8 and with the other Eddington treatment (XEdd 1): no
 // record holds a value that is not a number, no system has two double-compact-object blocks,
 // and "error.dat" stays below one line per system.
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ struct PopCase {
 const PopCase pop_cases[] = {
     {"default", ""},
     {"mode8", "SET OUTPUT 8\n"},
-    {"xedd3", "SET XEdd 3\n"},
+    {"xedd1", "SET XEdd 1\n"},  // an unknown treatment (XEdd 3) is refused at start now
 };
 
 void PrintTo(const PopCase& c, std::ostream* os) { *os << c.name; }

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,19 @@ TEST(RunE2E, EarlyExits) {
       {"SET idum 0\n", {}, 1, nullptr, true},
       {"SET idum -1000001\n", {}, 1, nullptr, true},
       {"SET idum 5\n", {}, 1, nullptr, true},
+      // Seeds beyond 32 bits used to wrap into the legal -1 (atoi of -4294967297 and 4294967295).
+      {"SET idum -4294967297\n", {}, 1, nullptr, true},
+      {"SET idum 4294967295\n", {}, 1, nullptr, true},
+      // num_tested 0, negative or not a number ended with exit 0 and empty files; 4294967297
+      // wrapped into one system.
+      {"SET idum -5\nSET num_tested 0\n", {}, 2,
+       "invalid parameter: num_tested = 0: the number of systems must be 1 to 2147483647\n", false},
+      {"SET idum -5\nSET num_tested -3\n", {}, 2, "invalid parameter: num_tested = -3: ", false},
+      {"SET idum -5\nSET num_tested lots\n", {}, 2, "invalid parameter: num_tested = lots: ", false},
+      {"SET idum -5\nSET num_tested 4294967297\n", {}, 2, "invalid parameter: num_tested = 4294967297: ", false},
+      {"SET idum -5\nSET kick 99\n", {}, 2, "invalid parameter: kick = 99: the natal-kick model must be 1 to 9\n",
+       false},
+      {"SET idum -5\nSET OUTPUT 4\n", {"calculateMass"}, 2, "invalid parameter: OUTPUT = 4: ", false},
       {"SET idum 0\n", {"5", "4", "100", "0"}, 1, FATAL_SEED, false},  // single system: no file touched
       {"SET idum -1000001\n", {"calculateMass"}, 1, FATAL_SEED, false},  // mass counting likewise
       {"SET idum -5\n", {"-161803399", "0"}, 1, FATAL_SEED, false},  // re-run: no file touched
@@ -215,7 +229,7 @@ TEST(RunE2E, EarlyExits) {
        false},
       {"SET idum -5\nSET WIND2 inf\n", {}, 2, "invalid parameter: WIND2 = inf: ", false},
       {"SET idum -5\nSET hub_val 1e308\n", {}, 2,
-       "invalid parameter: hub_val = 1e+308: the evolution time (Myr) must be from 0 to 1e+06\n", false},
+       "invalid parameter: hub_val = 1e308: the evolution time (Myr) must be from 0 to 1e6\n", false},
       {"SET idum -5\nSET Mmaxb nan\n", {"calculateMass"}, 2, "invalid parameter: Mmaxb = nan: ", false},
       {"SET idum -5\nSET REMNANT 9\n", {"5", "4", "100", "0"}, 2, "invalid parameter: REMNANT = 9", false},
       {"", {"abc", "5"}, 2, "invalid argument: idum = abc: not an integer\n", false},
@@ -305,13 +319,14 @@ TEST(RunE2E, TwoArgumentsReplayTheDrawCount) {
 TEST(RunE2E, CalculateMassWithNoSystemsPrintsZeroPercent) {
   temp_dir d("e2e");
   // Primaries of 0.5 to 0.9 Msun are only a range to count: the drawing runs over 0.08 to 150.
-  write_file(d.path, "param.in", "SET idum -5\nSET num_tested 0\nSET Mmina 0.5\nSET Mmaxa 0.9\nSET Mminb 0.1\n");
+  // (num_tested 0 is refused at start: the fewest systems to count is 1.)
+  write_file(d.path, "param.in", "SET idum -5\nSET num_tested 1\nSET Mmina 0.5\nSET Mmaxa 0.9\nSET Mminb 0.1\n");
   write_file(d.path, "data0.dat", "records of a finished run\n");
   const run_result r = run_binpop(d.path, {"calculateMass"});
   EXPECT_EQ(read_file(d.path, "data0.dat"), "records of a finished run\n");
   EXPECT_FALSE(file_exists(d.path, "error.dat"));
   EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
-  EXPECT_EQ(r.out.rfind("Calculating the total Mass\n0/0 (0%)  0/2147483647 (0%)  Mtot: 0\nMtot: ", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("Calculating the total Mass\n0/1 (0%)  0/2147483647 (0%)  Mtot: 0\nMtot: ", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("\nMtot_bin: "), std::string::npos) << r.out;
   expect_no_checkpoint_files(d.path);
 }
@@ -357,16 +372,45 @@ TEST(RunE2E, ClockSeed) {
   EXPECT_EQ(clock_seed(999999), -999999);
 }
 
+// A "param.in" that cannot be read as a parameter file ends the run as a file error, at once:
+// an endless device or a pipe that nobody writes used to grow memory or hang the start.
 TEST(RunE2E, UnreadableParamFileIsAFileError) {
-  temp_dir d("e2e");
-  ASSERT_EQ(::mkdir((d.path + "/param.in").c_str(), 0755), 0);
-  const run_result r = run_binpop(d.path, {}, 10);
-  EXPECT_EQ(r.status, 3) << all_stderr(d.path, r);
-  const std::string log = read_file(d.path, "log.txt");
-  EXPECT_EQ(lines_starting(log, "file error: cannot read \"param.in\": ").size(), 1u) << log;
-  EXPECT_TRUE(lines_starting(log, "idum: ").empty()) << log;  // no run with the clock seed
-  for (const char* f : {"error.dat", "data0.dat", "data1.dat", "data2.dat", "finished.dat"})
-    EXPECT_FALSE(file_exists(d.path, f)) << f;
+  struct Case {
+    const char* name;
+    std::function<bool(const std::string&)> make;  // lays out "param.in"
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"directory", [](const std::string& p) { return ::mkdir(p.c_str(), 0755) == 0; }, "Is a directory"},
+      {"endless zeros", [](const std::string& p) { return ::symlink("/dev/zero", p.c_str()) == 0; },
+       "not a regular file"},
+      {"endless random bytes", [](const std::string& p) { return ::symlink("/dev/urandom", p.c_str()) == 0; },
+       "not a regular file"},
+      {"pipe without a writer", [](const std::string& p) { return ::mkfifo(p.c_str(), 0644) == 0; },
+       "not a regular file"},
+      {"larger than any real one",
+       [](const std::string& p) {
+         std::string big;
+         while (big.size() <= (1u << 20)) big += "SET OUTPUT 8\n";
+         FILE* f = std::fopen(p.c_str(), "w");
+         const bool ok = f != nullptr && std::fwrite(big.data(), 1, big.size(), f) == big.size();
+         return f != nullptr && std::fclose(f) == 0 && ok;
+       },
+       "larger than 1048576 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_dir d("e2e");
+    ASSERT_TRUE(c.make(d.path + "/param.in"));
+    const run_result r = run_binpop(d.path, {}, 10);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 3) << all_stderr(d.path, r);
+    const std::string log = read_file(d.path, "log.txt");
+    EXPECT_EQ(lines_starting(log, std::string("file error: cannot read \"param.in\": ") + c.reason).size(), 1u) << log;
+    EXPECT_TRUE(lines_starting(log, "idum: ").empty()) << log;  // no run with the clock seed
+    for (const char* f : {"error.dat", "data0.dat", "data1.dat", "data2.dat", "finished.dat"})
+      EXPECT_FALSE(file_exists(d.path, f)) << f;
+  }
 }
 
 namespace {
