@@ -399,11 +399,11 @@ struct imf_law {
 
 imf_law make_imf(double Mmax) {
   imf_law f;
-  f.k = std::pow(0.5, -1.3) / std::pow(0.5, -2.2);
-  const double I1 = (std::pow(0.5, -0.3) - std::pow(0.08, -0.3)) * -3.3333333333333335;
-  const double I2 = (1.0 - std::pow(0.5, -1.2)) * -0.8333333333333334;
+  f.k = bp_pow(0.5, -1.3) / bp_pow(0.5, -2.2);
+  const double I1 = (bp_pow(0.5, -0.3) - bp_pow(0.08, -0.3)) * -3.3333333333333335;
+  const double I2 = (1.0 - bp_pow(0.5, -1.2)) * -0.8333333333333334;
   f.s = Sal + 1.0;
-  const double I3 = (std::pow(Mmax, f.s) - 1.0) / f.s;
+  const double I3 = (bp_pow(Mmax, f.s) - 1.0) / f.s;
   f.A = 1.0 / (I1 + f.k * I2 + f.k * I3);
   f.p1 = f.A * I1;
   f.p2 = f.A * f.k * I2;
@@ -413,19 +413,19 @@ imf_law make_imf(double Mmax) {
 
 double imf_pdf(const imf_law& f, double M) {
   if (M < 0.08 || M > f.Mmax) return 0.0;
-  if (M <= 0.5) return f.A * std::pow(M, -1.3);
-  if (M <= 1.0) return f.A * f.k * std::pow(M, -2.2);
-  return f.A * f.k * std::pow(M, Sal);
+  if (M <= 0.5) return f.A * bp_pow(M, -1.3);
+  if (M <= 1.0) return f.A * f.k * bp_pow(M, -2.2);
+  return f.A * f.k * bp_pow(M, Sal);
 }
 
 // Probability that one draw of the mass function is at least M (no cancellation near Mmax).
 double imf_tail(const imf_law& f, double M) {
   if (M <= 0.08) return 1.0;
   if (M >= f.Mmax) return 0.0;
-  const double upper = f.A * f.k * (std::pow(f.Mmax, f.s) - std::pow(std::max(M, 1.0), f.s)) / f.s;
+  const double upper = f.A * f.k * (bp_pow(f.Mmax, f.s) - bp_pow(std::max(M, 1.0), f.s)) / f.s;
   if (M >= 1.0) return upper;
-  if (M >= 0.5) return upper + f.A * f.k * (std::pow(M, -1.2) - 1.0) / 1.2;
-  return upper + f.p2 + f.A * (std::pow(M, -0.3) - std::pow(0.5, -0.3)) / 0.3;
+  if (M >= 0.5) return upper + f.A * f.k * (bp_pow(M, -1.2) - 1.0) / 1.2;
+  return upper + f.p2 + f.A * (bp_pow(M, -0.3) - bp_pow(0.5, -0.3)) / 0.3;
 }
 
 // Probability that the flat mass ratio of set SS for the primary M1 lies in [lo, hi].
@@ -443,10 +443,10 @@ double pair_prob(const imf_law& f, int set, double lo, double hi, double m2lo, d
   hi = std::min(hi, f.Mmax);
   if (!(hi > lo)) return 0.0;
   constexpr int N = 4000;
-  const double h = std::log(hi / lo) / N;
+  const double h = bp_log(hi / lo) / N;
   double sum = 0.0;
   for (int i = 0; i < N; ++i) {
-    const double M = lo * std::exp((i + 0.5) * h);
+    const double M = lo * bp_exp((i + 0.5) * h);
     sum += imf_pdf(f, M) * M * q_prob(set, M, m2lo / M, m2hi / M);
   }
   return sum * h;
