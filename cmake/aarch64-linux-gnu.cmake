@@ -20,3 +20,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The BOINC libraries' own dependencies are found beside them at link time.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,-rpath-link,${BINPOP_AARCH64_SYSROOT}/usr/lib/aarch64-linux-gnu")
+# Test programs of the cross build run under qemu-user with the same libraries.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu
+    -E "LD_LIBRARY_PATH=${BINPOP_AARCH64_SYSROOT}/usr/lib/aarch64-linux-gnu")

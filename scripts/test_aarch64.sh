@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Records are the same on every host: binpop cross-built for aarch64 (cmake/aarch64-linux-gnu.cmake,
-# sysroot from scripts/setup_aarch64.sh) runs the golden-records cases under qemu-user, driven by
-# the native golden test, and must give the committed digests. The cases run in parallel.
+# Records are the same on every host: binpop and the numerical tests cross-built for aarch64
+# (cmake/aarch64-linux-gnu.cmake, sysroot from scripts/setup_aarch64.sh) run under qemu-user.
+# The numerical tests (the digests of the elementary functions over a million fixed arguments
+# each, the floating-point environment) run as they are; the golden-records cases are driven
+# by the native golden test with the aarch64 binpop, in parallel, and must give the committed
+# digests.
 # Usage: test_aarch64.sh [BUILD] (default build, the native Release build with the tests).
-# BINPOP_AARCH64_CASES, a regular expression, selects the cases (all by default).
+# BINPOP_AARCH64_CASES, a regular expression, selects the golden cases (all by default).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$top/build}"
@@ -17,9 +20,16 @@ if [ ! -f "$sysroot/.packages" ]; then
 fi
 start=$SECONDS
 cmake -S "$top" -B "$cross/build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/aarch64-linux-gnu.cmake" \
-      -DBINPOP_AARCH64_SYSROOT="$sysroot" -DCMAKE_BUILD_TYPE=Release -DBINPOP_TESTS=OFF -DBINPOP_BENCH=OFF >/dev/null
-cmake --build "$cross/build" -j "$jobs" --target binpop
+      -DBINPOP_AARCH64_SYSROOT="$sysroot" -DCMAKE_BUILD_TYPE=Release -DBINPOP_TESTS=ON -DBINPOP_BENCH=OFF >/dev/null
+cmake --build "$cross/build" -j "$jobs" --target binpop test_numerics
 echo "aarch64 build: $((SECONDS - start)) s"
+
+# The numerical tests under the toolchain's emulator, but for the three that re-execute the
+# test program itself (qemu-user runs no aarch64 program that it did not start).
+start=$SECONDS
+(cd "$cross/build" && ctest -j "$jobs" --output-on-failure --timeout 900 \
+   -E '_NOT_BUILT$|^RanSub[.](OnlyTheMagnitudeEntersAnInitialisation|SeedZeroInitialisesAtTheFirstCall|LargePositiveSeedAtFirstCallEndsThroughSeedCheck)$')
+echo "aarch64 numerical tests: $((SECONDS - start)) s"
 
 # The golden test starts BINPOP_EXE: qemu running the aarch64 program with the cross C library
 # and the arm64 libraries of the sysroot.
