@@ -1,16 +1,15 @@
 # Cross build of binpop for aarch64 (64-bit Arm Linux) with Debian's cross compiler: the C
 # library and the C++ runtime come from the cross packages (/usr/aarch64-linux-gnu), the BOINC,
 # SSL and SLEEF libraries from Debian's arm64 packages unpacked into BINPOP_AARCH64_SYSROOT
-# (scripts/setup_aarch64.sh makes it).
+# (scripts/setup_aarch64.sh makes it; by default /var/cache/binpop/aarch64-sysroot).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 
 if(NOT BINPOP_AARCH64_SYSROOT)
-  set(BINPOP_AARCH64_SYSROOT "${CMAKE_CURRENT_LIST_DIR}/../build-aarch64/sysroot")
+  set(BINPOP_AARCH64_SYSROOT /var/cache/binpop/aarch64-sysroot)
 endif()
-get_filename_component(BINPOP_AARCH64_SYSROOT "${BINPOP_AARCH64_SYSROOT}" ABSOLUTE)
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES BINPOP_AARCH64_SYSROOT)
 
 set(CMAKE_FIND_ROOT_PATH "${BINPOP_AARCH64_SYSROOT}" /usr/aarch64-linux-gnu)

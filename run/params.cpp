@@ -1,302 +1,335 @@
-// Parameter defaults and the reader of "param.in": whitespace-separated tokens, where the
-// triple SET key value sets one parameter; values convert as C's atoi/atof do.
+// Parameter defaults and the reader of "param.in": lines of whitespace-separated tokens, where
+// the triple SET key value on one line sets one parameter; values convert as C's atoi/atof do,
+// an integer that does not fit into 32 bits being kept as such for the start-up check. Every
+// line that is skipped or malformed is logged.
 #include "run/params.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "numerics/random.h"
 #include "run/log.h"
 
-int num_tested = 1000;
-int BINARY = 1;
-int OUTPUT = 3;
-int OUTPUT_WIND = 1;
-int MERGERS = 0;
-int MERGERS_OUTPUT_num = -1;
-int SS = 1;
-int BINARY_FRACTION = 0;
-double ZZ = 0.02;
-int remnant_choice = 5;
-double Sal = -2.3;
-double Mmina = 5;
-double Mmaxa = 150;
-double Mminb = 3;
-double Mmaxb = 150;
-double famin = 2;
-double hub_val = 1000;
-int WIND = 2;
-int WindRLOF = 0;
-double WIND1 = 1;
-double WIND2 = 1;
-int kick = 6;
-double Divide = 0.4;
-double Sigma1 = 90;
-double Sigma2 = 500;
-double Sigma3 = 265;
-int kickback = 0;
-double kickback0 = 0.6;
-double kickback1 = 0.6;
-double kickback2 = 0.6;
-double MCh = 1.44;
-double Mmaxns = 2.5;
-int BHSPIN = 4;
-double aspin_init = 0;
-int XEdd = 2;
-int MB = 3;
-int CE = 1;
-double Gamma = 1.5;
-double Alfa = 1;
-double Beta = 1;
-double Fa = 0.5;
-double Cd = 6;
-int chlambda = 1;
-double golambda = 1;
-double DDIcrit1 = 3;
-double DDIcrit2 = 1.7;
-double DDIcrit3 = 3.5;
-double delms = 0.01;
-double delhg = 0.01;
-double delrg = 0.01;
-double delhe = 0.01;
-double delag = 0.01;
-double maxdM = 0.01;
-double maxdR = 0.01;
-int QS_flag = 0;
-double QS_Mmaxns = 1.5;
-double Lxcrit1 = 1e38;
-double Lxcrit2 = 1e38;
-double f_ill = 1;
+#define INT_KEY(key, var, def, values, check, what, meaning) int var = def;
+#define INT_REF(key, var, def_text, values, check, what, meaning)
+#define DBL_KEY(key, var, def, lo, hi, what, meaning) double var = def;
+#include "run/param_table.h"
+#undef INT_KEY
+#undef INT_REF
+#undef DBL_KEY
+
+#define ABOVE(x) {x, true}
+#define NOT_BELOW(x) {x, false}
+#define AT_MOST(x) {x, false}
+#define BELOW(x) {x, true}
+#define NO_LIMIT {INFINITY, false}
+#define INT_KEY(key, var, def, values, check, what, meaning) \
+  {key, P_INT, &var, true, def, "", values, NO_LIMIT, NO_LIMIT, check, what, meaning},
+#define INT_REF(key, var, def_text, values, check, what, meaning) \
+  {key, P_INT, &var, false, 0, def_text, values, NO_LIMIT, NO_LIMIT, check, what, meaning},
+#define DBL_KEY(key, var, def, lo, hi, what, meaning) \
+  {key, P_DOUBLE, &var, true, def, "", "", lo, hi, AT_START, what, meaning},
+const param_def param_table[] = {
+#include "run/param_table.h"
+};
+#undef INT_KEY
+#undef INT_REF
+#undef DBL_KEY
+#undef ABOVE
+#undef NOT_BELOW
+#undef AT_MOST
+#undef BELOW
+#undef NO_LIMIT
+const int param_count = sizeof param_table / sizeof param_table[0];
+
+namespace {
+void clear_read_marks();
+}
 
 void set_defaults() {
-  num_tested = 1000;
-  BINARY = 1;
-  OUTPUT = 3;
-  OUTPUT_WIND = 1;
-  MERGERS = 0;
-  MERGERS_OUTPUT_num = -1;
-  SS = 1;
-  BINARY_FRACTION = 0;
-  ZZ = 0.02;
-  remnant_choice = 5;
-  Sal = -2.3;
-  Mmina = 5;
-  Mmaxa = 150;
-  Mminb = 3;
-  Mmaxb = 150;
-  famin = 2;
-  hub_val = 1000;
-  WIND = 2;
-  WindRLOF = 0;
-  WIND1 = 1;
-  WIND2 = 1;
-  kick = 6;
-  Divide = 0.4;
-  Sigma1 = 90;
-  Sigma2 = 500;
-  Sigma3 = 265;
-  kickback = 0;
-  kickback0 = 0.6;
-  kickback1 = 0.6;
-  kickback2 = 0.6;
-  MCh = 1.44;
-  Mmaxns = 2.5;
-  BHSPIN = 4;
-  aspin_init = 0;
-  XEdd = 2;
-  MB = 3;
-  CE = 1;
-  Gamma = 1.5;
-  Alfa = 1;
-  Beta = 1;
-  Fa = 0.5;
-  Cd = 6;
-  chlambda = 1;
-  golambda = 1;
-  DDIcrit1 = 3;
-  DDIcrit2 = 1.7;
-  DDIcrit3 = 3.5;
-  delms = 0.01;
-  delhg = 0.01;
-  delrg = 0.01;
-  delhe = 0.01;
-  delag = 0.01;
-  maxdM = 0.01;
-  maxdR = 0.01;
-  QS_flag = 0;
-  QS_Mmaxns = 1.5;
-  Lxcrit1 = 1e38;
-  Lxcrit2 = 1e38;
-  f_ill = 1;
+  clear_read_marks();
+  for (const param_def& p : param_table) {
+    if (!p.has_default) continue;
+    if (p.type == P_INT)
+      *static_cast<int*>(p.var) = static_cast<int>(p.def);
+    else
+      *static_cast<double*>(p.var) = p.def;
+  }
   log_msg("default values set\n");
 }
 
 namespace {
 
-enum param_type { P_INT, P_DOUBLE };
-struct param_key {
-  const char* key;
-  param_type type;
-  void* target;
+// What the reader saw for each row: the value's text, the order of the reading (0: never
+// read), and whether an integer was beyond 32 bits.
+struct read_mark {
+  std::string text;
+  long seq = 0;
+  bool overflow = false;
 };
+read_mark marks[sizeof param_table / sizeof param_table[0]];
+long read_count = 0;
 
-// Every key in the order the reader compares it.
-const param_key keys[] = {
-    {"idum", P_INT, &idum},
-    {"num_tested", P_INT, &num_tested},
-    {"BINARY", P_INT, &BINARY},
-    {"OUTPUT", P_INT, &OUTPUT},
-    {"OUTPUT_WIND", P_INT, &OUTPUT_WIND},
-    {"MERGERS", P_INT, &MERGERS},
-    {"MERGERS_OUTPUT_num", P_INT, &MERGERS_OUTPUT_num},
-    {"SS", P_INT, &SS},
-    {"BINARY_FRACTION", P_INT, &BINARY_FRACTION},
-    {"ZZ", P_DOUBLE, &ZZ},
-    {"REMNANT", P_INT, &remnant_choice},
-    {"Sal", P_DOUBLE, &Sal},
-    {"Mmina", P_DOUBLE, &Mmina},
-    {"Mmaxa", P_DOUBLE, &Mmaxa},
-    {"Mminb", P_DOUBLE, &Mminb},
-    {"Mmaxb", P_DOUBLE, &Mmaxb},
-    {"famin", P_DOUBLE, &famin},
-    {"hub_val", P_DOUBLE, &hub_val},
-    {"WIND", P_INT, &WIND},
-    {"AtmoRLOF", P_INT, &WindRLOF},
-    {"WindRLOF", P_INT, &WindRLOF},
-    {"WIND1", P_DOUBLE, &WIND1},
-    {"WIND2", P_DOUBLE, &WIND2},
-    {"kick", P_INT, &kick},
-    {"Divide", P_DOUBLE, &Divide},
-    {"Sigma1", P_DOUBLE, &Sigma1},
-    {"Sigma2", P_DOUBLE, &Sigma2},
-    {"Sigma3", P_DOUBLE, &Sigma3},
-    {"kickback", P_INT, &kickback},
-    {"kickback0", P_DOUBLE, &kickback0},
-    {"kickback1", P_DOUBLE, &kickback1},
-    {"kickback2", P_DOUBLE, &kickback2},
-    {"MCh", P_DOUBLE, &MCh},
-    {"Mmaxns", P_DOUBLE, &Mmaxns},
-    {"BHSPIN", P_INT, &BHSPIN},
-    {"aspin_init", P_DOUBLE, &aspin_init},
-    {"XEdd", P_INT, &XEdd},
-    {"MB", P_INT, &MB},
-    {"CE", P_INT, &CE},
-    {"Gamma", P_DOUBLE, &Gamma},
-    {"Alfa", P_DOUBLE, &Alfa},
-    {"Beta", P_DOUBLE, &Beta},
-    {"Fa", P_DOUBLE, &Fa},
-    {"Cd", P_DOUBLE, &Cd},
-    {"chlambda", P_INT, &chlambda},
-    {"golambda", P_DOUBLE, &golambda},
-    {"DDIcrit1", P_DOUBLE, &DDIcrit1},
-    {"DDIcrit2", P_DOUBLE, &DDIcrit2},
-    {"DDIcrit3", P_DOUBLE, &DDIcrit3},
-    {"delms", P_DOUBLE, &delms},
-    {"delhg", P_DOUBLE, &delhg},
-    {"delrg", P_DOUBLE, &delrg},
-    {"delhe", P_DOUBLE, &delhe},
-    {"delag", P_DOUBLE, &delag},
-    {"maxdM", P_DOUBLE, &maxdM},
-    {"maxdR", P_DOUBLE, &maxdR},
-    {"QS_flag", P_INT, &QS_flag},
-    {"QS_Mmaxns", P_DOUBLE, &QS_Mmaxns},
-    {"Lxcrit1", P_DOUBLE, &Lxcrit1},
-    {"Lxcrit2", P_DOUBLE, &Lxcrit2},
-    {"f_ill", P_DOUBLE, &f_ill},
-};
+void clear_read_marks() {
+  for (read_mark& m : marks) m = read_mark();
+  read_count = 0;
+}
 
-// Reads one whitespace-separated token of any length; false at the end of the file.
-bool next_token(FILE* f, std::string& tok) {
-  tok.clear();
-  int ch;
-  while ((ch = std::fgetc(f)) != EOF && std::isspace(ch)) {
+int row_of(const param_def& p) { return static_cast<int>(&p - param_table); }
+
+// The row of the same variable that was read last (p itself when none was read).
+const param_def& last_read_of(const param_def& p) {
+  const param_def* best = &p;
+  for (const param_def& q : param_table)
+    if (q.var == p.var && marks[row_of(q)].seq > marks[row_of(*best)].seq) best = &q;
+  return *best;
+}
+
+// atoi's reading (leading blanks, sign, digits) in 64 bits; false when it does not fit into 32.
+bool read_int(const std::string& text, int* v) {
+  errno = 0;
+  const long long x = std::strtoll(text.c_str(), nullptr, 10);
+  if (errno == ERANGE || x < INT_MIN || x > INT_MAX) {
+    *v = x < 0 ? INT_MIN : INT_MAX;
+    return false;
   }
-  if (ch == EOF) return false;
-  do {
-    tok.push_back(static_cast<char>(ch));
-  } while ((ch = std::fgetc(f)) != EOF && !std::isspace(ch));
+  *v = static_cast<int>(x);
   return true;
 }
 
 // Applies one key/value pair; returns 1 for a MERGERS_OUTPUT_num outside 0 to 3.
 int apply_pair(const std::string& key, const std::string& value) {
-  if (key == "MERGERS_OUTPUT_num") {
-    const int v = std::atoi(value.c_str());
-    if (v < 0 || v > 3) {
+  for (const param_def& p : param_table) {
+    if (key != p.key) continue;
+    read_mark& m = marks[row_of(p)];
+    m.text = value;
+    m.seq = ++read_count;
+    if (p.type == P_DOUBLE) {
+      *static_cast<double*>(p.var) = std::atof(value.c_str());
+      return 0;
+    }
+    int v;
+    m.overflow = !read_int(value, &v);
+    if (p.check == WHEN_READ && (m.overflow || !int_value_legal(p.values, v))) {
       std::fprintf(stderr, "Wrong output file number for %s (%s)!!!\n", key.c_str(), value.c_str());
       return 1;
     }
-    MERGERS_OUTPUT_num = v;
+    *static_cast<int*>(p.var) = v;
     return 0;
-  }
-  for (const param_key& p : keys) {
-    if (key == p.key) {
-      if (p.type == P_INT)
-        *static_cast<int*>(p.target) = std::atoi(value.c_str());
-      else
-        *static_cast<double*>(p.target) = std::atof(value.c_str());
-      return 0;
-    }
   }
   log_msg("PARAMIN unknown parameter: name: %s; value: %s\n", key.c_str(), value.c_str());
   return 0;
 }
 
+// A real "param.in" holds a few dozen lines; anything larger than this is not one.
+constexpr long PARAM_IN_LIMIT = 1 << 20;
+
+// Reads "param.in" whole into text: 0 done, 1 no such file, -1 logged file error. Only a
+// regular file of at most PARAM_IN_LIMIT bytes is read: a device or a pipe of that name could
+// be endless or never answer.
+int read_whole(std::string* text) {
+  const int fd = ::open("param.in", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return 1;
+    log_file_error("read", "param.in");
+    return -1;
+  }
+  struct stat st;
+  const char* why = nullptr;
+  if (::fstat(fd, &st) != 0) {
+    why = std::strerror(errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    why = std::strerror(EISDIR);
+  } else if (!S_ISREG(st.st_mode)) {
+    why = "not a regular file";
+  } else if (st.st_size > PARAM_IN_LIMIT) {
+    why = "larger than 1048576 bytes";
+  }
+  char buf[65536];
+  while (why == nullptr) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) why = std::strerror(errno);
+    if (n <= 0) break;
+    text->append(buf, static_cast<size_t>(n));
+    if (static_cast<long>(text->size()) > PARAM_IN_LIMIT) why = "larger than 1048576 bytes";
+  }
+  ::close(fd);
+  if (why == nullptr) return 0;
+  log_msg("file error: cannot read \"param.in\": %s\n", why);
+  std::fprintf(stderr, "file error: cannot read \"param.in\": %s\n", why);
+  return -1;
+}
+
+// The whitespace-separated tokens of each line (a line ends at '\n').
+std::vector<std::vector<std::string>> lines_of(const std::string& text) {
+  std::vector<std::vector<std::string>> lines(1);
+  std::string tok;
+  for (const char ch : text) {
+    const bool end = ch == '\n';
+    if (end || std::isspace(static_cast<unsigned char>(ch))) {
+      if (!tok.empty()) lines.back().push_back(tok);
+      tok.clear();
+      if (end) lines.emplace_back();
+    } else {
+      tok.push_back(ch);
+    }
+  }
+  if (!tok.empty()) lines.back().push_back(tok);
+  return lines;
+}
+
+std::string joined(const std::vector<std::string>& toks) {
+  std::string s;
+  for (const std::string& t : toks) s += (s.empty() ? "" : " ") + t;
+  return s;
+}
+
 }  // namespace
 
+std::string short_number(double v) {
+  if (!std::isfinite(v)) return std::isnan(v) ? "nan" : (v > 0 ? "inf" : "-inf");
+  // The fewest significant digits that read back as v, in exponent form ("1e+06" written
+  // "1e6") and, where that is no more than two characters longer, in plain form (150, 0.08).
+  char buf[400];
+  int digits = 1;
+  for (; digits < 17; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, v);
+    if (std::strtod(buf, nullptr) == v) break;
+  }
+  std::snprintf(buf, sizeof buf, "%.*e", digits - 1, v);
+  std::string s = buf;
+  const size_t e = s.find('e');
+  const int exp10 = std::atoi(s.c_str() + e + 1);
+  std::string mant = s.substr(0, e);
+  const std::string expo = "e" + std::to_string(exp10);
+  const int decimals = digits - 1 - exp10;
+  if (decimals >= 0 && decimals <= 20) {
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    if (std::strlen(buf) <= mant.size() + expo.size() + 2) return buf;
+  } else if (decimals < 0 && exp10 < 20) {
+    std::snprintf(buf, sizeof buf, "%.0f", v);
+    if (std::strlen(buf) <= mant.size() + expo.size() + 2) return buf;
+  }
+  return mant + expo;
+}
+
 std::string param_text(const std::string& key) {
-  for (const param_key& p : keys) {
+  for (const param_def& p : param_table) {
     if (key != p.key) continue;
-    char buf[64];
-    if (p.type == P_INT)
-      std::snprintf(buf, sizeof buf, "%d", *static_cast<const int*>(p.target));
-    else
-      std::snprintf(buf, sizeof buf, "%g", *static_cast<const double*>(p.target));
-    return buf;
+    if (p.type == P_INT) return std::to_string(*static_cast<const int*>(p.var));
+    return short_number(*static_cast<const double*>(p.var));
   }
   return std::string();
 }
 
-int read_param() {
-  FILE* f = std::fopen("param.in", "r");
-  if (f == nullptr) {
-    // Only a missing file leaves the defaults; one that exists but cannot be read would run
-    // a whole population with settings nobody chose.
-    if (errno != ENOENT) {
-      log_file_error("read", "param.in");
-      return -1;
+param_shown param_as_read(const param_def& p) {
+  const param_def& q = last_read_of(p);
+  const read_mark& m = marks[row_of(q)];
+  if (m.seq > 0) {
+    // The text still gives the value (the variable was not set since).
+    bool same;
+    if (p.type == P_INT) {
+      int iv;
+      read_int(m.text, &iv);
+      same = iv == *static_cast<const int*>(p.var);
+    } else {
+      const double was = std::atof(m.text.c_str()), now = *static_cast<const double*>(p.var);
+      same = was == now || (std::isnan(was) && std::isnan(now));
     }
+    if (same) return {q.key, m.text};
+  }
+  return {p.key, param_text(p.key)};
+}
+
+bool param_overflowed(const param_def& p) {
+  const param_def& q = last_read_of(p);
+  const read_mark& m = marks[row_of(q)];
+  if (m.seq == 0 || !m.overflow) return false;
+  int iv;
+  read_int(m.text, &iv);
+  return iv == *static_cast<int*>(p.var);
+}
+
+bool int_value_legal(const char* values, long long v) {
+  if (std::strcmp(values, "any") == 0) return v >= INT_MIN && v <= INT_MAX;
+  // Items "a" or "a to b", separated by ", " or " or ".
+  const char* s = values;
+  while (*s != '\0') {
+    char* end = nullptr;
+    const long long a = std::strtoll(s, &end, 10);
+    long long b = a;
+    s = end;
+    if (std::strncmp(s, " to ", 4) == 0) {
+      b = std::strtoll(s + 4, &end, 10);
+      s = end;
+    }
+    if (v >= a && v <= b) return true;
+    if (std::strncmp(s, ", ", 2) == 0)
+      s += 2;
+    else if (std::strncmp(s, " or ", 4) == 0)
+      s += 4;
+    else
+      break;
+  }
+  return false;
+}
+
+std::string double_range_text(const param_def& p) {
+  const std::string lo = short_number(p.lo.v), hi = short_number(p.hi.v);
+  if (std::isinf(p.hi.v)) return std::string("a finite number ") + (p.lo.open ? "above " : "not below ") + lo;
+  if (!p.lo.open && !p.hi.open) return "from " + lo + " to " + hi;
+  return std::string(p.lo.open ? "above " : "at least ") + lo + " and " + (p.hi.open ? "below " : "at most ") + hi;
+}
+
+int read_param() {
+  std::string text;
+  const int got = read_whole(&text);
+  if (got < 0) return -1;
+  if (got == 1) {
     log_msg("param.in file not found!\n");
     return 0;
   }
+  clear_read_marks();
   log_msg("Reading param.in file\n");
-  enum { SEEK, KEY, VALUE } state = SEEK;
-  std::string tok, key;
-  while (next_token(f, tok)) {
-    if (state == SEEK) {
-      if (tok == "SET") state = KEY;
-    } else if (state == KEY) {
-      key = tok;
-      state = VALUE;
-    } else {
-      log_msg("PARAMIN: %s = %s\n", key.c_str(), tok.c_str());
-      if (apply_pair(key, tok) != 0) {
-        std::fclose(f);
-        return 1;
+  // An editor's byte-order mark would glue itself to the first keyword.
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    text.erase(0, 3);
+    log_msg("param.in: byte-order mark at the start ignored\n");
+  }
+  const std::vector<std::vector<std::string>> lines = lines_of(text);
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const std::vector<std::string>& toks = lines[n];
+    const int line = static_cast<int>(n) + 1;
+    // A triple is SET, key, value on one line; whatever else the line holds is not read.
+    std::vector<std::string> unread;
+    for (size_t i = 0; i < toks.size();) {
+      if (toks[i] != "SET") {
+        unread.push_back(toks[i++]);
+        continue;
       }
-      state = SEEK;
+      if (i + 2 >= toks.size()) {
+        log_msg("param.in line %d skipped: no value after \"%s\"\n", line, joined({toks.begin() + i, toks.end()}).c_str());
+        break;
+      }
+      log_msg("PARAMIN: %s = %s\n", toks[i + 1].c_str(), toks[i + 2].c_str());
+      if (apply_pair(toks[i + 1], toks[i + 2]) != 0) return 1;
+      i += 3;
     }
+    if (!unread.empty())
+      log_msg("param.in line %d: \"%s\" not read (not part of SET key value)\n", line, joined(unread).c_str());
   }
-  // A read error (a directory of that name, an I/O failure) looks like the end of the file.
-  if (std::ferror(f) != 0) {
-    log_file_error("read", "param.in");
-    std::fclose(f);
-    return -1;
-  }
-  std::fclose(f);
   log_msg("param.in file read\n");
   return 0;
 }

@@ -1,75 +1,67 @@
 // The process-wide run parameters: one global per key of "param.in", set to its default by
-// set_defaults and then overridden by read_param. Read-only for the rest of the run.
+// set_defaults and then overridden by read_param; read-only for the rest of the run. Every key
+// is one row of run/param_table.h, from which the globals, the defaults, the reader, the
+// start-up check (run/validate.cpp) and the README's table follow.
 #pragma once
 
 #include <string>
 
-// The random seed and state word idum lives with the random stream (numerics/random.h).
+// The seed and state word idum lives with the random stream (numerics/random.h).
 
-extern int num_tested;
-extern int BINARY;
-extern int OUTPUT;
-extern int OUTPUT_WIND;
-extern int MERGERS;
-extern int MERGERS_OUTPUT_num;
-extern int SS;
-extern int BINARY_FRACTION;
-extern double ZZ;
-extern int remnant_choice;  // key "REMNANT"
-extern double Sal;
-extern double Mmina;
-extern double Mmaxa;
-extern double Mminb;
-extern double Mmaxb;
-extern double famin;
-extern double hub_val;
-extern int WIND;
-extern int WindRLOF;
-extern double WIND1;
-extern double WIND2;
-extern int kick;
-extern double Divide;
-extern double Sigma1;
-extern double Sigma2;
-extern double Sigma3;
-extern int kickback;
-extern double kickback0;
-extern double kickback1;
-extern double kickback2;
-extern double MCh;
-extern double Mmaxns;
-extern int BHSPIN;
-extern double aspin_init;
-extern int XEdd;
-extern int MB;
-extern int CE;
-extern double Gamma;
-extern double Alfa;
-extern double Beta;
-extern double Fa;
-extern double Cd;
-extern int chlambda;
-extern double golambda;
-extern double DDIcrit1;
-extern double DDIcrit2;
-extern double DDIcrit3;
-extern double delms;
-extern double delhg;
-extern double delrg;
-extern double delhe;
-extern double delag;
-extern double maxdM;
-extern double maxdR;
-extern int QS_flag;
-extern double QS_Mmaxns;
-extern double Lxcrit1;
-extern double Lxcrit2;
-extern double f_ill;
+#define INT_KEY(key, var, def, values, check, what, meaning) extern int var;
+#define INT_REF(key, var, def_text, values, check, what, meaning)
+#define DBL_KEY(key, var, def, lo, hi, what, meaning) extern double var;
+#include "run/param_table.h"
+#undef INT_KEY
+#undef INT_REF
+#undef DBL_KEY
+
+enum param_type { P_INT, P_DOUBLE };
+// Who refuses a value outside the legal ones: the start-up check (status 2), the seed's own
+// check (status 1), the reader (status 10), or the start-up check of the samplers.
+enum param_check { AT_START, SEED_RULE, WHEN_READ, WITH_DRAWING };
+// One side of the legal range of a double key; an infinite value is no bound.
+struct param_bound {
+  double v;
+  bool open;
+};
+
+struct param_def {
+  const char* key;
+  param_type type;
+  void* var;
+  bool has_default;      // false for a key whose variable is defined elsewhere or shared
+  double def;            // the default (an int key's is exact)
+  const char* def_text;  // the default in words where it has none of its own
+  const char* values;    // int keys: the legal values ("1 to 9", "0 or 1", "any")
+  param_bound lo, hi;    // double keys: the legal range
+  param_check check;
+  const char* what;      // what names the value in a refusal
+  const char* meaning;   // a few words for the README's table
+};
+
+extern const param_def param_table[];
+extern const int param_count;
 
 // Stores every default and logs "default values set".
 void set_defaults();
 // Reads "param.in"; returns 1 for a MERGERS_OUTPUT_num outside 0 to 3, -1 (logged) when the
-// file exists but cannot be read, else 0.
+// file exists but cannot be read or is no regular file of a readable size, else 0.
 int read_param();
-// Current value of the parameter of that key as text ("%d" or "%g"); empty for no such key.
+// Current value of the parameter of that key as text ("%d", or the shortest text that reads
+// back as the same double); empty for no such key.
 std::string param_text(const std::string& key);
+// The value of row p as the user wrote it: the key last read for its variable and its text
+// when that still gives the current value; else the row's key and param_text.
+struct param_shown {
+  std::string key, value;
+};
+param_shown param_as_read(const param_def& p);
+// True when the last value read for row p's variable did not fit into 32 bits.
+bool param_overflowed(const param_def& p);
+// Whether v is one of the legal values of an int key ("1 to 9", "0, 1 or 3", "any").
+bool int_value_legal(const char* values, long long v);
+// "from 0 to 1", "above 0 and at most 0.1", "a finite number not below 0" for a double key.
+std::string double_range_text(const param_def& p);
+// A double as short as it reads back, with the exponent written plainly (1e6, 2.5e-5).
+std::string short_number(double v);

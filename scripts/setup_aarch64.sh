@@ -3,11 +3,11 @@
 # compiler and qemu-user with apt-get, and the arm64 sysroot of the cross build
 # (cmake/aarch64-linux-gnu.cmake). Debian's arm64 BOINC API, SSL and SLEEF packages do not
 # co-install with the amd64 ones through multiarch, so they are downloaded (the arm64
-# architecture added to apt for that) and unpacked into a directory.
-# Usage: setup_aarch64.sh [SYSROOT] (default build-aarch64/sysroot in the source tree).
+# architecture added to apt for that) and unpacked into a directory of the machine, made once
+# and shared by every checkout (default /var/cache/binpop/aarch64-sysroot, or
+# BINPOP_AARCH64_SYSROOT).
 set -euo pipefail
-top="$(cd "$(dirname "$0")/.." && pwd)"
-sysroot="${1:-$top/build-aarch64/sysroot}"
+sysroot="${BINPOP_AARCH64_SYSROOT:-/var/cache/binpop/aarch64-sysroot}"
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 
@@ -40,8 +40,14 @@ if ! (cd "$debs" && apt-get download -qq -o APT::Sandbox::User=root "${args[@]}"
   $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
   (cd "$debs" && apt-get download -qq -o APT::Sandbox::User=root "${args[@]}")
 fi
-rm -rf "$sysroot"
-mkdir -p "$sysroot"
-for f in "$debs"/*.deb; do dpkg-deb -x "$f" "$sysroot"; done
-echo "${pkgs[*]}" > "$stamp"
+# Unpacked beside it and renamed into place, so that a build never sees half a sysroot.
+$SUDO mkdir -p "$(dirname "$sysroot")"
+new="$($SUDO mktemp -d "$sysroot.new.XXXXXX")"
+for f in "$debs"/*.deb; do $SUDO dpkg-deb -x "$f" "$new"; done
+echo "${pkgs[*]}" | $SUDO tee "$new/.packages" >/dev/null
+$SUDO chmod 755 "$new"
+$SUDO rm -rf "$sysroot.old"
+if [ -e "$sysroot" ]; then $SUDO mv "$sysroot" "$sysroot.old"; fi
+$SUDO mv "$new" "$sysroot"
+$SUDO rm -rf "$sysroot.old"
 echo "aarch64 sysroot ready in $sysroot"

@@ -11,8 +11,8 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$top/build}"
 cross="$top/build-aarch64"
-sysroot="$cross/sysroot"
-jobs="$(nproc)"
+sysroot="${BINPOP_AARCH64_SYSROOT:-/var/cache/binpop/aarch64-sysroot}"
+jobs="${BINPOP_JOBS:-$(nproc)}"
 unset BINPOP_GOLDEN_UPDATE  # compare, never rewrite
 if [ ! -f "$sysroot/.packages" ]; then
   echo "no aarch64 sysroot in $sysroot: run scripts/setup_aarch64.sh" >&2

@@ -6,7 +6,7 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$top/build}"
-jobs="$(nproc)"
+jobs="${BINPOP_JOBS:-$(nproc)}"
 unset BINPOP_GOLDEN_UPDATE  # compare, never rewrite
 start=$SECONDS
 (cd "$build" && GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA,-FMA4,-AVX \

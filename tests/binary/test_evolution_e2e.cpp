@@ -1,5 +1,5 @@
 // End-to-end checks of the binary evolution on a real population (fixed seed, 300 systems) in
-// the default output mode, in mode 8 and with an unknown Eddington treatment (XEdd 3): no
+// the default output mode, in mode 8 and with the other Eddington treatment (XEdd 1): no
 // record holds a value that is not a number, no system has two double-compact-object blocks,
 // and "error.dat" stays below one line per system.
 #include <gtest/gtest.h>
@@ -13,6 +13,8 @@
 
 #include "support/e2e.h"
 
+// Population runs only: the sanitizer build (BINPOP_GOLDEN_SMALL) registers none of them.
+#ifndef BINPOP_GOLDEN_SMALL
 namespace {
 
 constexpr int NSYS = 300;
@@ -25,7 +27,7 @@ struct PopCase {
 const PopCase pop_cases[] = {
     {"default", ""},
     {"mode8", "SET OUTPUT 8\n"},
-    {"xedd3", "SET XEdd 3\n"},
+    {"xedd1", "SET XEdd 1\n"},  // an unknown treatment (XEdd 3) is refused at start now
 };
 
 void PrintTo(const PopCase& c, std::ostream* os) { *os << c.name; }
@@ -72,9 +74,6 @@ class Population : public ::testing::TestWithParam<PopCase> {};
 
 TEST_P(Population, RecordsFiniteOneBlockPerSystemFewErrorLines) {
   const PopCase& c = GetParam();
-#ifdef BINPOP_GOLDEN_SMALL
-  GTEST_SKIP() << "population runs in the optimised build only";
-#endif
   const std::string dir = make_temp_dir(std::string("evolution-") + c.name);
   ASSERT_FALSE(dir.empty());
   write_file(dir, "param.in", "SET idum -2024\nSET num_tested " + std::to_string(NSYS) + "\n" + c.param);
@@ -104,3 +103,4 @@ INSTANTIATE_TEST_SUITE_P(Evolution, Population, ::testing::ValuesIn(pop_cases),
                          [](const ::testing::TestParamInfo<PopCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
+#endif  // BINPOP_GOLDEN_SMALL

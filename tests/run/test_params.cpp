@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -97,7 +98,9 @@ TEST(Params, ReaderTable) {
          EXPECT_EQ(OUTPUT, 8);
          EXPECT_EQ(ZZ, 0.001);
        }},
-      {"lower-case set", "set OUTPUT 8\n", 0, {"Reading param.in file", "param.in file read"},
+      {"lower-case set", "set OUTPUT 8\n", 0,
+       {"Reading param.in file", "param.in line 1: \"set OUTPUT 8\" not read (not part of SET key value)",
+        "param.in file read"},
        [] { EXPECT_EQ(OUTPUT, 3); }},
       {"unknown key", "SET Output 8\n", 0,
        {"Reading param.in file", "PARAMIN: Output = 8", "PARAMIN unknown parameter: name: Output; value: 8",
@@ -106,7 +109,8 @@ TEST(Params, ReaderTable) {
       {"value eight", "SET OUTPUT eight", 0,
        {"Reading param.in file", "PARAMIN: OUTPUT = eight", "param.in file read"}, [] { EXPECT_EQ(OUTPUT, 0); }},
       {"unfinished triple", "SET ZZ 0.004 SET OUTPUT", 0,
-       {"Reading param.in file", "PARAMIN: ZZ = 0.004", "param.in file read"},
+       {"Reading param.in file", "PARAMIN: ZZ = 0.004", "param.in line 1 skipped: no value after \"SET OUTPUT\"",
+        "param.in file read"},
        [] {
          EXPECT_EQ(OUTPUT, 3);
          EXPECT_EQ(ZZ, 0.004);
@@ -137,6 +141,45 @@ TEST(Params, ReaderTable) {
          EXPECT_EQ(kick, 7);
          EXPECT_EQ(Sal, -2.7);
          EXPECT_EQ(idum, -42);
+       }},
+      // A line without its value leaves the next line's triple whole (it used to take the next
+      // "SET" as its value and drop the triple behind it).
+      {"value missing on its line", "SET ZZ\nSET OUTPUT 8\n\nSET kick\n", 0,
+       {"Reading param.in file", "param.in line 1 skipped: no value after \"SET ZZ\"", "PARAMIN: OUTPUT = 8",
+        "param.in line 4 skipped: no value after \"SET kick\"", "param.in file read"},
+       [] {
+         EXPECT_EQ(ZZ, 0.02);
+         EXPECT_EQ(OUTPUT, 8);
+         EXPECT_EQ(kick, 6);
+       }},
+      {"a triple split over two lines", "SET ZZ\n0.001\n", 0,
+       {"Reading param.in file", "param.in line 1 skipped: no value after \"SET ZZ\"",
+        "param.in line 2: \"0.001\" not read (not part of SET key value)", "param.in file read"},
+       [] { EXPECT_EQ(ZZ, 0.02); }},
+      {"text around the triples", "# seeds\nSET OUTPUT 8 # mode\r\nx SET ZZ 0.001\r\n", 0,
+       {"Reading param.in file", "param.in line 1: \"# seeds\" not read (not part of SET key value)",
+        "PARAMIN: OUTPUT = 8", "param.in line 2: \"# mode\" not read (not part of SET key value)",
+        "PARAMIN: ZZ = 0.001", "param.in line 3: \"x\" not read (not part of SET key value)", "param.in file read"},
+       [] {
+         EXPECT_EQ(OUTPUT, 8);
+         EXPECT_EQ(ZZ, 0.001);
+       }},
+      // An editor's UTF-8 byte-order mark used to glue itself to the first "SET".
+      {"byte-order mark", "\xEF\xBB\xBFSET OUTPUT 8\nSET ZZ 0.001\n", 0,
+       {"Reading param.in file", "param.in: byte-order mark at the start ignored", "PARAMIN: OUTPUT = 8",
+        "PARAMIN: ZZ = 0.001", "param.in file read"},
+       [] {
+         EXPECT_EQ(OUTPUT, 8);
+         EXPECT_EQ(ZZ, 0.001);
+       }},
+      // Integers beyond 32 bits are kept beyond (for the start-up check), not wrapped into range.
+      {"integers beyond 32 bits", "SET idum -4294967297\nSET num_tested 4294967297\nSET kick 99999999999999999999", 0,
+       {"Reading param.in file", "PARAMIN: idum = -4294967297", "PARAMIN: num_tested = 4294967297",
+        "PARAMIN: kick = 99999999999999999999", "param.in file read"},
+       [] {
+         EXPECT_EQ(idum, -2147483647 - 1);
+         EXPECT_EQ(num_tested, 2147483647);
+         EXPECT_EQ(kick, 2147483647);
        }},
       {"tokens longer than 127 characters stay whole",
        nullptr, 0, {}, [] {}},
@@ -201,4 +244,44 @@ TEST(Params, SixtyOneKeysWithTheirTypes) {
   for (const std::string& m : log_messages(w.log())) EXPECT_EQ(m.find("unknown"), std::string::npos) << m;
   idum = saved;
   set_defaults();
+}
+
+namespace {
+
+// The README's row of one key, made from its row of the parameter table.
+std::string readme_row(const param_def& p) {
+  std::string def = !p.has_default ? p.def_text
+                    : p.type == P_INT ? std::to_string(static_cast<int>(p.def))
+                                      : short_number(p.def);
+  std::string legal;
+  if (p.type == P_DOUBLE)
+    legal = double_range_text(p);
+  else
+    legal = std::string(p.values) == "any" ? "any integer" : p.values;
+  if (p.check == SEED_RULE) legal += " (exit status 1 outside)";
+  if (p.check == WHEN_READ) legal += " (exit status 10 outside)";
+  return std::string("| `") + p.key + "` | " + def + " | " + legal + " | " + p.meaning + " |";
+}
+
+}  // namespace
+
+// The README's parameter table is the parameter table: every key in the reader's order, with
+// its default, its legal values and its meaning. BINPOP_README_UPDATE=1 rewrites it.
+TEST(Params, ReadmeTableIsTheParameterTable) {
+  const std::string header = "| key | default | legal values | meaning |";
+  std::string want = header + "\n|---|---|---|---|\n";
+  for (int i = 0; i < param_count; ++i) want += readme_row(param_table[i]) + "\n";
+  const std::string path = std::string(BINPOP_SOURCE_DIR) + "/README.md";
+  const std::string readme = read_file(BINPOP_SOURCE_DIR, "README.md");
+  const size_t from = readme.find(header + "\n");
+  ASSERT_NE(from, std::string::npos) << "no parameter table in " << path;
+  size_t to = from;
+  while (to < readme.size() && readme[to] == '|') to = readme.find('\n', to) + 1;
+  const std::string got = readme.substr(from, to - from);
+  const char* update = std::getenv("BINPOP_README_UPDATE");
+  if (update != nullptr && *update == '1' && got != want) {
+    write_file(BINPOP_SOURCE_DIR, "README.md", readme.substr(0, from) + want + readme.substr(to));
+    return;
+  }
+  EXPECT_EQ(got, want) << "README.md's parameter table differs from run/param_table.h";
 }

@@ -22,9 +22,12 @@ TEST(Validate, Table) {
   const Case cases[] = {
       {[] {}, nullptr},
       {[] { ZZ = 0.0001; }, nullptr},
-      {[] { ZZ = 0; }, "ZZ = 0: the metallicity must be above 0 and at most 0.1"},
-      {[] { ZZ = -0.02; }, "ZZ = -0.02: the metallicity must be above 0 and at most 0.1"},
-      {[nan] { ZZ = nan; }, "ZZ = nan: the metallicity must be above 0 and at most 0.1"},
+      {[] { ZZ = 0; }, "ZZ = 0: the metallicity must be from 0.0001 to 0.1"},
+      {[] { ZZ = -0.02; }, "ZZ = -0.02: the metallicity must be from 0.0001 to 0.1"},
+      {[nan] { ZZ = nan; }, "ZZ = nan: the metallicity must be from 0.0001 to 0.1"},
+      // Far below the fits' range the masses and radii of the records turn NaN.
+      {[] { ZZ = 2e-5; }, "ZZ = 2e-5: the metallicity must be from 0.0001 to 0.1"},
+      {[] { ZZ = 1e-300; }, "ZZ = 1e-300: the metallicity must be from 0.0001 to 0.1"},
       {[] { remnant_choice = 0; }, nullptr},
       {[] { remnant_choice = 8; }, nullptr},
       {[] { remnant_choice = 9; }, "REMNANT = 9: the remnant-mass prescription must be 0 to 8"},
@@ -39,11 +42,28 @@ TEST(Validate, Table) {
       {[] { BINARY = 2; }, "BINARY = 2: must be 0 or 1"},
       {[] { BINARY = -1; }, "BINARY = -1: must be 0 or 1"},
       {[] { Mmina = 150; }, "Mmina = 150: must be below Mmaxa"},
-      {[] { Mmina = 149.9; }, nullptr},
+      {[] { Mmina = 130; }, nullptr},
+      // Mass limits each legal on its own that leave the rejection loops of the drawing almost
+      // no room (about 7.5e6, 2e8 and 2.3e8 draws a system).
+      {[] { Mmina = 149.9; }, "the mass limits Mmina = 149.9, Mmaxa = 150, Mminb = 3 and Sal = -2.3 leave ", true},
+      {[] { Mminb = 149; }, "the mass limits Mmina = 5, Mmaxa = 150, Mminb = 149 and Sal = -2.3 leave ", true},
+      {[] { Sal = -10; }, "the mass limits Mmina = 5, Mmaxa = 150, Mminb = 3 and Sal = -10 leave ", true},
+      {[] {
+         BINARY = 0;
+         Mmina = 149.99;
+       },
+       "the mass limits Mmina = 149.99, Mmaxa = 150 and Sal = -2.3 leave the mass function almost no room", true},
+      {[] {
+         Sal = -10;
+         Mmina = 0.08;
+         Mminb = 0;
+       },
+       nullptr},
       {[nan] { Mmina = nan; }, "Mmina = nan: the smallest primary mass (Msun) must be from 0.08 to 1000"},
       {[] { Sal = -1; }, "Sal = -1: a slope of -1 has no power-law normalisation"},
       {[] { Sal = -1.0001; }, nullptr},
-      {[] { Sal = -1 + 1e-12; }, "Sal = -1: a slope of -1 has no power-law normalisation"},
+      // The refused value is printed to its last digit, not rounded into the value it is not.
+      {[] { Sal = -1 + 1e-12; }, "Sal = -0.999999999999: a slope of -1 has no power-law normalisation"},
       {[] {
          Mmina = 0.5;
          Mmaxa = 0.9;
@@ -115,11 +135,12 @@ TEST(Validate, EveryDoubleKey) {
   const double none = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const KeyRange keys[] = {
-      {"ZZ", &ZZ, 0, 0.1001, 1e-6, 0.1},
-      {"Sal", &Sal, -10.01, 10.01, -10, 10},
-      {"Mmina", &Mmina, 0.0799, none, 0.08, 149},
+      {"ZZ", &ZZ, 9.99e-5, 0.1001, 1e-4, 0.1},
+      // The mass bounds as legal as the default limits of the others allow (the mass limits).
+      {"Sal", &Sal, -10.01, 10.01, -6, 10},
+      {"Mmina", &Mmina, 0.0799, none, 0.08, 130},
       {"Mmaxa", &Mmaxa, none, 1000.1, 6, 1000},
-      {"Mminb", &Mminb, -0.01, none, 0, 149},
+      {"Mminb", &Mminb, -0.01, none, 0, 130},
       {"Mmaxb", &Mmaxb, -0.01, none, 0, 1e300},
       {"famin", &famin, 0, none, 1e-300, 1e300},
       {"hub_val", &hub_val, -1e-9, 1.0001e6, 0, 1e6},
@@ -221,6 +242,69 @@ TEST(Validate, CountedMassRanges) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(r, c.message == nullptr ? 0 : 1);
     EXPECT_EQ(err, c.message == nullptr ? "" : c.message);
+  }
+  set_defaults();
+}
+
+// Integer keys read from "param.in": a value outside the values the key's model knows, one that
+// is not a number where 0 is not legal, and one beyond 32 bits are refused with the value as
+// the file gives it; every value of the key's legal set passes.
+TEST(Validate, IntegerKeysAsRead) {
+  struct Case {
+    const char* file;
+    const char* message;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {"SET num_tested 1\nSET num_tested 2147483647\n", nullptr},
+      {"SET num_tested 0\n", "num_tested = 0: the number of systems must be 1 to 2147483647"},
+      {"SET num_tested -5\n", "num_tested = -5: the number of systems must be 1 to 2147483647"},
+      {"SET num_tested many\n", "num_tested = many: the number of systems must be 1 to 2147483647"},
+      // atoi wrapped 4294967297 into 1, a legal run of one system.
+      {"SET num_tested 4294967297\n", "num_tested = 4294967297: the number of systems must be 1 to 2147483647"},
+      {"SET num_tested 99999999999999999999\n",
+       "num_tested = 99999999999999999999: the number of systems must be 1 to 2147483647"},
+      {"SET OUTPUT 0\nSET OUTPUT 1\nSET OUTPUT 3\nSET OUTPUT 5\nSET OUTPUT 9\nSET OUTPUT 501\nSET OUTPUT 601\n"
+       "SET OUTPUT 901\nSET OUTPUT 904\n",
+       nullptr},
+      {"SET OUTPUT 2\n", "OUTPUT = 2: the output mode must be 0, 1, 3, 5 to 9, 501, 601 or 901 to 904"},
+      {"SET OUTPUT 4\n", "OUTPUT = 4: the output mode must be 0, 1, 3, 5 to 9, 501, 601 or 901 to 904"},
+      {"SET OUTPUT 905\n", "OUTPUT = 905: the output mode must be 0, 1, 3, 5 to 9, 501, 601 or 901 to 904"},
+      {"SET kick 1\nSET kick 4\nSET kick 9\n", nullptr},
+      {"SET kick 99\n", "kick = 99: the natal-kick model must be 1 to 9"},
+      {"SET kick 0\n", "kick = 0: the natal-kick model must be 1 to 9"},
+      {"SET CE 3\nSET MB 1\nSET XEdd 1\nSET chlambda 0\nSET chlambda 3\nSET kickback 1\n", nullptr},
+      {"SET CE 4\n", "CE = 4: the common-envelope treatment must be 1, 2 or 3"},
+      {"SET MB 0\n", "MB = 0: the magnetic-braking law must be 1, 2 or 3"},
+      {"SET XEdd 3\n", "XEdd = 3: the Eddington-limit treatment must be 1 or 2"},
+      {"SET chlambda 4\n", "chlambda = 4: the binding-energy choice must be 0 to 3"},
+      {"SET kickback 2\n", "kickback = 2: the fallback-type override mode must be 0 or 1"},
+      {"SET BHSPIN 0\nSET BHSPIN 10\n", nullptr},
+      {"SET BHSPIN 5\n", "BHSPIN = 5: the natal black-hole spin model must be 0 to 4 or 10"},
+      {"SET BHSPIN -1\n", "BHSPIN = -1: the natal black-hole spin model must be 0 to 4 or 10"},
+      {"SET MERGERS 2\n", "MERGERS = 2: a switch must be 0 or 1"},
+      {"SET AtmoRLOF 3\n", "AtmoRLOF = 3: a switch must be 0 or 1"},
+      {"SET AtmoRLOF 0\nSET WindRLOF 7\n", "WindRLOF = 7: a switch must be 0 or 1"},
+      {"SET WIND 0\nSET WIND 17\n", nullptr},  // the second prescription for any value but 1
+      {"SET REMNANT 9.5\n", "REMNANT = 9.5: the remnant-mass prescription must be 0 to 8"},
+      // Doubles print as read too: 1000001 is not the bound 1e6.
+      {"SET hub_val 1000001\n", "hub_val = 1000001: the evolution time (Myr) must be from 0 to 1e6"},
+      {"SET ZZ 0.1000000001\n", "ZZ = 0.1000000001: the metallicity must be from 0.0001 to 0.1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    scoped_workdir w("validate");
+    write_file(w.dir, "param.in", c.file);
+    set_defaults();
+    ASSERT_EQ(read_param(), 0);
+    testing::internal::CaptureStderr();
+    const int r = validate_params();
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (c.message == nullptr) {
+      EXPECT_EQ(r, 0) << err;
+    } else {
+      EXPECT_EQ(r, 1);
+      EXPECT_EQ(err, std::string("invalid parameter: ") + c.message + "\n");
+    }
   }
   set_defaults();
 }
