@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "binary/binary.h"
+#include "numerics/fpenv.h"
 #include "numerics/random.h"
 #include "run/draw.h"
 #include "run/params.h"
@@ -15,6 +16,7 @@
 #include "star/zconst.h"
 
 static void setup_run() {
+  set_fp_env();  // the program's own environment, whatever the linked libraries set
   set_defaults();
   OUTPUT = 0;
   Mhook = Mhookf();

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "numerics/random.h"
+#include "numerics/trig.h"
 #include "run/log.h"
 
 static constexpr double G = 2938.408721;  // Rsun^3 Msun^-1 day^-2
@@ -33,40 +34,40 @@ static double clamp_unit(double x) {
 
 double kepler_E(double M, double e) {
   double E = 0.0;
-  double best = std::fabs(M - (0.0 - e * std::sin(0.0)));
+  double best = std::fabs(M - (0.0 - e * bp_sin(0.0)));
   for (int i = 1; i < 360; i++) {
     const double Ei = i * PI / 180.0;
-    const double res = std::fabs(M - (Ei - e * std::sin(Ei)));
+    const double res = std::fabs(M - (Ei - e * bp_sin(Ei)));
     if (res < best) {
       best = res;
       E = Ei;
     }
   }
   int n = 0;
-  while (std::fabs(M - (E - e * std::sin(E))) > 1e-6) {
+  while (std::fabs(M - (E - e * bp_sin(E))) > 1e-6) {
     if (n++ == KEPLER_NEWTON_MAX) {
       // E - e sin E is non-decreasing for e <= 1 and |E - M| <= e: bisect on [M - 1, M + 1].
       err_line("error: in kepler_E() Newton's method did not converge, M: %g, e: %g, %lld\n", M, e, iidd_old);
       double lo = M - 1.0;
       double hi = M + 1.0;
-      for (int k = 0; k < 200 && std::fabs(M - (E - e * std::sin(E))) > 1e-6; k++) {
+      for (int k = 0; k < 200 && std::fabs(M - (E - e * bp_sin(E))) > 1e-6; k++) {
         E = 0.5 * (lo + hi);
-        if (E - e * std::sin(E) < M)
+        if (E - e * bp_sin(E) < M)
           lo = E;
         else
           hi = E;
       }
       break;
     }
-    E = E + (M - (E - e * std::sin(E))) / (1.0 - e * std::cos(E));
+    E = E + (M - (E - e * bp_sin(E))) / (1.0 - e * bp_cos(E));
   }
   return E;
 }
 
 double get_ang(double s, double c) {
-  if (s >= 0.0 && c >= 0.0) return std::asin(clamp_unit(s));
-  if ((c < 0.0 && s >= 0.0) || (c <= 0.0 && s < 0.0)) return PI - std::asin(clamp_unit(s));
-  if (s < 0.0 && c > 0.0) return std::asin(clamp_unit(s)) + TWOPI;
+  if (s >= 0.0 && c >= 0.0) return bp_asin(clamp_unit(s));
+  if ((c < 0.0 && s >= 0.0) || (c <= 0.0 && s < 0.0)) return PI - bp_asin(clamp_unit(s));
+  if (s < 0.0 && c > 0.0) return bp_asin(clamp_unit(s)) + TWOPI;
   err_line("something is wrong in get_ang()\n");
   return 0.0;  // a NaN argument: the callers need a finite angle
 }
@@ -108,9 +109,9 @@ void orb_to_cart(double t, double M1, double M2, double a, double e, double inc,
   const double Mm = (t - tperi) * n;
   const double E = kepler_E(Mm, e);
 
-  const double ci = std::cos(inc), si = std::sin(inc);
-  const double cO = std::cos(node), sO = std::sin(node);
-  const double cw = std::cos(argp), sw = std::sin(argp);
+  const double ci = bp_cos(inc), si = bp_sin(inc);
+  const double cO = bp_cos(node), sO = bp_sin(node);
+  const double cw = bp_cos(argp), sw = bp_sin(argp);
   const double Ph[3] = {cw * cO - ci * sw * sO, cw * sO + ci * sw * cO, si * sw};
   const double Qh[3] = {-sw * cO - ci * cw * sO, ci * cw * cO - sw * sO, si * cw};
 
@@ -118,7 +119,7 @@ void orb_to_cart(double t, double M1, double M2, double a, double e, double inc,
   if (q < 0.0 && std::fabs(q) < 1e-10) q = 1e-10;
   const double b = a * std::sqrt(q);
 
-  const double cE = std::cos(E), sE = std::sin(E);
+  const double cE = bp_cos(E), sE = bp_sin(E);
   const double Edot = n / (1.0 - e * cE);
   for (int i = 0; i < 3; i++) {
     r[i] = a * (cE - e) * Ph[i] + b * sE * Qh[i];
@@ -154,19 +155,19 @@ int cart_to_orb(double t, double M1, double M2, const double r[3], const double 
   const double aa = p / (1.0 - ee * ee);
   const double P = TWOPI * aa * std::sqrt(aa / (G * (M1 + M2)));
 
-  const double ii = std::acos(clamp_unit(h[2] / hn));
-  double si = std::sin(ii);
+  const double ii = bp_acos(clamp_unit(h[2] / hn));
+  double si = bp_sin(ii);
   if (si < 1e-10) si = 1e-10;
   const double nd = get_ang(h[0] / (hn * si), -h[1] / (hn * si));
 
   const double nu = get_ang(p * dot(r, v) * mu / (d * ee * L), (p - d) / (ee * d));
-  const double u = get_ang(r[2] / (d * si), (r[0] * std::cos(nd) + r[1] * std::sin(nd)) / d);
+  const double u = get_ang(r[2] / (d * si), (r[0] * bp_cos(nd) + r[1] * bp_sin(nd)) / d);
   double w = u - nu;
   if (w < 0.0) w += TWOPI;
 
-  double Ean = 2.0 * std::atan(std::sqrt((1.0 - ee) / (1.0 + ee)) * std::tan(nu / 2.0));
+  double Ean = 2.0 * bp_atan(std::sqrt((1.0 - ee) / (1.0 + ee)) * bp_tan(nu / 2.0));
   if (Ean < 0.0) Ean += TWOPI;
-  double tp = t - (Ean - ee * std::sin(Ean)) / (TWOPI / P);
+  double tp = t - (Ean - ee * bp_sin(Ean)) / (TWOPI / P);
   if (tp < 0.0) tp += P;
 
   *a = aa;

@@ -12,6 +12,7 @@
 #include "numerics/quad.h"
 #include "numerics/random.h"
 #include "numerics/roots.h"
+#include "numerics/trig.h"
 #include "numerics/special.h"
 #include "run/draw.h"
 #include "run/history.h"
@@ -97,7 +98,7 @@ static void build_paczynski() {
   do {
     if (x > 5.0) h = 0.1;
     pac_x[i] = x;
-    pac_F[i] = (std::atan(x) + x / (x * x + 1.0)) * 2.0 / PI;
+    pac_F[i] = (bp_atan(x) + x / (x * x + 1.0)) * 2.0 / PI;
     x = x + h;
     i++;
   } while (x <= 101.0 && i < PAC_N);
@@ -118,7 +119,7 @@ void get_Vkick5(double V[3], int K, double fb, int fba) {
   const double u1 = ran_sub(&idum);
   const double phi = TWOPI * u1;
   const double u2 = ran_sub(&idum);
-  const double theta = std::acos(2.0 * u2 - 1.0);
+  const double theta = bp_acos(2.0 * u2 - 1.0);
   const double u3 = ran_sub(&idum);
   // Outside the tabulated range the inverse would end the run: the table's ends serve instead.
   double w;
@@ -129,9 +130,9 @@ void get_Vkick5(double V[3], int K, double fb, int fba) {
   else
     w = interp(u3, pac_x, pac_F, PAC_SEARCH);
   const double v = 600.0 * w;
-  V[0] = v * (std::sin(theta) * std::cos(phi)) * KMS;
-  V[1] = v * (std::sin(theta) * std::sin(phi)) * KMS;
-  V[2] = v * std::cos(theta) * KMS;
+  V[0] = v * (bp_sin(theta) * bp_cos(phi)) * KMS;
+  V[1] = v * (bp_sin(theta) * bp_sin(phi)) * KMS;
+  V[2] = v * bp_cos(theta) * KMS;
   for (int i = 0; i < 3; i++) V[i] = V[i] * (1.0 - fallback_f(fb, fba, 5));
 }
 
@@ -148,11 +149,11 @@ double vkick_cdf_root(double v, double u) { return qtrap(maxwell_pdf, 1e-9, v) -
 // Isotropic direction: cos(theta) then phi, two draws.
 static void isotropic(double V[3], double v) {
   const double ct = get_flat_kick(-1.0, 1.0);
-  const double theta = std::acos(ct);
+  const double theta = bp_acos(ct);
   const double phi = get_flat_kick(-PI, PI);
-  V[0] = v * (std::sin(theta) * std::cos(phi)) * KMS;
-  V[1] = v * (std::sin(theta) * std::sin(phi)) * KMS;
-  V[2] = v * std::cos(theta) * KMS;
+  V[0] = v * (bp_sin(theta) * bp_cos(phi)) * KMS;
+  V[1] = v * (bp_sin(theta) * bp_sin(phi)) * KMS;
+  V[2] = v * bp_cos(theta) * KMS;
 }
 
 // The cumulative Maxwellian in closed form, P(3/2, v^2 / (2 Sigma3^2)), less u. For a

@@ -115,7 +115,10 @@ void out_data0_stars(const sys_rec& S) {
 
 void out_track(FILE* fp, double t, const star_rec& s) {
   if (fp == nullptr) return;
-  std::fprintf(fp, "%8.3f %8.2f %8.3f %8.0f\n", t, s.M, s.R, Tefff(s.L, s.R));
+  // A star without luminosity (a massless remnant, whose radius is 0 too) has temperature 0:
+  // Tefff would give 0 / 0, a NaN whose printed sign depends on the CPU.
+  const double Teff = s.L == 0.0 ? 0.0 : Tefff(s.L, s.R);
+  std::fprintf(fp, "%8.3f %8.2f %8.3f %8.0f\n", t, s.M, s.R, Teff);
 }
 
 void out_bh_line(FILE* fp, const sys_rec& S) {

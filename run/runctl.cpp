@@ -19,6 +19,7 @@
 #include "binary/binary.h"
 #include "binary/roche.h"
 #include "boinc_api.h"
+#include "numerics/fpenv.h"
 #include "numerics/random.h"
 #include "run/checkpoint.h"
 #include "run/draw.h"
@@ -214,6 +215,8 @@ void startup_done() {
 int clock_seed(time_t t) { return -static_cast<int>(std::fmod(static_cast<double>(t), 1000000.0)); }
 
 int binpop_main(int argc, char** argv) {
+  // After every library's load-time constructor, before any arithmetic of the run.
+  set_fp_env();
   const bool calc = argc == 2 && std::strcmp(argv[1], "calculateMass") == 0;
   const bool single = argc == 3 || argc == 5;
   long long seed_arg = 0, count_arg = 0;

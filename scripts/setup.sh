@@ -2,7 +2,7 @@
 # Installs what the build and the tests need and is missing, with apt-get (Debian).
 set -euo pipefail
 need=()
-for pkg in cmake g++ make libboinc-app-dev googletest libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev boinc-client; do
+for pkg in cmake g++ make libboinc-app-dev libsleef-dev googletest libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev boinc-client; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")
 done
 # The reading example of the README (scripts/read_records.py) is tested with Debian's Python.
@@ -33,3 +33,5 @@ if [ ${#need[@]} -gt 0 ]; then
       ;;
   esac
 fi
+# The cross compiler, qemu-user and the arm64 sysroot of the aarch64 leg of the tests.
+bash "$(dirname "$0")/setup_aarch64.sh"

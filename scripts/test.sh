@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds binpop and every test, runs them and runs the Release binpop under a real BOINC client
-# (tests/client); then builds and runs the tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Fails when any build, test or sanitizer check fails, when a ctest
-# run finds no test, and when any test is skipped or not run; prints how many tests ran.
+# (tests/client); checks that the records are the same on every host (the golden and digest
+# tests again with the C library's FMA builds off, and the numerical tests and golden cases of
+# an aarch64 build under qemu-user); then builds and runs the tests again under AddressSanitizer
+# and UndefinedBehaviorSanitizer. Fails when any build, test or sanitizer check fails, when a
+# ctest run finds no test, and when any test is skipped or not run; prints how many tests ran.
 #   BINPOP_JOBS=N       parallel build and test jobs (default: all cores)
 #   --configure-only    configure the Release build directory and stop (tests/scripts uses it)
 set -euo pipefail
@@ -33,6 +35,8 @@ if [ "${1:-}" = "--configure-only" ]; then exit 0; fi
 cmake --build "$top/build" -j "$jobs"
 run_ctest "$top/build" 900
 timeout 900 bash "$top/tests/client/test_client.sh" "$top/build/binpop"
+bash "$top/scripts/test_fma_off.sh" "$top/build"
+bash "$top/scripts/test_aarch64.sh" "$top/build"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

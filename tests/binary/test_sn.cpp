@@ -16,6 +16,7 @@
 #include "numerics/interp.h"
 #include "numerics/random.h"
 #include "numerics/special.h"
+#include "numerics/trig.h"
 #include "run/draw.h"
 #include "run/params.h"
 #include "run/records.h"
@@ -338,27 +339,27 @@ TEST_F(Sn, WrittenFormsBitForBit) {
   const double *x, *F;
   paczynski_table(&x, &F);
   for (int s = 1; s <= 40; s++) {
-    // Model 9: cos(theta) then phi, both from the flat sampler.
+    // Model 9: cos(theta) then phi, both from the flat sampler; the program's own circular functions.
     seek(400 + s, 0);
     const double ct = -1.0 + ran_sub(&idum) * 2.0;
     const double ph = -PI + ran_sub(&idum) * std::fabs(PI - -PI);
-    const double th = std::acos(ct), v9 = std::fabs(60.0 * (10.0 - 2.0) / 2.0 + 130.0);
+    const double th = bp_acos(ct), v9 = std::fabs(60.0 * (10.0 - 2.0) / 2.0 + 130.0);
     seek(400 + s, 0);
     double V[3];
     get_Vkick9(V, 10.0, 2.0);
-    EXPECT_EQ(V[0], v9 * (std::sin(th) * std::cos(ph)) * KMS) << s;
-    EXPECT_EQ(V[1], v9 * (std::sin(th) * std::sin(ph)) * KMS) << s;
-    EXPECT_EQ(V[2], v9 * std::cos(th) * KMS) << s;
+    EXPECT_EQ(V[0], v9 * (bp_sin(th) * bp_cos(ph)) * KMS) << s;
+    EXPECT_EQ(V[1], v9 * (bp_sin(th) * bp_sin(ph)) * KMS) << s;
+    EXPECT_EQ(V[2], v9 * bp_cos(th) * KMS) << s;
     // Model 5: phi, theta, then the speed from the table.
     seek(400 + s, 0);
     const double p5 = 6.2831853072 * ran_sub(&idum);
-    const double t5 = std::acos(2.0 * ran_sub(&idum) - 1.0);
+    const double t5 = bp_acos(2.0 * ran_sub(&idum) - 1.0);
     const double w = interp(ran_sub(&idum), x, F, 1460);
     seek(400 + s, 0);
     get_Vkick5(V, K_NS, 0.0, 0);
-    EXPECT_EQ(V[0], 600.0 * w * (std::sin(t5) * std::cos(p5)) * KMS) << s;
-    EXPECT_EQ(V[1], 600.0 * w * (std::sin(t5) * std::sin(p5)) * KMS) << s;
-    EXPECT_EQ(V[2], 600.0 * w * std::cos(t5) * KMS) << s;
+    EXPECT_EQ(V[0], 600.0 * w * (bp_sin(t5) * bp_cos(p5)) * KMS) << s;
+    EXPECT_EQ(V[1], 600.0 * w * (bp_sin(t5) * bp_sin(p5)) * KMS) << s;
+    EXPECT_EQ(V[2], 600.0 * w * bp_cos(t5) * KMS) << s;
   }
 }
 

@@ -301,6 +301,13 @@ TEST_F(Output, TrackLineWithEffectiveTemperature) {
   s.R = 2.5;
   s.L = 1000.0;
   EXPECT_EQ(capture([&](FILE* fp) { out_track(fp, 1234.5, s); }), "1234.500     5.00    2.500    20520\n");
+  // A massless remnant (mass, radius and luminosity 0) has temperature 0, not a NaN whose
+  // printed sign differs between CPUs.
+  s.K = K_MASSLESS;
+  s.M = 0.0;
+  s.R = 0.0;
+  s.L = 0.0;
+  EXPECT_EQ(capture([&](FILE* fp) { out_track(fp, 197.747, s); }), " 197.747     0.00    0.000        0\n");
 }
 
 TEST_F(Output, StarDumpLinesDifferInOneBlank) {
