@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
-#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -50,9 +49,6 @@ struct Exact {
     }
   }
 };
-
-// The default environment (round to nearest, subnormals kept), whatever a linked library set.
-void default_fp_env() { std::fesetenv(FE_DFL_ENV); }
 
 struct Tally {
   long n = 0, rounded = 0, bad = 0;
@@ -118,7 +114,6 @@ constexpr long N = 1L << 20;
 #endif
 
 TEST(OwnFunctionsAgainstMpfr, ExpOverItsRanges) {
-  default_fp_env();
   Exact e;
   Stream g{11};
   Tally phys, full;
@@ -146,7 +141,6 @@ TEST(OwnFunctionsAgainstMpfr, LogAndLog10OverTheirRanges) {
 }
 
 TEST(OwnFunctionsAgainstMpfr, PowOverItsRanges) {
-  default_fp_env();
   Exact e;
   Stream g{31};
   Tally phys, ints, near1, edges, neg;
@@ -175,7 +169,6 @@ TEST(OwnFunctionsAgainstMpfr, PowOverItsRanges) {
 }
 
 TEST(OwnFunctionsAgainstMpfr, HardCases) {
-  default_fp_env();
   Exact e;
   Tally t;
   const double xs[] = {0x1p-1074, 0x1p-1073, 0x1.fffffffffffffp-1023, 0x1p-1022, 0x1.0000000000001p-1022,

@@ -4,7 +4,6 @@
 // against correctly rounded values is tests/mpfr).
 #include <gtest/gtest.h>
 
-#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -29,15 +28,10 @@ double from_bits(std::uint64_t b) {
   std::memcpy(&x, &b, sizeof x);
   return x;
 }
-// The default environment (round to nearest, subnormals kept): a library linked into the test
-// program may have switched on flush-to-zero from its constructor.
-void default_fp_env() { std::fesetenv(FE_DFL_ENV); }
-
 // Same value and same sign (zeros), or both NaN.
 bool same(double a, double b) { return (a != a && b != b) || bits(a) == bits(b); }
 
 TEST(OwnPow, SpecialCasesOfIeeeAndC) {
-  default_fp_env();
   struct Case { double x, y, want; };
   const Case cases[] = {
       {NaN, 0.0, 1.0},    {NaN, -0.0, 1.0},  {1.0, NaN, 1.0},    {1.0, INF, 1.0},     {1.0, -3.5, 1.0},
@@ -60,7 +54,6 @@ TEST(OwnPow, SpecialCasesOfIeeeAndC) {
 }
 
 TEST(OwnPow, ExactPowersAndIntegerExponentsAreExact) {
-  default_fp_env();
   struct Case { double x, y, want; };
   const Case cases[] = {{2.0, 10.0, 1024.0}, {3.0, 5.0, 243.0},     {10.0, 15.0, 1e15},     {10.0, 22.0, 1e22},
                         {0.5, -9.0, 512.0},  {4.0, 0.5, 2.0},      {16.0, 0.25, 2.0},      {8.0, 1.0 / 3.0, 2.0},
@@ -73,7 +66,6 @@ TEST(OwnPow, ExactPowersAndIntegerExponentsAreExact) {
 }
 
 TEST(OwnExpLog, SpecialCasesAndExactValues) {
-  default_fp_env();
   struct Case { double x, want; };
   const Case exps[] = {{0.0, 1.0},  {-0.0, 1.0},          {INF, INF},      {-INF, 0.0},         {NaN, NaN},
                        {710.0, INF}, {-746.0, 0.0},        {1e-300, 1.0},   {-1e-300, 1.0},      {709.0, 0x1.d422d2be5dc9bp+1022},
@@ -98,7 +90,6 @@ TEST(OwnExpLog, SpecialCasesAndExactValues) {
 
 // Invalid operations give one fixed NaN, not a host's own default NaN.
 TEST(OwnPow, InvalidResultsAreOneFixedNaN) {
-  default_fp_env();
   EXPECT_EQ(bits(bp_pow(-2.0, 0.5)), 0x7ff8000000000000ULL);
   EXPECT_EQ(bits(bp_log(-1.0)), 0x7ff8000000000000ULL);
   EXPECT_EQ(bits(bp_log10(-1.0)), 0x7ff8000000000000ULL);
@@ -131,7 +122,6 @@ constexpr int DIGEST_N = 1 << 20;
 // The results' bits on about a million fixed arguments per function: the same on every host,
 // with or without the C library's FMA builds (they are not called), on every architecture.
 TEST(OwnElementaryFunctions, DigestOfAMillionResultsEach) {
-  default_fp_env();
   struct Want { const char* name; const char* sha256; };
   const Want want[] = {
       {"exp", "e9801d0f13259eb1386ff1e15d4695a8cae9e5f1368084b4dc43e8b0aaecd1fc"},

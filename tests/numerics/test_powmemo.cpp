@@ -2,7 +2,6 @@
 // base's logarithm, was remembered, replaced by a colliding entry, or never seen.
 #include <gtest/gtest.h>
 
-#include <cfenv>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -12,10 +11,6 @@
 
 namespace {
 
-// The default environment (round to nearest, subnormals kept): a library linked into the test
-// program may have switched on flush-to-zero from its constructor.
-void default_fp_env() { std::fesetenv(FE_DFL_ENV); }
-
 std::uint64_t bits(double x) {
   std::uint64_t b;
   std::memcpy(&b, &x, sizeof b);
@@ -23,7 +18,6 @@ std::uint64_t bits(double x) {
 }
 
 TEST(Powm, SameBitsAsThePowerItself) {
-  default_fp_env();
   // 3000 bases, each to eight exponents (integer, half-integer and fitted ones) twice over:
   // first calls fill both tables, repeated ones find the power, and the tables' collisions
   // replace entries in between.
@@ -42,7 +36,6 @@ TEST(Powm, SameBitsAsThePowerItself) {
 }
 
 TEST(Powm, SpecialCasesAsThePowerItself) {
-  default_fp_env();
   const double inf = std::numeric_limits<double>::infinity();
   const double xs[] = {0.0, -0.0, -2.0, -0.5, 1.0, -1.0, inf, -inf, 0x1p-1074, 1e-310, 1e300};
   const double ys[] = {0.0, 1.0, 2.0, -1.0, 3.0, -3.0, 0.5, -0.5, 1e10, -1e10, inf, -inf};
