@@ -24,7 +24,7 @@ struct GoldenCase {
 };
 
 const GoldenCase golden_cases[] = {
-    {"default_m777", "SET idum -777\nSET num_tested 120\n", {}, true},
+    {"default_m777", "SET idum -777\nSET num_tested 300\n", {}, true},
     {"mode8_m3", "SET idum -3\nSET num_tested 100\nSET OUTPUT 8\n", {}, true},
     {"mode9_m123456", "SET idum -123456\nSET num_tested 80\nSET OUTPUT 9\n", {}, true},
     {"physics_m4242",
