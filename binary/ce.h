@@ -35,8 +35,13 @@ void comm_env3d1(double Mzams, double& M, double Mc, double R, double& M2, doubl
                  double& Mce);
 // Mass (Msun) the compact companion would gain over the whole inspiral.
 double bondi(double Mzams, double M, double Mc, double R, double M2, double a, int K, int K2);
-// Right-hand side of the inspiral equation: m the donor's mass, y[1] = A, y[2] = m2 (1-based).
-void bondi_derivs(double m, double* y, double* dydm, double Mc, double lambda);
+// The donor's core mass and binding-energy parameter, read by the inspiral equation.
+struct bondi_args {
+  double Mc, lambda;
+};
+// Right-hand side of the inspiral equation: m the donor's mass, y[1] = A, y[2] = m2 (1-based);
+// args is a bondi_args.
+void bondi_derivs(double m, double* y, double* dydm, const void* args);
 
 // What a giant becomes once its envelope is gone (its mass is set by the caller).
 void lost_env(double M0, double M, double Mc, double& McHe, double Mco, double& age, double& age0, double& dt,

@@ -151,9 +151,10 @@ void integrate(sys_rec& S, const sys_rec& P, const star_step& sa, const star_ste
   int nok = 0, nbad = 0;
   for (;;) {
     for (int i = 1; i <= 4; i++) y[i] = y0[i];
-    res = odeint1(y, 4, S.t - dt, S.t, 0.001, h1, 0.0, &nok, &nbad, orb_derivs, rkqs1, sa.kT, sb.kT, A.M, B.M,
-                  A.dMwind, B.dMwind, sa.I, sb.I, sa.Rs, sb.Rs, sa.Rc, sb.Rc, sa.wsat, sb.wsat, A.L, B.L, A.K, B.K,
-                  sa.mb, sb.mb);
+    const orb_args args = {sa.kT,   sb.kT,   A.M,     B.M,     A.dMwind, B.dMwind, sa.I, sb.I, sa.Rs, sb.Rs,
+                           sa.Rc,   sb.Rc,   sa.wsat, sb.wsat, A.L,      B.L,      A.K,  B.K,  sa.mb, sb.mb};
+    const lobe_args lobes = {A.M, B.M, sa.Rs, sb.Rs};
+    res = odeint1(y, 4, S.t - dt, S.t, 0.001, h1, 0.0, &nok, &nbad, orb_derivs, rkqs1, &args, lobe_reached, &lobes);
     if (n == 4 || res == -1 || res == -2) break;  // failure
     if (res == 1 || !finite4(y)) {
       n = n + 1;
@@ -262,9 +263,19 @@ sys_rec orb_change(sys_rec S, const sys_rec& P) {
   return S;
 }
 
-void orb_derivs(double /*x*/, double* y, double* dydx, double kTA, double kTB, double MA, double MB, double dMwA,
-                double dMwB, double IA, double IB, double RA, double RB, double /*RcA*/, double /*RcB*/,
-                double wsatA, double wsatB, double LA, double LB, int KA, int KB, int mbA, int mbB) {
+bool lobe_reached(const double* y, const void* data) {
+  const lobe_args& s = *static_cast<const lobe_args*>(data);
+  const double P = y[1] * (1.0 - y[2]);
+  const double RL1 = roche_lobe(s.MB / s.MA, P);
+  const double RL2 = roche_lobe(s.MA / s.MB, P);
+  return s.RA >= 1.01 * RL1 || s.RB >= 1.01 * RL2;
+}
+
+void orb_derivs(double /*x*/, double* y, double* dydx, const void* args) {
+  const orb_args& g = *static_cast<const orb_args*>(args);
+  const double kTA = g.kTA, kTB = g.kTB, MA = g.MA, MB = g.MB, dMwA = g.dMwA, dMwB = g.dMwB, IA = g.IA, IB = g.IB;
+  const double RA = g.RA, RB = g.RB, wsatA = g.wsatA, wsatB = g.wsatB, LA = g.LA, LB = g.LB;
+  const int KA = g.KA, KB = g.KB, mbA = g.mbA, mbB = g.mbB;
   const double a = y[1];
   const double e = y[2];
   const double M = MA + MB;

@@ -78,6 +78,18 @@ double infunclnR_t(double x, double p, star_rec* star) {
   return std::log(star->R);
 }
 
+namespace {
+// ln R of a fresh copy of the donor (data) at ln M = x, and at the time x.
+double lnR_at_mass(double x, double p, const void* donor) {
+  star_rec s = *static_cast<const star_rec*>(donor);
+  return infunclnR(x, p, &s);
+}
+double lnR_at_time(double x, double p, const void* donor) {
+  star_rec s = *static_cast<const star_rec*>(donor);
+  return infunclnR_t(x, p, &s);
+}
+}  // namespace
+
 double dlnRdlnM(double M, double p, star_rec donor, int& fail) {
   // Probe masses all lie below the present mass: the response to mass loss alone.
   double best = 0.0, best_err = 0.0;
@@ -87,7 +99,7 @@ double dlnRdlnM(double M, double p, star_rec donor, int& fail) {
     if (h < 1e-10) h = 1e-10;
     const double x = std::log(M * (1.0 - 1.2 * d10));
     double err = 0.0;
-    const double d = dfridr1(infunclnR, x, h, &err, p, &donor, &fail);
+    const double d = dfridr1(lnR_at_mass, x, h, &err, p, &donor, &fail);
     if (i == 1 || err < best_err) {
       best = d;
       best_err = err;
@@ -106,7 +118,7 @@ double dlnRdt(double t, double dt, double p, star_rec donor, int& fail) {
     double h = dt / std::pow(10.0, i);
     if (h < 1e-10) h = 1e-10;
     double err = 0.0;
-    const double d = dfridr1(infunclnR_t, t + 2.0 * h, h, &err, p, &donor, &fail);
+    const double d = dfridr1(lnR_at_time, t + 2.0 * h, h, &err, p, &donor, &fail);
     if (i == 1 || err < best_err) {
       best = d;
       best_err = err;
