@@ -10,14 +10,13 @@
 #include "binary/bhspin.h"
 #include "binary/roche.h"
 #include "binary/windacc.h"
+#include "numerics/constants.h"
 #include "numerics/random.h"
 #include "run/log.h"
 #include "run/params.h"
 
 namespace {
 
-constexpr double G_myr = 2938.408721 * (3.6525e8 * 3.6525e8);  // Rsun^3 Msun^-1 Myr^-2
-constexpr double c2_myr = 1.8477505516974954e26;               // c^2, Rsun^2 Myr^-2
 constexpr double RATE_MIN = 1e-10;                             // Msun/Myr: no transfer below
 constexpr double NO_LIMIT = 100.0;                             // white-dwarf mass limit switched off
 constexpr double EDD_NONE = 1e50;                              // Eddington rate of a type without one

@@ -8,20 +8,16 @@
 
 #include "binary/roche.h"
 #include "binary/tides.h"
+#include "numerics/constants.h"
 #include "numerics/ode.h"
 #include "numerics/quad.h"
 #include "numerics/random.h"
 #include "numerics/roots.h"
 #include "run/log.h"
 #include "run/params.h"
-#include "star/evolve.h"
 
 namespace {
 
-constexpr double G_day = 2938.408721;                          // Rsun^3 Msun^-1 day^-2
-constexpr double G_myr = 2938.408721 * (3.6525e8 * 3.6525e8);  // Rsun^3 Msun^-1 Myr^-2
-constexpr double c_myr = 13593198857139.902;                   // Rsun/Myr
-constexpr double c_day = 37216.235736120005;                   // Rsun/day
 constexpr double RATE_MIN = 1e-10;                             // Msun/Myr: a star transfers mass
 
 // Orbital angular velocity at separation a for total mass M (rad/Myr).
@@ -363,7 +359,7 @@ double jtot(const sys_rec& S) {
 
 double worbf(const sys_rec& S) { return omega(S.A.M + S.B.M, S.a); }
 
-double porb(const sys_rec& S) { return 6.2831853072 * S.a * std::sqrt(S.a / (G_day * (S.A.M + S.B.M))); }
+double porb(const sys_rec& S) { return TWOPI * S.a * std::sqrt(S.a / (G_day * (S.A.M + S.B.M))); }
 
 double wkep(double M, double R) { return std::sqrt(G_myr * M / std::pow(R, 3.0)); }
 

@@ -12,6 +12,7 @@
 #include "binary/accretion.h"
 #include "binary/roche.h"
 #include "binary/tides.h"
+#include "numerics/constants.h"
 #include "numerics/interp.h"
 #include "numerics/quad.h"
 #include "numerics/random.h"
@@ -22,10 +23,6 @@
 
 namespace {
 
-constexpr double G_day = 2938.408721;                         // Rsun^3 Msun^-1 day^-2
-constexpr double G_myr = 2938.408721 * (3.6525e8 * 3.6525e8);  // Rsun^3 Msun^-1 Myr^-2
-constexpr double c_day = 37216.235736120005;                  // Rsun/day
-constexpr double TWO_PI = 6.2831853072;
 constexpr double DAYS_MYR = 3.6525e8;
 constexpr double RATE_MIN = 1e-10;  // Msun/Myr: a donor transfers mass
 constexpr double NO_LIMIT = 100.0;  // white-dwarf mass limit switched off
@@ -196,9 +193,9 @@ star_rec dMmtf(star_rec donor, star_rec accretor, const sys_rec& S, double dMd_p
   const double q = Ma / Md;
   const double RLd = roche_lobe(Ma / Md, a);
   const double RLa = roche_lobe(Md / Ma, a);
-  const double Porb = TWO_PI * a * std::sqrt(a / (G_day * (Md + Ma)));
+  const double Porb = TWOPI * a * std::sqrt(a / (G_day * (Md + Ma)));
   // Gravitational-wave loss rate of the orbital angular momentum, per Myr (negative).
-  const double I = -32.0 * std::pow(TWO_PI, 8.0 / 3.0) * std::pow(G_day, 5.0 / 3.0) * Md * Ma *
+  const double I = -32.0 * std::pow(TWOPI, 8.0 / 3.0) * std::pow(G_day, 5.0 / 3.0) * Md * Ma *
                    std::pow(Md + Ma, -1.0 / 3.0) * std::pow(Porb, -8.0 / 3.0) /
                    (5.0 * std::pow(c_day, 5.0)) * DAYS_MYR;
   const double tau_gw = -1.0 / I;

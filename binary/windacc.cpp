@@ -8,17 +8,16 @@
 #include <cmath>
 
 #include "binary/accretion.h"
+#include "numerics/constants.h"
 #include "run/draw.h"
 #include "run/log.h"
 #include "run/params.h"
 #include "run/runstate.h"
 #include "run/xray.h"
-#include "star/evolve.h"
+#include "star/teff.h"
 
 namespace {
 
-constexpr double G_yr = 2938.408721 * (365.25 * 365.25);       // Rsun^3 Msun^-1 yr^-2
-constexpr double G_myr = 2938.408721 * (3.6525e8 * 3.6525e8);  // Rsun^3 Msun^-1 Myr^-2
 constexpr double YR_S = 31557600.0;
 constexpr double YR_S3 = YR_S * YR_S * YR_S;
 constexpr double LUM_UNIT = 9.634757373189001e54;  // Msun Rsun^2 s^-3 in erg/s

@@ -6,8 +6,9 @@
 #include <cmath>
 
 #include "fits/rhoph.h"
+#include "numerics/constants.h"
 #include "run/log.h"
-#include "star/evolve.h"
+#include "star/teff.h"
 
 double dMamtf(double M, double M2, double L, double R, double RL, double s, int K) {
   const double Teff = Tefff(L, R);
@@ -44,7 +45,7 @@ double dMamtf(double M, double M2, double L, double R, double RL, double s, int 
   const double M_g = 1.989e33 * M;
 
   // Flow at RL = R (g/s) and the isothermal pressure scale height at the surface (cm).
-  const double Mdot0 = (6.2831853072 / std::sqrt(2.71828)) * std::pow(Rgas * Teff / mu, 1.5) *
+  const double Mdot0 = (TWOPI / std::sqrt(2.71828)) * std::pow(Rgas * Teff / mu, 1.5) *
                        std::pow(R_cm, 3.0) * rho * F / (G * M_g);
   const double H = Rgas * Teff * (R_cm * R_cm) / (mu * G * M_g);
 

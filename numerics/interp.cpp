@@ -30,3 +30,7 @@ double min3(double a, double b, double c) {
 int is_nan(double x) { return x != x ? 1 : 0; }
 
 int is_inf(double x) { return is_nan(x) == 0 && is_nan(x - x) == 1 ? 1 : 0; }
+
+double linint(double x1, double y1, double x2, double y2, double x) {
+  return y1 + (y1 - y2) / (x1 - x2) * (x - x1);
+}

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "binary/roche.h"
+#include "numerics/constants.h"
 #include "numerics/random.h"
 #include "numerics/roots.h"
 #include "numerics/special.h"
@@ -14,9 +15,6 @@
 #include "run/params.h"
 #include "star/zams.h"
 
-static constexpr double G_day = 2938.408721;  // Rsun^3 Msun^-1 day^-2
-static constexpr double PI = 3.1415926536;
-static constexpr double TWOPI = 6.2831853072;
 static constexpr double FOURPI2 = 39.47841760461396;
 static constexpr double AU_RSUN = 0.00465047;  // 1 Rsun in AU: AU values are divided by it
 static constexpr double DAYS_MYR = 365250000.0;

@@ -11,7 +11,7 @@
 #include "numerics/random.h"
 #include "run/params.h"
 #include "run/runstate.h"
-#include "star/evolve.h"
+#include "star/teff.h"
 
 namespace {
 

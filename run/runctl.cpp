@@ -26,7 +26,6 @@
 #include "run/runstate.h"
 #include "run/sncount.h"
 #include "run/validate.h"
-#include "star/evolve.h"
 #include "star/zconst.h"
 
 namespace {
@@ -252,14 +251,8 @@ int binpop_main(int argc, char** argv) {
     d = 1;
   }
 
-  Mhook = Mhookf();
-  MHeF = Mheff();
-  MFGB = Mfgbf();
-  set_zcoef_ms();
-  set_zcoef_gb();
+  set_zconst();
   clear_sn_counters();
-  Mconv_high = mconv_high();
-  Mconv_low = mconv_low();
 
   mass_tally tally = {};
   if (calc) {

@@ -10,15 +10,13 @@
 #include "binary/bhspin.h"
 #include "binary/orbit.h"
 #include "binary/windacc.h"
+#include "numerics/constants.h"
 #include "numerics/random.h"
 #include "run/params.h"
 #include "run/runstate.h"
 
 namespace {
 
-constexpr double G_yr = 2938.408721 * (365.25 * 365.25);       // Rsun^3 Msun^-1 yr^-2
-constexpr double G_myr = 2938.408721 * (3.6525e8 * 3.6525e8);  // Rsun^3 Msun^-1 Myr^-2
-constexpr double C_myr = 13593198857139.902;                   // Rsun/Myr
 constexpr double LUM_MYR = 3.06596e14;                         // Msun Rsun^2 Myr^-3 in erg/s
 constexpr double YR_S = 31557600.0;
 constexpr double YR_S3 = YR_S * YR_S * YR_S;
@@ -46,7 +44,7 @@ void ulx_lum(double Mdot, double Ma, int Kd, int Ka, double aspin, double& L, do
   } else {
     double eta = 0.0;
     if (Ka == K_NS) {
-      eta = G_myr * Ma / (Rnsmf(Ma) * (C_myr * C_myr));
+      eta = G_myr * Ma / (Rnsmf(Ma) * (c_myr * c_myr));
     } else if (Ka == K_BH) {
       // A hole whose spin was never set (BHSPIN 0) accretes as a non-spinning one.
       const double chi = bh_spin_used(aspin);
@@ -57,7 +55,7 @@ void ulx_lum(double Mdot, double Ma, int Kd, int Ka, double aspin, double& L, do
       else
         eta = 1.0 - Ekerrf(Riscof(Ma, chi), Ma, chi);
     }
-    L = eta * Mdot * (C_myr * C_myr) * LUM_MYR;
+    L = eta * Mdot * (c_myr * c_myr) * LUM_MYR;
   }
   double b;
   if (mdot < 8.5)

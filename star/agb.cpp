@@ -2,6 +2,7 @@
 // core on the early branch (helium burning, A_He), the core on the thermally pulsing branch
 // (A_H,He) after the second dredge-up and with third dredge-up, and the supernova core mass.
 // Pure functions of the mass, the age, ZZ, zconst (b1..b3, b29..b38, b51..b57) and MCh.
+#include "numerics/interp.h"
 #include "star/agb.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include "numerics/powmemo.h"
 #include "run/params.h"
 #include "star/cheb.h"
-#include "star/evolve.h"
 #include "star/fmemo.h"
 #include "star/giant.h"
 #include "star/zconst.h"

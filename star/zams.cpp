@@ -1,6 +1,7 @@
 // Zero-age luminosity and radius (quartics in zeta evaluated at each call), the timescales of
 // the main sequence with its hook, and luminosity and radius at any main-sequence age, built on
 // the coefficients a1..a81 and Mhook of zconst. Pure functions of their arguments, ZZ and zconst.
+#include "numerics/interp.h"
 #include "star/zams.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include "numerics/random.h"
 #include "run/log.h"
 #include "run/params.h"
-#include "star/evolve.h"
 #include "star/fmemo.h"
 #include "star/zconst.h"
 

@@ -17,7 +17,6 @@
 #include "numerics/random.h"
 #include "run/params.h"
 #include "run/runstate.h"
-#include "star/evolve.h"
 #include "star/zconst.h"
 #include "support/fixtures.h"
 

@@ -12,8 +12,8 @@
 #include "numerics/random.h"
 #include "run/params.h"
 #include "run/records.h"
-#include "star/evolve.h"
 #include "stages_support.h"
+#include "star/teff.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "fits/rhoph.h"
 #include "run/params.h"
 #include "run/runstate.h"
-#include "star/evolve.h"
+#include "star/teff.h"
 #include "support/fixtures.h"
 
 namespace {

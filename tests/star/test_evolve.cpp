@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "numerics/interp.h"
 #include "run/params.h"
 #include "run/records.h"
 #include "star/evolve.h"
@@ -12,6 +13,7 @@
 #include "star/hestar.h"
 #include "star/modstate.h"
 #include "star/remnant.h"
+#include "star/teff.h"
 #include "star/zams.h"
 #include "star/zconst.h"
 #include "support/fixtures.h"

@@ -9,8 +9,8 @@
 
 #include "run/params.h"
 #include "run/runstate.h"
-#include "star/evolve.h"
 #include "star/modstate.h"
+#include "star/teff.h"
 #include "star/wind.h"
 
 namespace {
