@@ -23,6 +23,7 @@
 #include "run/output.h"
 #include "run/params.h"
 #include "run/runstate.h"
+#include "run/xray.h"
 #include "star/evolve.h"
 
 sys_rec choose_dt(sys_rec S, double& dtkeep, int& nkeep) {
@@ -406,6 +407,7 @@ static int one_step(sys_rec& S, sys_rec& P, loop_state& L, int aicbhA, int aicbh
       if (fp_data0 != nullptr) std::fflush(fp_data0);
     }
     S = accretion_compact(P, S);
+    out_xray_lines(P, S);
   }
   S = sn_dispatch(P, S, snA_pre, snA_post, snB_pre, snB_post, L.snoutcome);
   if (S.sn != 1 && S.binary == 1) S = ce_dispatch(S, L.MceA0, L.MceB0);

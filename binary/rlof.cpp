@@ -27,7 +27,6 @@ constexpr double DAYS_MYR = 3.6525e8;
 constexpr double RATE_MIN = 1e-10;  // Msun/Myr: a donor transfers mass
 constexpr double NO_LIMIT = 100.0;  // white-dwarf mass limit switched off
 
-int is_wd_type(int K) { return K == 10 || K == 11 || K == 12 || K == 16 || K == 17; }
 // Donors whose unstable transfer makes a common envelope (a core-envelope structure).
 int is_ce_type(int K) { return (K >= 2 && K <= 6) || K == 8 || K == 9; }
 

@@ -13,7 +13,6 @@
 #include "run/log.h"
 #include "run/params.h"
 #include "run/runstate.h"
-#include "run/xray.h"
 #include "star/teff.h"
 
 namespace {
@@ -59,6 +58,24 @@ double bondi_wind_frac(double Md, double Rd, double Ma, double a, double e, int 
   double f = bhl_frac(vw2, Md, Ma, a, e);
   if (f > 0.8) f = 0.8;
   return f;
+}
+
+double wind_acc_frac(double W, double Md, double Rd, double Ra, double Ma, double a, double e,
+                     int Kd, int Ka, double aspin) {
+  if (W == 0.0) return 0.0;  // no wind: nothing captured (the fractions below are m / W)
+  const double m = W * bondi_wind_frac(Md, Rd, Ma, a, e, Kd);
+  if (is_wd_type(Ka)) {
+    const double E = dMeddf_r(Ka, Ra, Kd);
+    return E >= std::fabs(m) ? std::fabs(m / W) : std::fabs(E / W);
+  }
+  if (Ka == 13 || Ka == 14) {
+    const double LE = dMeddf_m(Ma, Kd);
+    const double Rsph = (2.0 * G_myr * Ma / c2_myr) * 27.0 * m / (4.0 * LE);
+    const double Rin = r_inner(Ma, Ka, aspin);
+    if (LE >= m) return std::fabs(m / W);
+    return std::fabs((Rin / Rsph) * m / W);
+  }
+  return std::fabs(m / W);
 }
 
 double wrlof_frac(double Md, double Ma, double Teff, double Rd, double RLd) {
@@ -132,27 +149,27 @@ double wind_accretion_compact(const star_rec& donor, const star_rec& accretor, c
   return Laccf(accretor, m / 1e6);
 }
 
+bool compact_feed(const sys_rec& P, const sys_rec& S, const star_rec** donor, const star_rec** accretor) {
+  if (S.flagmtce != 0 || S.ce != 0) return false;
+  if (is_nsbh(P.B) && is_nsbh(S.B)) {
+    *accretor = &S.B, *donor = &S.A;
+  } else if (is_nsbh(P.A) && is_nsbh(S.A)) {
+    *accretor = &S.A, *donor = &S.B;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 sys_rec accretion_compact(const sys_rec& P, sys_rec S) {
-  if (S.flagmtce != 0 || S.ce != 0) return S;
   const star_rec* donor;
   const star_rec* acc;
-  if (is_nsbh(P.B) && is_nsbh(S.B)) {
-    acc = &S.B, donor = &S.A;
-  } else if (is_nsbh(P.A) && is_nsbh(S.A)) {
-    acc = &S.A, donor = &S.B;
-  } else {
-    return S;
-  }
-  if (XEdd == 2) {
-    out_ulx(fp_data0, fp_data1, *donor, *acc, S);
-  } else if (XEdd == 1) {
-    if (donor->dMmt > 1e-10) {
+  if (!compact_feed(P, S, &donor, &acc)) return S;
+  if (XEdd == 1) {
+    if (donor->dMmt > 1e-10)
       S.Lx_rlof = rlof_accretion_compact(*donor, *acc, S);
-      if ((OUTPUT == 1 || OUTPUT == 6) && S.Lx_rlof > -1e50) out_xrb_rlof_line(fp_data0, *donor, *acc, S);
-    } else if (OUTPUT_WIND == 1) {
+    else if (OUTPUT_WIND == 1)
       S.Lx_wind = wind_accretion_compact(*donor, *acc, S);
-      if (OUTPUT == 1 && S.Lx_wind > -1e50) out_xrb_wind_line(fp_data1, *donor, *acc, S);
-    }
   }
   return S;
 }

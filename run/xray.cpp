@@ -96,6 +96,21 @@ void ulx_write(FILE* f0, FILE* f1, const ulx_in& v) {
 
 }  // namespace
 
+void out_xray_lines(const sys_rec& P, const sys_rec& S) {
+  const star_rec* donor;
+  const star_rec* acc;
+  if (!compact_feed(P, S, &donor, &acc)) return;
+  if (XEdd == 2) {
+    out_ulx(fp_data0, fp_data1, *donor, *acc, S);
+  } else if (XEdd == 1) {
+    if (donor->dMmt > 1e-10) {
+      if ((OUTPUT == 1 || OUTPUT == 6) && S.Lx_rlof > -1e50) out_xrb_rlof_line(fp_data0, *donor, *acc, S);
+    } else if (OUTPUT_WIND == 1) {
+      if (OUTPUT == 1 && S.Lx_wind > -1e50) out_xrb_wind_line(fp_data1, *donor, *acc, S);
+    }
+  }
+}
+
 void out_ulx(FILE* fp_rlof, FILE* fp_wind, const star_rec& donor, const star_rec& accretor,
              const sys_rec& S) {
   const ulx_in v = {S.t,      S.dt,        donor.M,  donor.R,   donor.dMmt, donor.dMwind,

@@ -7,6 +7,9 @@
 
 #include "run/records.h"
 
+// The X-ray lines of the step just made (P its start, S after accretion_compact): XEdd 2 the
+// beamed-source lines, XEdd 1 the overflow-fed or else the wind-fed line of the fed accretor.
+void out_xray_lines(const sys_rec& P, const sys_rec& S);
 // XEdd 2: the overflow-fed line (OUTPUT 1 long, OUTPUT 6 short) to fp_rlof and the wind-fed
 // line to fp_wind, each when its apparent luminosity passes Lxcrit1 / Lxcrit2.
 void out_ulx(FILE* fp_rlof, FILE* fp_wind, const star_rec& donor, const star_rec& accretor,
