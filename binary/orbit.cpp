@@ -259,6 +259,36 @@ sys_rec orb_change(sys_rec S, const sys_rec& P) {
   return S;
 }
 
+namespace {
+
+// What the tides of both stars share of the orbit: a, e, the mean motion, (1 - e^2)^1.5,
+// Hut's polynomials f1..f5 and the powers -6, -7.5, -6.5 of 1 - e^2.
+struct orbit_factors {
+  double a, e, om, se15, f1, f2, f3, f4, f5, se6, se75, se65;
+};
+// Torque of the tide raised on one star and its rates of a and e.
+struct tide_terms {
+  double T, ad, ed;
+};
+
+// The tide on a star of mass M (type K, L, R, moment of inertia I, tidal constant kT, spin w)
+// raised by its companion of mass Mc.
+inline tide_terms tides_of(double M, double Mc, int K, double L, double R, double I, double kT, double w,
+                           const orbit_factors& o) {
+  const double a = o.a, e = o.e, om = o.om, se15 = o.se15;
+  const double rg = radiative_env(M, K, L, R) ? 0.31622777 : std::sqrt(I / M) / R;
+  const double q = Mc / M;
+  const double Om = w / om;
+  const double r8 = std::pow(R / a, 8.0);
+  tide_terms t;
+  t.T = I * 3.0 * kT * (q * q) * std::pow(R / a, 6.0) * om * o.se6 * (o.f2 - se15 * o.f5 * Om) / (rg * rg);
+  t.ad = -6.0 * kT * q * (1.0 + q) * r8 * a * o.se75 * (o.f1 - se15 * o.f2 * Om);
+  t.ed = -27.0 * kT * q * (1.0 + q) * r8 * e * o.se65 * (o.f3 - 0.61111111 * se15 * o.f4 * Om);
+  return t;
+}
+
+}  // namespace
+
 bool lobe_reached(const double* y, const void* data) {
   const lobe_args& s = *static_cast<const lobe_args*>(data);
   const double P = y[1] * (1.0 - y[2]);
@@ -289,32 +319,16 @@ void orb_derivs(double /*x*/, double* y, double* dydx, const void* args) {
   const double se = 1.0 - e2;
   const double se15 = std::pow(se, 1.5);
 
-  double TA = 0.0, TB = 0.0, adA = 0.0, adB = 0.0, edA = 0.0, edB = 0.0;
   // Eccentricity factors of the tides, shared by both stars.
-  double se6 = 0.0, se75 = 0.0, se65 = 0.0;
+  orbit_factors o = {a, e, om, se15, f1, f2, f3, f4, f5, 0.0, 0.0, 0.0};
   if (KA <= 9 || KB <= 9) {
-    se6 = std::pow(se, -6.0);
-    se75 = std::pow(se, -7.5);
-    se65 = std::pow(se, -6.5);
+    o.se6 = std::pow(se, -6.0);
+    o.se75 = std::pow(se, -7.5);
+    o.se65 = std::pow(se, -6.5);
   }
-  if (KA <= 9) {
-    const double rg = radiative_env(MA, KA, LA, RA) ? 0.31622777 : std::sqrt(IA / MA) / RA;
-    const double q = MB / MA;
-    const double Om = y[3] / om;
-    const double r8 = std::pow(RA / a, 8.0);
-    TA = IA * 3.0 * kTA * (q * q) * std::pow(RA / a, 6.0) * om * se6 * (f2 - se15 * f5 * Om) / (rg * rg);
-    adA = -6.0 * kTA * q * (1.0 + q) * r8 * a * se75 * (f1 - se15 * f2 * Om);
-    edA = -27.0 * kTA * q * (1.0 + q) * r8 * e * se65 * (f3 - 0.61111111 * se15 * f4 * Om);
-  }
-  if (KB <= 9) {
-    const double rg = radiative_env(MB, KB, LB, RB) ? 0.31622777 : std::sqrt(IB / MB) / RB;
-    const double q = MA / MB;
-    const double Om = y[4] / om;
-    const double r8 = std::pow(RB / a, 8.0);
-    TB = IB * 3.0 * kTB * (q * q) * std::pow(RB / a, 6.0) * om * se6 * (f2 - se15 * f5 * Om) / (rg * rg);
-    adB = -6.0 * kTB * q * (1.0 + q) * r8 * a * se75 * (f1 - se15 * f2 * Om);
-    edB = -27.0 * kTB * q * (1.0 + q) * r8 * e * se65 * (f3 - 0.61111111 * se15 * f4 * Om);
-  }
+  const tide_terms tA = KA <= 9 ? tides_of(MA, MB, KA, LA, RA, IA, kTA, y[3], o) : tide_terms{0.0, 0.0, 0.0};
+  const tide_terms tB = KB <= 9 ? tides_of(MB, MA, KB, LB, RB, IB, kTB, y[4], o) : tide_terms{0.0, 0.0, 0.0};
+  const double TA = tA.T, TB = tB.T, adA = tA.ad, adB = tB.ad, edA = tA.ed, edB = tB.ed;
   const double tauA = mbA == 1 ? mb_torque(MA, RA, y[3], wsatA) : 0.0;
   const double tauB = mbB == 1 ? mb_torque(MB, RB, y[4], wsatB) : 0.0;
 

@@ -33,8 +33,8 @@ cgrowth tp_law(double M) {
   const cgrowth ge = eagb_law(M);
   const double McDU = Mcduf(M);
   const double LDU = std::min(ge.B * powm(McDU, ge.q), ge.D * powm(McDU, ge.p));
-  const double t1 = cg_tinf1(ge);
-  const double tDU = cg_age_L(ge, t1, cg_tinf2(ge, cg_tx(ge, t1)), LDU);
+  const cg_times c = cg_times_of(ge);
+  const double tDU = cg_age_L(ge, c.t1, c.t2, LDU);
   return growth_law(M, AHHef(), tDU, LDU);
 }
 
@@ -51,6 +51,23 @@ double tp_tinf2(const cgrowth& g, double tx) {
   }
   return T + powm(g.B / Ls, (g.q - 1) / g.q) / ((g.q - 1) * g.A * g.B);
 }
+
+namespace {
+
+// The two laws with their three times, as the giant and helium-giant laws have them; the
+// pulsing branch takes its t_inf,2 from tp_tinf2.
+cg_times eagb_times(double M) { return cg_times_of(eagb_law(M)); }
+
+cg_times tp_times(double M) {
+  cg_times c;
+  c.g = tp_law(M);
+  c.t1 = cg_tinf1(c.g);
+  c.tx = cg_tx(c.g, c.t1);
+  c.t2 = tp_tinf2(c.g, c.tx);
+  return c;
+}
+
+}  // namespace
 
 // ---- base of the branch ------------------------------------------------------------------
 
@@ -102,16 +119,11 @@ double txagbf(double M) {
   return cg_tx(g, cg_tinf1(g));
 }
 
-double tinf2agbf(double M) {
-  const cgrowth g = eagb_law(M);
-  return cg_tinf2(g, cg_tx(g, cg_tinf1(g)));
-}
+double tinf2agbf(double M) { return eagb_times(M).t2; }
 
 double Mcagbf(double M, double t) {
-  const cgrowth g = eagb_law(M);
-  const double t1 = cg_tinf1(g);
-  const double tx = cg_tx(g, t1);
-  return cg_Mc(g, t1, tx, cg_tinf2(g, tx), t);
+  const cg_times c = eagb_times(M);
+  return cg_Mc(c.g, c.t1, c.tx, c.t2, t);
 }
 
 double Leagbf(double M, double t) { return LMcgbf(M, Mcagbf(M, t)); }
@@ -130,9 +142,8 @@ double Lduf(double M) {
 }
 
 double tduf(double M) {
-  const cgrowth g = eagb_law(M);
-  const double t1 = cg_tinf1(g);
-  return cg_age_L(g, t1, cg_tinf2(g, cg_tx(g, t1)), Lduf(M));
+  const cg_times c = eagb_times(M);
+  return cg_age_L(c.g, c.t1, c.t2, Lduf(M));
 }
 
 double tinf1tpf(double M) { return cg_tinf1(tp_law(M)); }
@@ -142,16 +153,11 @@ double txtpf(double M) {
   return cg_tx(g, cg_tinf1(g));
 }
 
-double tinf2tpf(double M) {
-  const cgrowth g = tp_law(M);
-  return tp_tinf2(g, cg_tx(g, cg_tinf1(g)));
-}
+double tinf2tpf(double M) { return tp_times(M).t2; }
 
 double Mctpf(double M, double t) {
-  const cgrowth g = tp_law(M);
-  const double t1 = cg_tinf1(g);
-  const double tx = cg_tx(g, t1);
-  return cg_Mc(g, t1, tx, tp_tinf2(g, tx), t);
+  const cg_times c = tp_times(M);
+  return cg_Mc(c.g, c.t1, c.tx, c.t2, t);
 }
 
 double Ltpf(double M, double t) { return LMcgbf(M, Mctpf(M, t)); }
