@@ -4,6 +4,7 @@
 // of Eddington rates, the disc-instability critical rate and the orbital angular-momentum loss of
 // non-conservative transfer. Reads the parameters Fa, XEdd, Beta, ZZ; writes only error lines.
 #include "binary/accretion.h"
+#include "binary/accretion_detail.h"
 
 #include <cmath>
 

@@ -3,6 +3,7 @@
 // angular momentum per portion), and the compact-object geometry used by the accretion limits.
 // Reads the parameters and the system identifier; writes only the records handed in.
 #include "binary/bhspin.h"
+#include "binary/bhspin_detail.h"
 
 #include <cmath>
 

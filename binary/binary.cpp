@@ -2,6 +2,7 @@
 // steps, overflow and the inspiral of remnant pairs; the undoing of a step whose total angular
 // momentum drifted; the single-system trace. Owns the loop-local state of one system.
 #include "binary/binary.h"
+#include "binary/binary_detail.h"
 
 #include <cmath>
 #include <cstdio>

@@ -2,6 +2,7 @@
 // their cores, the new orbit from the alpha-lambda energy balance (or the angular momentum carried
 // off), accretion by a compact companion spiralling in. Reads the CE parameters, MHeF, runmode.
 #include "binary/ce.h"
+#include "binary/ce_detail.h"
 
 #include <cmath>
 #include <cstdio>

@@ -2,6 +2,7 @@
 // (Kepler's equation by a degree grid and Newton steps), rotations into the orbital plane, and
 // the hyperbolic escape of an unbound pair with its periastron collision test. No state.
 #include "binary/kickgeom.h"
+#include "binary/kickgeom_detail.h"
 
 #include <cmath>
 

@@ -3,6 +3,7 @@
 // the synchronised solution of total-angular-momentum conservation; the forced contact of a
 // Darwin-unstable pair; and the small orbit functions. Works only on the records handed in.
 #include "binary/orbit.h"
+#include "binary/orbit_detail.h"
 
 #include <cmath>
 

@@ -5,6 +5,7 @@
 // radius derivatives come from probe evolutions of donor copies; the system's donor changes only
 // through the returned rate.
 #include "binary/rlof.h"
+#include "binary/rlof_detail.h"
 
 #include <cmath>
 #include <cstring>

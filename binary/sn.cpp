@@ -2,6 +2,7 @@
 // component Gaussian, Paczynski, Maxwellian, mass-loss scaled), applied to the orbit at a random
 // phase, with the outcome, velocities and snapshots. Owns the Paczynski table (built once).
 #include "binary/sn.h"
+#include "binary/sn_detail.h"
 
 #include <cmath>
 #include <cstring>

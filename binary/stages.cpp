@@ -4,6 +4,7 @@
 // and the overflow bookkeeping. Each stage works on its own copy of the records handed in; it
 // reads runmode, OUTPUT, iidd_old, idum_run, tbirth and writes only the lines it names.
 #include "binary/stages.h"
+#include "binary/stages_detail.h"
 
 #include <cmath>
 #include <cstdio>

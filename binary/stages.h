@@ -20,8 +20,6 @@ sys_rec nudge_stars(sys_rec S, int probe);
 sys_rec mark_hestar_orbit(const sys_rec& P, sys_rec S);
 // A star of type 18 ends the system: erased, unbound, endflag 1 (trace line in run mode 1).
 sys_rec check_pisn(sys_rec S);
-// Empties the type-18 star (A when both are) and unbinds the system.
-sys_rec erase_pisn_star(sys_rec S);
 // Warning line when a giant entering core helium burning during overflow jumps in radius.
 void warn_rjump(const sys_rec& P, const sys_rec& S);
 // Clears trem and flagwd of a helium white dwarf that ignited helium (10 or 17 -> 7).

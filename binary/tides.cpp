@@ -2,6 +2,7 @@
 // damped radiatively with E2), convective-envelope depth and mass, core radius, moment of
 // inertia and magnetic braking. Pure functions of the arguments, MB, MCh and zconst.
 #include "binary/tides.h"
+#include "binary/tides_detail.h"
 
 #include <cmath>
 

@@ -3,6 +3,7 @@
 // the accretion luminosity of a fed neutron star or black hole with its X-ray record lines.
 // Reads the parameters and the data streams; writes only the records it returns.
 #include "binary/windacc.h"
+#include "binary/windacc_detail.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,6 +2,7 @@
 // point of a star slightly inside its lobe, a prefactor from the photospheric density times an
 // exponential in the gap RL - R measured in pressure scale heights. Reads ZZ through rho_ph_Z.
 #include "fits/atmo.h"
+#include "fits/atmo_detail.h"
 
 #include <cmath>
 

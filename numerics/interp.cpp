@@ -1,6 +1,7 @@
 // Inverse linear interpolation of a tabulated cumulative distribution, a minimum of three values
 // and the not-a-number and infinity tests. A value outside the table ends the process (-1).
 #include "numerics/interp.h"
+#include "numerics/interp_detail.h"
 
 #include <cstdlib>
 

@@ -23,6 +23,5 @@ inline double minf(int n, T... xs) {
   return r;
 }
 
-double min3(double a, double b, double c);
 int is_nan(double x);  // 1 when x compares unequal to itself
 int is_inf(double x);  // 1 for plus and minus infinity, 0 for finite values and not-a-number

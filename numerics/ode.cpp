@@ -3,6 +3,7 @@
 // fivefold, shrink at most tenfold per rejection) and the Cash-Karp embedded step of orders 5 and
 // 4. odeint1 also ends when the caller's stop test holds.
 #include "numerics/ode.h"
+#include "numerics/ode_detail.h"
 
 #include <cmath>
 

@@ -28,8 +28,6 @@ void odeint(double* ystart, int nvar, double x1, double x2, double eps, double h
             int* nbad, derivs_fn derivs, stepper_fn stepper, const void* data);
 int rkqs(double* y, double* dydx, int n, double* x, double htry, double eps, double* yscal, double* hdid,
          double* hnext, derivs_fn derivs, const void* data);
-void rkck(const double* y, const double* dydx, int n, double x, double h, double* yout, double* yerr,
-          derivs_fn derivs, const void* data);
 
 // As odeint, without error lines, ending when stop(y, stop_data) holds before a step. Returns 0
 // (x2 reached, or stopped; ystart updated), 1 (1000000 steps), -1 (next step at or below hmin),

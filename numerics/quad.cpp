@@ -2,6 +2,7 @@
 // extrapolation of central differences for a derivative of a function that evolves a star copy.
 // Owns the running trapezoid sum of the current integral.
 #include "numerics/quad.h"
+#include "numerics/quad_detail.h"
 
 #include <cmath>
 

@@ -6,8 +6,6 @@
 using quad_fn = double (*)(double x);
 using deriv_fn = double (*)(double x, double p, const void* data);
 
-// n-th refinement of the trapezoid sum of f over [a, b] (n = 1 starts a new integral).
-double trap_stage(quad_fn f, double a, double b, int n);
 // Integral of f over [a, b] to a relative change below 1e-5 between stages. On failure to
 // converge: "iidd_old: %d, Too many steps in routine qtrap (tmerge=-1.0)" to "error.dat",
 // flushed, and -1. A zero-width interval (a = b) gives 0.

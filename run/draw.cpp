@@ -2,6 +2,7 @@
 // observed sets of massive binaries, mass ratios, orbits, orientation and zero-age spins.
 // Reads BINARY, SS, Mmina, Mmaxa, Mminb, famin and Sal; every uniform number is ran_sub(&idum).
 #include "run/draw.h"
+#include "run/draw_detail.h"
 
 #include <cmath>
 #include <cstdlib>

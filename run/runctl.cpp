@@ -3,6 +3,7 @@
 // systems and after the last, fraction done), the single-system summary and the end of run.
 // Owns the run-control state of runstate and the random-stream seed set-up.
 #include "run/runctl.h"
+#include "run/runctl_detail.h"
 
 #include <time.h>
 

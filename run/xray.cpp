@@ -2,6 +2,7 @@
 // the beamed super-Eddington luminosity model of XEdd 2 with its apparent luminosity, and the
 // Eddington-capped lines of XEdd 1. Reads the parameters, tbirth and the system identifier.
 #include "run/xray.h"
+#include "run/xray_detail.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,6 +4,7 @@
 // Pure functions of the mass, the age, ZZ, zconst (b1..b3, b29..b38, b51..b57) and MCh.
 #include "numerics/interp.h"
 #include "star/agb.h"
+#include "star/agb_detail.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,6 +2,7 @@
 // and the two AGB branches; and the small-envelope perturbation that bends a thin-envelope
 // giant's L and R toward its bare core. agef2 and perturbf read M0 from the module state.
 #include "star/coreage.h"
+#include "star/coreage_detail.h"
 
 #include <algorithm>
 #include <cmath>

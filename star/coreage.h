@@ -5,8 +5,6 @@
 
 // Age (Myr) at which a star of initial mass M0 and type K has core mass Mc.
 double agef(double Mc, double M0, int K);
-// agef with M0 of the module state.
-double agef2(double Mc, int K);
 // Bends L and R (read and replaced) of a star of mass M, core Mc, phase age and type K toward
 // those of its bare core; returns 1 when it changed them, 0 when it left them alone.
 // With defer, L is left as it was and its new value is held in *defer for perturb_lum_of

@@ -3,6 +3,7 @@
 // mass change, on the module state mstate. Also the effective-temperature floor, ZAMSf and the
 // quark-star mass conversion.
 #include "star/evolve.h"
+#include "star/evolve_detail.h"
 
 #include <cmath>
 

@@ -12,13 +12,6 @@
 // Not re-entrant: it works on the one module state.
 star_rec star_evol(star_rec star, double t_from, int count_sn, int probe);
 
-// Places a star of mass M on the zero-age main sequence: module R, L from the zero-age fits,
-// Mc = age = dt = Mpre = 0; McHe = Mco = 0; done = 1. t is not used.
-void ZAMSf(double M, double t, double& McHe, double& Mco, int& done);
-
-// Replaces a neutron-star mass M by the mass of the quark star it converts into; returns it.
-double ns2qsf(double& M);
-
 // Effective-temperature floor by mass: keeps the last hotter radius and luminosity (Rhot,
 // Lhot) once the star is cooler than its limit; while they are unset it stores the current
 // values and changes nothing else.

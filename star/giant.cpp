@@ -5,6 +5,7 @@
 // one star_evol call (star/fmemo.h).
 #include "numerics/interp.h"
 #include "star/giant.h"
+#include "star/giant_detail.h"
 
 #include <algorithm>
 #include <cmath>

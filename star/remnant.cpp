@@ -4,6 +4,7 @@
 // and white-dwarf cooling. Reads MCh, Mmaxns, remnant_choice, the kickback switches; writes the
 // module state's L, R, Mc, age, dt, Mpre, M0, fb, fba, nsform.
 #include "star/remnant.h"
+#include "star/remnant_detail.h"
 
 #include <cmath>
 

@@ -4,6 +4,7 @@
 // rate dMimp_yr and probe flag; the imposed rate is added to the scaled wind.
 #include "star/teff.h"
 #include "star/wind.h"
+#include "star/wind_detail.h"
 
 #include <cmath>
 

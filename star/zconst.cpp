@@ -3,6 +3,7 @@
 // degree at most five in zeta = log10(Z/0.02), some clamped or combined, and the convective-
 // envelope mass limits. Reads ZZ; owns zconst.
 #include "star/zconst.h"
+#include "star/zconst_detail.h"
 
 #include <algorithm>
 #include <cmath>

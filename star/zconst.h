@@ -15,19 +15,6 @@ extern double zcoef_ms[82];
 // Giant coefficients: zcoef_gb[n] is b_n, n = 1..57 (indices 0, 8, 35 and 50 unused, kept 0).
 extern double zcoef_gb[58];
 
-// Hook mass, helium-flash mass and first-giant-branch mass for Z = ZZ; the caller stores each
-// result into Mhook, MHeF and MFGB before the next call.
-double Mhookf();
-double Mheff();
-double Mfgbf();
-// Fill zcoef_ms from ZZ; then zcoef_gb from ZZ and the stored MHeF and MFGB (in this order).
-void set_zcoef_ms();
-void set_zcoef_gb();
-// Main-sequence mass below which a star is fully convective (0.35 Msun).
-double mconv_low();
-// Main-sequence mass above which the convective envelope vanishes, for Z = ZZ.
-double mconv_high();
-
 // The start-up sequence of the physics for Z = ZZ, in the order the later values need: Mhook,
 // MHeF, MFGB, zcoef_ms, zcoef_gb (which reads MHeF and MFGB), Mconv_high, Mconv_low. The run,
 // the benchmarks and the test fixtures all call it.

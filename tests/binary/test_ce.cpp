@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "binary/ce.h"
+#include "binary/ce_detail.h"
 #include "binary/lambda.h"
 #include "binary/roche.h"
 #include "numerics/ode.h"

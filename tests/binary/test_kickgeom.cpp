@@ -10,6 +10,7 @@
 #include <string>
 
 #include "binary/kickgeom.h"
+#include "binary/kickgeom_detail.h"
 #include "numerics/random.h"
 #include "run/runstate.h"
 #include "support/fixtures.h"

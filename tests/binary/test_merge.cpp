@@ -12,6 +12,7 @@
 
 #include "binary/bhspin.h"
 #include "binary/merge.h"
+#include "binary/merge_detail.h"
 #include "run/history.h"
 #include "run/params.h"
 #include "run/runstate.h"

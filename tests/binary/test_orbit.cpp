@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "binary/orbit.h"
+#include "binary/orbit_detail.h"
 #include "binary/roche.h"
 #include "binary/tides.h"
 #include "numerics/ode.h"

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "binary/tides.h"
+#include "binary/tides_detail.h"
 #include "numerics/random.h"
 #include "run/params.h"
 #include "run/runstate.h"

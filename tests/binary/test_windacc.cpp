@@ -9,6 +9,7 @@
 
 #include "binary/accretion.h"
 #include "binary/windacc.h"
+#include "binary/windacc_detail.h"
 #include "numerics/random.h"
 #include "run/params.h"
 #include "run/xray.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fits/atmo.h"
+#include "fits/atmo_detail.h"
 #include "fits/rhoph.h"
 #include "run/params.h"
 #include "run/runstate.h"

@@ -11,6 +11,7 @@
 #include "binary/orbit.h"
 #include "binary/roche.h"
 #include "numerics/ode.h"
+#include "numerics/ode_detail.h"
 #include "numerics/random.h"
 #include "support/subprocess.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "numerics/quad.h"
+#include "numerics/quad_detail.h"
 #include "numerics/random.h"
 #include "support/subprocess.h"
 

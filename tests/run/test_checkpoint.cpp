@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run/checkpoint.h"
+#include "run/checkpoint_detail.h"
 #include "run/log.h"
 #include "run/params.h"
 #include "run/runstate.h"

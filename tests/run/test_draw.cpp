@@ -14,6 +14,7 @@
 #include "numerics/random.h"
 #include "numerics/special.h"
 #include "run/draw.h"
+#include "run/draw_detail.h"
 #include "run/params.h"
 #include "run/records.h"
 #include "run/runstate.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "run/runctl.h"
+#include "run/runctl_detail.h"
 #include "support/e2e.h"
 
 namespace {

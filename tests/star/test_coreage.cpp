@@ -13,6 +13,7 @@
 #include "star/agb.h"
 #include "star/cheb.h"
 #include "star/coreage.h"
+#include "star/coreage_detail.h"
 #include "star/giant.h"
 #include "star/hestar.h"
 #include "star/modstate.h"

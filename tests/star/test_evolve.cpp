@@ -8,6 +8,7 @@
 #include "run/params.h"
 #include "run/records.h"
 #include "star/evolve.h"
+#include "star/evolve_detail.h"
 #include "star/cheb.h"
 #include "star/giant.h"
 #include "star/hestar.h"
@@ -16,6 +17,7 @@
 #include "star/teff.h"
 #include "star/zams.h"
 #include "star/zconst.h"
+#include "star/zconst_detail.h"
 #include "support/fixtures.h"
 
 namespace {

@@ -14,7 +14,9 @@
 #include "numerics/random.h"
 #include "star/agb.h"
 #include "star/cheb.h"
+#include "star/cheb_detail.h"
 #include "star/giant.h"
+#include "star/giant_detail.h"
 #include "star/modstate.h"
 #include "star/zams.h"
 

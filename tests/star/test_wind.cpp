@@ -12,6 +12,7 @@
 #include "star/modstate.h"
 #include "star/teff.h"
 #include "star/wind.h"
+#include "star/wind_detail.h"
 
 namespace {
 
