@@ -9,11 +9,11 @@
 #include "run/params.h"
 #include "star/agb.h"
 #include "star/cheb.h"
-#include "star/coreage.h"
 #include "star/giant.h"
 #include "star/hestar.h"
+#include "star/mainseq.h"
 #include "star/modstate.h"
-#include "star/zams.h"
+#include "star/perturb.h"
 #include "star/zconst.h"
 
 namespace {

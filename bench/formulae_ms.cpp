@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "run/params.h"
-#include "star/zams.h"
+#include "star/mainseq.h"
 #include "star/zconst.h"
 
 namespace {

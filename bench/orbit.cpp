@@ -8,7 +8,7 @@
 #include "binary/roche.h"
 #include "run/params.h"
 #include "run/records.h"
-#include "star/zams.h"
+#include "star/mainseq.h"
 #include "star/zconst.h"
 
 namespace {

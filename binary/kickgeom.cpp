@@ -247,3 +247,7 @@ int sn_unbound(double Mrem, double Mpre, double Mc, double Rc, const double r[3]
   }
   return touch;
 }
+
+double vel_abs(const star_rec& s) {
+  return std::pow(s.vel[0] * s.vel[0] + s.vel[1] * s.vel[1] + s.vel[2] * s.vel[2], 0.5);
+}

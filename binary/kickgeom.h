@@ -1,7 +1,10 @@
 // Two-body geometry of a supernova in a binary: relative position and velocity on a Keplerian
 // orbit given by its elements and orientation, the elements of a relative state, and the
-// asymptotic velocities of two stars a kick has unbound. Pure functions (G in Rsun^3/Msun/day^2).
+// asymptotic velocities of two stars a kick has unbound; the speed of a star. Pure functions
+// (G in Rsun^3/Msun/day^2).
 #pragma once
+
+#include "run/records.h"
 
 // Relative position r (Rsun) and velocity v (Rsun/day) of body 1 about body 2 at time t (days)
 // on the orbit a (Rsun), e, inc, node, argp (rad) with periastron passage at tperi (days).
@@ -23,3 +26,6 @@ int sn_unbound(double Mrem, double Mpre, double Mc, double Rc, const double r[3]
 // dst := src; v := 0.
 void vec_copy(const double src[3], double dst[3]);
 void vec_zero(double v[3]);
+
+// Speed of the star, |vel| in Rsun/day.
+double vel_abs(const star_rec& s);

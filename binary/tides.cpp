@@ -15,9 +15,9 @@
 #include "star/coreage.h"
 #include "star/giant.h"
 #include "star/hestar.h"
+#include "star/mainseq.h"
 #include "star/remnant.h"
 #include "star/teff.h"
-#include "star/zams.h"
 #include "star/zconst.h"
 
 namespace {

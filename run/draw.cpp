@@ -14,7 +14,7 @@
 #include "numerics/special.h"
 #include "run/log.h"
 #include "run/params.h"
-#include "star/zams.h"
+#include "star/mainseq.h"
 
 static constexpr double FOURPI2 = 39.47841760461396;
 static constexpr double AU_RSUN = 0.00465047;  // 1 Rsun in AU: AU values are divided by it

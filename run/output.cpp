@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "binary/orbit.h"
-#include "binary/stages.h"
+#include "binary/kickgeom.h"
 #include "numerics/random.h"
 #include "run/params.h"
 #include "run/runstate.h"

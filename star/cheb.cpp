@@ -16,8 +16,8 @@
 #include "star/fmemo.h"
 #include "star/giant.h"
 #include "star/hestar.h"
+#include "star/mainseq.h"
 #include "star/modstate.h"
-#include "star/zams.h"
 #include "star/zconst.h"
 
 namespace {

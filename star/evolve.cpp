@@ -12,10 +12,10 @@
 #include "star/drivers.h"
 #include "star/fmemo.h"
 #include "star/hestar.h"
+#include "star/mainseq.h"
 #include "star/modstate.h"
 #include "star/remnant.h"
 #include "star/teff.h"
-#include "star/zams.h"
 
 std::uint64_t fmemo_gen = 0;
 

@@ -17,7 +17,7 @@
 #include "star/agb.h"
 #include "star/cheb.h"
 #include "star/fmemo.h"
-#include "star/zams.h"
+#include "star/mainseq.h"
 #include "star/zconst.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "run/params.h"
 #include "run/records.h"
 #include "run/runstate.h"
-#include "star/zams.h"
+#include "star/mainseq.h"
 #include "star/zconst.h"
 #include "support/e2e.h"
 #include "support/fixtures.h"

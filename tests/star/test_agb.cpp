@@ -18,7 +18,7 @@
 #include "star/cheb.h"
 #include "star/giant.h"
 #include "star/giant_detail.h"
-#include "star/zams.h"
+#include "star/mainseq.h"
 
 using late_test::half_unit;
 

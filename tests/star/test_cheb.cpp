@@ -18,8 +18,8 @@
 #include "star/giant.h"
 #include "star/giant_detail.h"
 #include "star/hestar.h"
+#include "star/mainseq.h"
 #include "star/modstate.h"
-#include "star/zams.h"
 
 using late_test::half_unit;
 

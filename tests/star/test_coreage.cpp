@@ -13,12 +13,12 @@
 #include "star/agb.h"
 #include "star/cheb.h"
 #include "star/coreage.h"
-#include "star/coreage_detail.h"
 #include "star/giant.h"
 #include "star/hestar.h"
+#include "star/mainseq.h"
 #include "star/modstate.h"
+#include "star/perturb.h"
 #include "star/remnant.h"
-#include "star/zams.h"
 
 
 namespace {

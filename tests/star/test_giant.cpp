@@ -17,8 +17,8 @@
 #include "star/cheb_detail.h"
 #include "star/giant.h"
 #include "star/giant_detail.h"
+#include "star/mainseq.h"
 #include "star/modstate.h"
-#include "star/zams.h"
 
 using late_test::half_unit;
 
