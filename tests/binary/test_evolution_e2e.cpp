@@ -13,6 +13,8 @@
 
 #include "support/e2e.h"
 
+// Population runs only: the sanitizer build (BINPOP_GOLDEN_SMALL) registers none of them.
+#ifndef BINPOP_GOLDEN_SMALL
 namespace {
 
 constexpr int NSYS = 300;
@@ -72,9 +74,6 @@ class Population : public ::testing::TestWithParam<PopCase> {};
 
 TEST_P(Population, RecordsFiniteOneBlockPerSystemFewErrorLines) {
   const PopCase& c = GetParam();
-#ifdef BINPOP_GOLDEN_SMALL
-  GTEST_SKIP() << "population runs in the optimised build only";
-#endif
   const std::string dir = make_temp_dir(std::string("evolution-") + c.name);
   ASSERT_FALSE(dir.empty());
   write_file(dir, "param.in", "SET idum -2024\nSET num_tested " + std::to_string(NSYS) + "\n" + c.param);
@@ -104,3 +103,4 @@ INSTANTIATE_TEST_SUITE_P(Evolution, Population, ::testing::ValuesIn(pop_cases),
                          [](const ::testing::TestParamInfo<PopCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
+#endif  // BINPOP_GOLDEN_SMALL

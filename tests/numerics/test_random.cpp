@@ -38,7 +38,8 @@ TEST(RanSub, FirstCallWithMinusOneInitialisesAndCounts) {
 TEST(RanSub, SameNegativeSeedSameStream) { EXPECT_EQ(draws(-12345, 200), draws(-12345, 200)); }
 
 // Behaviour at the first call of a process (the generator not yet initialised) needs a fresh
-// process: these tests run only inside a re-executed copy of this program (fresh_run below).
+// process: these tests run only inside a re-executed copy of this program (fresh_run below);
+// ctest does not register them (tests/CMakeLists.txt).
 bool in_fresh_process() { return std::getenv("BINPOP_FRESH_RNG") != nullptr; }
 
 child_result fresh_run(const char* test) {

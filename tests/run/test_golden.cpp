@@ -75,9 +75,6 @@ class Golden : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(Golden, OutputsMatchTheCommittedDigests) {
   const GoldenCase& c = GetParam();
-#ifdef BINPOP_GOLDEN_SMALL
-  if (c.population) GTEST_SKIP() << "population cases run in the optimised build only";
-#endif
   const std::string dir = make_temp_dir(std::string("golden-") + c.name);
   ASSERT_FALSE(dir.empty());
   if (*c.param) write_file(dir, "param.in", c.param);
@@ -98,7 +95,20 @@ TEST_P(Golden, OutputsMatchTheCommittedDigests) {
   EXPECT_EQ(got, want.str()) << "outputs of " << c.name << " changed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, Golden, ::testing::ValuesIn(golden_cases),
+// The cases this build registers: the sanitizer build (BINPOP_GOLDEN_SMALL) leaves out the
+// population cases, which would take it far too long, rather than report them skipped.
+std::vector<GoldenCase> cases_of_this_build() {
+  std::vector<GoldenCase> v;
+  for (const GoldenCase& c : golden_cases) {
+#ifdef BINPOP_GOLDEN_SMALL
+    if (c.population) continue;
+#endif
+    v.push_back(c);
+  }
+  return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, Golden, ::testing::ValuesIn(cases_of_this_build()),
                          [](const ::testing::TestParamInfo<GoldenCase>& i) { return std::string(i.param.name); });
 
 // The digest itself, on the standard's test vectors and across the padding boundaries.
