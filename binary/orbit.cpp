@@ -262,29 +262,25 @@ sys_rec orb_change(sys_rec S, const sys_rec& P) {
 
 namespace {
 
-// What the tides of both stars share of the orbit: a, e, the mean motion, (1 - e^2)^1.5,
-// Hut's polynomials f1..f5 and the powers -6, -7.5, -6.5 of 1 - e^2.
-struct orbit_factors {
-  double a, e, om, se15, f1, f2, f3, f4, f5, se6, se75, se65;
-};
 // Torque of the tide raised on one star and its rates of a and e.
 struct tide_terms {
   double T, ad, ed;
 };
 
 // The tide on a star of mass M (type K, L, R, moment of inertia I, tidal constant kT, spin w)
-// raised by its companion of mass Mc.
-inline tide_terms tides_of(double M, double Mc, int K, double L, double R, double I, double kT, double w,
-                           const orbit_factors& o) {
-  const double a = o.a, e = o.e, om = o.om, se15 = o.se15;
+// raised by its companion of mass Mc, on the orbit a, e with mean motion om: Hut's polynomials
+// f1..f5 and the powers 1.5, -6, -7.5, -6.5 of 1 - e^2 are shared by both stars.
+inline tide_terms tides_of(double M, double Mc, int K, double L, double R, double I, double kT, double w, double a,
+                           double e, double om, double se15, double f1, double f2, double f3, double f4, double f5,
+                           double se6, double se75, double se65) {
   const double rg = radiative_env(M, K, L, R) ? 0.31622777 : std::sqrt(I / M) / R;
   const double q = Mc / M;
   const double Om = w / om;
   const double r8 = std::pow(R / a, 8.0);
   tide_terms t;
-  t.T = I * 3.0 * kT * (q * q) * std::pow(R / a, 6.0) * om * o.se6 * (o.f2 - se15 * o.f5 * Om) / (rg * rg);
-  t.ad = -6.0 * kT * q * (1.0 + q) * r8 * a * o.se75 * (o.f1 - se15 * o.f2 * Om);
-  t.ed = -27.0 * kT * q * (1.0 + q) * r8 * e * o.se65 * (o.f3 - 0.61111111 * se15 * o.f4 * Om);
+  t.T = I * 3.0 * kT * (q * q) * std::pow(R / a, 6.0) * om * se6 * (f2 - se15 * f5 * Om) / (rg * rg);
+  t.ad = -6.0 * kT * q * (1.0 + q) * r8 * a * se75 * (f1 - se15 * f2 * Om);
+  t.ed = -27.0 * kT * q * (1.0 + q) * r8 * e * se65 * (f3 - 0.61111111 * se15 * f4 * Om);
   return t;
 }
 
@@ -321,14 +317,15 @@ void orb_derivs(double /*x*/, double* y, double* dydx, const void* args) {
   const double se15 = std::pow(se, 1.5);
 
   // Eccentricity factors of the tides, shared by both stars.
-  orbit_factors o = {a, e, om, se15, f1, f2, f3, f4, f5, 0.0, 0.0, 0.0};
+  double se6 = 0.0, se75 = 0.0, se65 = 0.0;
   if (KA <= 9 || KB <= 9) {
-    o.se6 = std::pow(se, -6.0);
-    o.se75 = std::pow(se, -7.5);
-    o.se65 = std::pow(se, -6.5);
+    se6 = std::pow(se, -6.0);
+    se75 = std::pow(se, -7.5);
+    se65 = std::pow(se, -6.5);
   }
-  const tide_terms tA = KA <= 9 ? tides_of(MA, MB, KA, LA, RA, IA, kTA, y[3], o) : tide_terms{0.0, 0.0, 0.0};
-  const tide_terms tB = KB <= 9 ? tides_of(MB, MA, KB, LB, RB, IB, kTB, y[4], o) : tide_terms{0.0, 0.0, 0.0};
+  tide_terms tA = {0.0, 0.0, 0.0}, tB = {0.0, 0.0, 0.0};
+  if (KA <= 9) tA = tides_of(MA, MB, KA, LA, RA, IA, kTA, y[3], a, e, om, se15, f1, f2, f3, f4, f5, se6, se75, se65);
+  if (KB <= 9) tB = tides_of(MB, MA, KB, LB, RB, IB, kTB, y[4], a, e, om, se15, f1, f2, f3, f4, f5, se6, se75, se65);
   const double TA = tA.T, TB = tB.T, adA = tA.ad, adB = tB.ad, edA = tA.ed, edB = tB.ed;
   const double tauA = mbA == 1 ? mb_torque(MA, RA, y[3], wsatA) : 0.0;
   const double tauB = mbB == 1 ? mb_torque(MB, RB, y[4], wsatB) : 0.0;

@@ -57,9 +57,9 @@ namespace {
 
 // The two laws with their three times, as the giant and helium-giant laws have them; the
 // pulsing branch takes its t_inf,2 from tp_tinf2.
-cg_times eagb_times(double M) { return cg_times_of(eagb_law(M)); }
+inline __attribute__((always_inline)) cg_times eagb_times(double M) { return cg_times_of(eagb_law(M)); }
 
-cg_times tp_times(double M) {
+inline __attribute__((always_inline)) cg_times tp_times(double M) {
   cg_times c;
   c.g = tp_law(M);
   c.t1 = cg_tinf1(c.g);
