@@ -4,6 +4,7 @@
 #include "binary/sn.h"
 #include "binary/sn_detail.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -152,6 +153,18 @@ static void isotropic(double V[3], double v) {
   V[2] = v * std::cos(theta) * KMS;
 }
 
+// The cumulative Maxwellian in closed form, P(3/2, v^2 / (2 Sigma3^2)), less u. For a
+// dispersion small beside the 1e6 km/s of the bracket, whose peak the trapezoid rule resolves
+// only after many stages (each doubling the points: a kick at 1 km/s costs some 1e8
+// evaluations) or never (below about 0.1 km/s, where every kick used to be clamped to 1e6).
+static double maxwell_cdf_root(double v, double u) { return gammp(1.5, (v * v) / (2.0 * (Sigma3 * Sigma3))) - u; }
+
+// Stages allowed to the trapezoid rule up to 1e6 km/s: the default dispersion settles in 14,
+// about 30 km/s in 17 (a kick then costs some 2e6 evaluations).
+constexpr int MAXWELL_STAGES = 17;
+// The last dispersion that needed more (found once: the try costs up to 2^16 evaluations).
+static double unresolved_sigma = NAN;
+
 // Maxwellian kick: three draws (none when Sigma3 vanishes).
 static void maxwell_kick(double V[3]) {
   if (std::fabs(Sigma3) < 0.001) {
@@ -159,15 +172,30 @@ static void maxwell_kick(double V[3]) {
     return;
   }
   const double u = ran_sub(&idum);
-  const double c_lo = vkick_cdf_root(1e-7, 0.0);
-  const double c_hi = vkick_cdf_root(1e6, 0.0);
+  double c_lo = 0.0, c_hi = 0.0;
+  const bool closed = Sigma3 == unresolved_sigma || !qtrap_try(maxwell_pdf, 1e-9, 1e6, &c_hi, MAXWELL_STAGES);
   double v;
-  if (u <= c_lo + 1e-10)
-    v = 0.0;
-  else if (u >= c_hi - 1e-10)
-    v = 1e6;
-  else
-    v = rtbis1(vkick_cdf_root, 1e-7, 1e6, 1e-4, u);
+  if (!closed) {
+    c_lo = vkick_cdf_root(1e-7, 0.0);
+    if (u <= c_lo + 1e-10)
+      v = 0.0;
+    else if (u >= c_hi - 1e-10)
+      v = 1e6;
+    else
+      v = rtbis1(vkick_cdf_root, 1e-7, 1e6, 1e-4, u);
+  } else {
+    unresolved_sigma = Sigma3;
+    c_lo = maxwell_cdf_root(1e-7, 0.0);
+    c_hi = maxwell_cdf_root(1e6, 0.0);
+    // The speed to a small fraction of the dispersion, within the 40 halvings of the bracket.
+    const double acc = std::min(1e-4, std::max(1e-6, 1e-3 * std::fabs(Sigma3)));
+    if (u <= c_lo + 1e-10)
+      v = 0.0;
+    else if (u >= c_hi - 1e-10)
+      v = 1e6;
+    else
+      v = rtbis1(maxwell_cdf_root, 1e-7, 1e6, acc, u);
+  }
   isotropic(V, v);
 }
 

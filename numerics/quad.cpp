@@ -34,20 +34,32 @@ double trap_stage(quad_fn f, double a, double b, int n) {
 // stages, so an integral still moving at stage 28 (2^26 new points) is taken as not converging.
 static constexpr int QTRAP_MAX_STAGES = 28;
 
-double qtrap(quad_fn f, double a, double b) {
+bool qtrap_try(quad_fn f, double a, double b, double* result, int max_stages) {
   double s_old = -1e30;
-  for (int j = 1; j <= QTRAP_MAX_STAGES; j++) {
+  for (int j = 1; j <= max_stages; j++) {
     const double s = trap_stage(f, a, b, j);
-    if (std::fabs(s - s_old) < 1e-5 * std::fabs(s_old)) return s;
+    if (std::fabs(s - s_old) < 1e-5 * std::fabs(s_old)) {
+      *result = s;
+      return true;
+    }
     // A zero-width interval gives exactly 0 at every stage, which the relative test never
     // accepts. Elsewhere two zero stages may still be followed by others (x^2 (x - 1/2) (x - 1)).
-    if (s == 0.0 && s_old == 0.0 && a == b) return 0.0;
+    if (s == 0.0 && s_old == 0.0 && a == b) {
+      *result = 0.0;
+      return true;
+    }
     // A sum that is not finite stays so at every later stage (each stage averages with it):
     // such an integral can never settle, so give up now rather than at the stage cap.
     if (s != s || s - s != 0.0) break;
     s_old = s;
   }
-  err_line("iidd_old: %lld, Too many steps in routine qtrap (tmerge=-1.0)", iidd_old);
+  return false;
+}
+
+double qtrap(quad_fn f, double a, double b) {
+  double s;
+  if (qtrap_try(f, a, b, &s, QTRAP_MAX_STAGES)) return s;
+  err_line("iidd_old: %lld, Too many steps in routine qtrap (tmerge=-1.0)\n", iidd_old);
   return -1.0;
 }
 

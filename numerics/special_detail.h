@@ -7,5 +7,4 @@
 double ln_gamma(double x);                                     // x > 0
 void gser(double* gamser, double a, double x, double* gln);    // P(a, x) by series
 void gcf(double* gammcf, double a, double x, double* gln);     // Q(a, x) by continued fraction
-double gammp(double a, double x);                              // P(a, x)
 double gammq(double a, double x);                              // Q(a, x) = 1 - P(a, x)

@@ -18,9 +18,11 @@
 #include <initializer_list>
 #include <string>
 
+#include "numerics/random.h"
 #include "run/log.h"
 #include "run/params.h"
 #include "run/runstate.h"
+#include "run/textfile.h"
 
 int cp_stop_make_after = 0;
 int cp_stop_clean_after = 0;
@@ -36,18 +38,31 @@ const char* const CP_NEW = "checkpoint.dat.new";
 const char* const SIZES_FILE = "checkpoint.sizes";
 const char* const SIZES_NEW = "checkpoint.sizes.new";
 const char* const DONE_FILE = "finished.dat";
+const char* const DONE_NEW = "finished.dat.new";
+// Every file a restart reads is far smaller (tens of bytes); a larger one is not this
+// program's, and an endless one (a link to /dev/zero) must not fill the memory.
+constexpr size_t READ_LIMIT = 65536;
 
-// One checkpoint as the size record names it: system index, draw count, accumulator sizes.
+// One checkpoint as the size record names it: system index, draw count, accumulator sizes
+// and the seed of the run that wrote it (0: not recorded, a record of the older form).
 struct cp_sizes {
   int j;
   long long pp;
   long long size[NFILES];
+  int seed;
 };
 
 // The last complete checkpoint of this process (j -1: none yet).
-cp_sizes last_cp = {-1, 0, {0, 0, 0, 0}};
+cp_sizes last_cp = {-1, 0, {0, 0, 0, 0}, 0};
 // Result of the cleaning that read_checkpoint runs when there is no checkpoint.
 int clean_status = 0;
+// Why read_checkpoint could not read an existing "checkpoint.dat" (empty: it could).
+std::string cp_unreadable;
+// The seed kept with the checkpoint resumed (0: none kept).
+int resumed_seed = 0;
+// The completion record found at start: the last system and the draw count of its run.
+int done_j = -1;
+long long done_pp = -1;
 
 FILE** stream_of(int i) {
   static FILE** const s[NFILES] = {&fp_data0, &fp_data1, &fp_data2, &fp_err};
@@ -121,42 +136,70 @@ int commit_file(const char* tmp, const char* name) {
   return sync_dir();
 }
 
-// Reads the size record; returns the number of whole entries read (0 when there is no
-// file). Each entry is six decimal integers: j, pp and the four accumulator sizes.
-int read_sizes(cp_sizes* e, int max, bool* present) {
-  *present = false;
-  FILE* f = std::fopen(SIZES_FILE, "r");
-  if (f == nullptr) return 0;
-  *present = true;
-  std::string text;
-  char buf[1024];
-  size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);
-  std::fclose(f);
-  const char* p = text.c_str();
-  int k = 0;
-  while (k < max) {
-    long long v[6];
+// Check sum of a size-record line: 32-bit FNV-1a of its text before the sum.
+unsigned int line_sum(const char* text, size_t len) {
+  unsigned int h = 2166136261u;
+  for (size_t i = 0; i < len; ++i) {
+    h ^= static_cast<unsigned char>(text[i]);
+    h *= 16777619u;
+  }
+  return h;
+}
+
+// Parses the size record, one checkpoint a line: "j pp s0 s1 s2 s3 seed sum\n", sum being
+// line_sum of the text before " sum"; a record written before the seed and sum were kept has
+// six integers a line ("j pp s0 s1 s2 s3\n"). Every line must be whole and of one form.
+// Returns the number of entries (1 or 2), or 0 when the record is cut short, edited or of
+// another form.
+int parse_sizes(const std::string& text, cp_sizes* e, int max) {
+  int k = 0, form = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t eol = text.find('\n', at);
+    if (eol == std::string::npos || k == max) return 0;  // a line cut short, or more than written
+    const std::string line = text.substr(at, eol - at);
+    at = eol + 1;
+    long long v[8];
     int m = 0;
-    for (; m < 6; ++m) {
+    const char* const start = line.c_str();
+    const char* p = start;
+    size_t body = 0;  // length of the text before the last integer and its blank
+    for (;;) {
+      // Integers separated by single blanks, as they are written.
+      if (m == 8 || !(*p == '-' || (*p >= '0' && *p <= '9'))) return 0;
+      if (m > 0) body = static_cast<size_t>(p - start) - 1;
       char* end = nullptr;
       errno = 0;
       v[m] = std::strtoll(p, &end, 10);
-      if (end == p || errno == ERANGE) break;
+      if (end == p || errno == ERANGE) return 0;
+      ++m;
       p = end;
+      if (*p == '\0') break;
+      if (*p != ' ') return 0;
+      ++p;
     }
-    if (m < 6 || v[0] < INT_MIN || v[0] > INT_MAX) break;
+    if (m != 6 && m != 8) return 0;
+    if (form != 0 && m != form) return 0;
+    form = m;
+    if (v[0] < INT_MIN || v[0] > INT_MAX) return 0;
+    if (m == 8) {
+      if (v[6] < INT_MIN || v[6] > INT_MAX || v[7] < 0 || v[7] > 4294967295LL) return 0;
+      if (line_sum(line.c_str(), body) != static_cast<unsigned int>(v[7])) return 0;
+    }
     e[k].j = static_cast<int>(v[0]);
     e[k].pp = v[1];
     for (int i = 0; i < NFILES; ++i) e[k].size[i] = v[2 + i];
+    e[k].seed = m == 8 ? static_cast<int>(v[6]) : 0;
     ++k;
   }
   return k;
 }
 
 void format_sizes(char* buf, size_t len, const cp_sizes& e) {
-  std::snprintf(buf, len, "%d %lld %lld %lld %lld %lld\n", e.j, e.pp, e.size[0], e.size[1], e.size[2],
-                e.size[3]);
+  char body[200];
+  std::snprintf(body, sizeof body, "%d %lld %lld %lld %lld %lld %d", e.j, e.pp, e.size[0], e.size[1], e.size[2],
+                e.size[3], e.seed);
+  std::snprintf(buf, len, "%s %u\n", body, line_sum(body, std::strlen(body)));
 }
 
 // Removes a checkpoint that does not count, then its accumulators and size record.
@@ -194,7 +237,7 @@ int clean(bool final, int j, long long iidd) {
   if (final) {
     char text[64];
     std::snprintf(text, sizeof text, "%d %lld\n", j, iidd);
-    if (write_synced(DONE_FILE, text) != 0 || sync_dir() != 0) return -1;
+    if (write_synced(DONE_NEW, text) != 0 || commit_file(DONE_NEW, DONE_FILE) != 0) return -1;
   }
   if (cp_stop_clean_after == 5) return 2;
   // Step 6: the checkpoint goes first, so accumulators without it are copied once more.
@@ -207,7 +250,7 @@ int clean(bool final, int j, long long iidd) {
     if (cp_stop_clean_after == 7 + i) return 2;
   }
   if (remove_file(SIZES_FILE) != 0 || remove_file(SIZES_NEW) != 0 || sync_dir() != 0) return -1;
-  last_cp = {-1, 0, {0, 0, 0, 0}};
+  last_cp = {-1, 0, {0, 0, 0, 0}, 0};
   if (cp_stop_clean_after == 11) return 2;
   return 0;
 }
@@ -254,24 +297,12 @@ int gw_cpfile(const char* src, const char* dst, const char* mode) {
   return 0;
 }
 
-void read_checkpoint(int* istart, long long* pp, int* n) {
+// The integers of a checkpoint text: the first two are istart and pp, each later one becomes n;
+// the first token that is not an integer (or does not fit) ends the reading.
+static void parse_checkpoint(const std::string& text, int* istart, long long* pp, int* n) {
   *istart = -1;
   *pp = 0;
   *n = -1;
-  clean_status = 0;
-  FILE* f = std::fopen(CP_FILE, "r");
-  if (f == nullptr) {
-    log_msg("no checkpoint.dat file found");
-    clean_status = clean_checkpoints();
-    return;
-  }
-  std::string text;
-  char buf[4096];
-  size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);
-  std::fclose(f);
-  // Whitespace-separated integers: the first two are istart and pp, each later one becomes n;
-  // the first token that is not an integer (or does not fit) ends the reading.
   const char* p = text.c_str();
   for (int k = 0;; ++k) {
     char* end = nullptr;
@@ -289,27 +320,110 @@ void read_checkpoint(int* istart, long long* pp, int* n) {
   }
 }
 
+void read_checkpoint(int* istart, long long* pp, int* n) {
+  *istart = -1;
+  *pp = 0;
+  *n = -1;
+  clean_status = 0;
+  cp_unreadable.clear();
+  std::string text, why;
+  const int r = read_text_file(CP_FILE, READ_LIMIT, &text, &why);
+  if (r == 1) {
+    log_msg("no checkpoint.dat file found\n");
+    clean_status = clean_checkpoints();
+    return;
+  }
+  if (r < 0) {
+    // Present but not readable: not a missing checkpoint, and nothing it says can be used.
+    cp_unreadable = "\"checkpoint.dat\" unreadable (" + why + ")";
+    return;
+  }
+  parse_checkpoint(text, istart, pp, n);
+}
+
+// Whether the completion record found at start can belong to the files beside it: it must be
+// "j pp\n" as the final cleaning writes it, and a checkpoint or size record still present
+// (a cleaning interrupted after the record) must name the same last system and draw count.
+// Returns an empty text when it can, else why not.
+static std::string done_record_problem() {
+  std::string text, why;
+  const int r = read_text_file(DONE_FILE, READ_LIMIT, &text, &why);
+  if (r != 0) return r == 1 ? std::string("it vanished") : "it is unreadable (" + why + ")";
+  int j = -1, used = -1;
+  long long pp = -1;
+  if (std::sscanf(text.c_str(), "%d %lld\n%n", &j, &pp, &used) != 2 || used != static_cast<int>(text.size()) ||
+      text.back() != '\n' || j < 1 || pp < 0 || pp > MAX_REPLAY_DRAWS)
+    return "it is not a completion record";
+  done_j = j;
+  done_pp = pp;
+  char buf[160];
+  std::string cp;
+  const int rc = read_text_file(CP_FILE, READ_LIMIT, &cp, &why);
+  if (rc < 0) return "\"checkpoint.dat\" beside it is unreadable (" + why + ")";
+  if (rc == 0) {
+    int istart, n;
+    long long cpp;
+    parse_checkpoint(cp, &istart, &cpp, &n);
+    if (istart >= 0 && (n != 1 || istart != j || cpp != pp)) {
+      std::snprintf(buf, sizeof buf, "the checkpoint of system %d, draw count %lld, belongs to an unfinished run",
+                    istart, cpp);
+      return buf;
+    }
+  }
+  std::string sizes;
+  const int rs = read_text_file(SIZES_FILE, READ_LIMIT, &sizes, &why);
+  if (rs < 0) return "\"checkpoint.sizes\" beside it is unreadable (" + why + ")";
+  if (rs == 0) {
+    cp_sizes e[2];
+    if (parse_sizes(sizes, e, 2) == 0) return "\"checkpoint.sizes\" beside it cannot be verified";
+    if (e[0].j != j || e[0].pp != pp) {
+      std::snprintf(buf, sizeof buf, "the size record of system %d, draw count %lld, belongs to an unfinished run",
+                    e[0].j, e[0].pp);
+      return buf;
+    }
+  }
+  return std::string();
+}
+
+// Drops a completion record that does not belong here, saying why.
+static int drop_done_record(const std::string& why) {
+  log_msg("completion record \"%s\" not trusted: %s: removed, the run goes on\n", DONE_FILE, why.c_str());
+  done_j = -1;
+  done_pp = -1;
+  if (remove_file(DONE_FILE) != 0 || remove_file(DONE_NEW) != 0) return -1;
+  return sync_dir();
+}
+
 int resume_checkpoint(int* istart, long long* pp, int* n) {
-  // A completion record: the outputs hold the whole run already. Only what the final cleaning
-  // may have left is removed; nothing is truncated or evolved again.
+  resumed_seed = 0;
+  // A completion record: the outputs may hold the whole run already. Nothing is touched
+  // until finished_run has compared it with the run's last system.
   const int done = file_present(DONE_FILE);
   if (done < 0) return -1;
   if (done == 1) {
     *istart = -1;
     *pp = 0;
     *n = -1;
-    log_msg("run already finished (\"%s\" present): nothing to do; remove \"%s\" to start a new run in "
-            "this directory\n",
-            DONE_FILE, DONE_FILE);
-    return discard_accumulators() != 0 ? -1 : 1;
+    const std::string problem = done_record_problem();
+    if (problem.empty()) return 1;
+    if (drop_done_record(problem) != 0) return -1;
   }
+  if (remove_file(DONE_NEW) != 0) return -1;
   read_checkpoint(istart, pp, n);
   log_msg("reading checkpoint.dat\n");
   int r = clean_status < 0 ? -1 : 0;
+  if (!cp_unreadable.empty()) {
+    // Nothing of it is read, and the accumulators beside it cannot be trusted either.
+    if (drop_checkpoint(cp_unreadable.c_str()) != 0) return -1;
+    *istart = -1;
+    *pp = 0;
+    *n = -1;
+    return 0;
+  }
   if (*n == -1) {
     log_msg("checkpoint.dat not present -> starting simulation\n");
   } else if (*n == 0) {
-    log_msg("ERROR: interruption during checkpoint process!!!");
+    log_msg("ERROR: interruption during checkpoint process!!!\n");
   } else if (*n == 1) {
     log_msg("checkpoint read\n");
     for (int i : {3, 0, 1, 2}) r |= remove_file(out_name[i]);
@@ -327,11 +441,21 @@ int resume_checkpoint(int* istart, long long* pp, int* n) {
     std::snprintf(why, sizeof why, "draw count %lld outside 0 to %lld", *pp, MAX_REPLAY_DRAWS);
     resume = false;
   }
-  cp_sizes found = {*istart, *pp, {0, 0, 0, 0}};
+  for (int i = 0; i < NFILES && resume; ++i) {
+    // An accumulator that is not a plain file (a device, a directory) would swallow or repeat
+    // records endlessly.
+    struct stat st;
+    if (::stat(acc_name[i], &st) == 0 && !S_ISREG(st.st_mode)) {
+      std::snprintf(why, sizeof why, "\"%s\" is not a regular file", acc_name[i]);
+      resume = false;
+    }
+  }
+  cp_sizes found = {*istart, *pp, {0, 0, 0, 0}, 0};
   if (resume) {
     cp_sizes e[2];
-    bool present = false;
-    const int k = read_sizes(e, 2, &present);
+    std::string text, err;
+    const int rs = read_text_file(SIZES_FILE, READ_LIMIT, &text, &err);
+    const int k = rs == 0 ? parse_sizes(text, e, 2) : 0;
     bool match = false;
     for (int i = 0; i < k && !match; ++i) {
       if (e[i].j == *istart && e[i].pp == *pp) {
@@ -339,7 +463,18 @@ int resume_checkpoint(int* istart, long long* pp, int* n) {
         match = true;
       }
     }
-    if (match) {
+    if (rs < 0) {
+      // Without its size record the accumulators may hold records appended after the
+      // checkpoint: they cannot be cut back, so the checkpoint does not count.
+      std::snprintf(why, sizeof why, "\"%s\" unreadable (%s)", SIZES_FILE, err.c_str());
+      resume = false;
+    } else if (rs == 0 && k == 0) {
+      std::snprintf(why, sizeof why, "\"%s\" cannot be verified (cut short or edited)", SIZES_FILE);
+      resume = false;
+    } else if (match && found.seed != 0 && !seed_is_valid(found.seed)) {
+      std::snprintf(why, sizeof why, "\"%s\" names the seed %d, outside -1000000 to -1", SIZES_FILE, found.seed);
+      resume = false;
+    } else if (match) {
       // Cut back whatever an interrupted checkpoint appended after this one.
       for (int i = 0; i < NFILES; ++i) {
         const long long have = file_size(acc_name[i]);
@@ -361,7 +496,7 @@ int resume_checkpoint(int* istart, long long* pp, int* n) {
           return -1;
         }
       }
-    } else if (present) {
+    } else if (rs == 0) {
       resume = false;  // the size record belongs to other checkpoints: this one is not usable
     } else {
       // No size record (a checkpoint written elsewhere): the accumulators are taken as they are.
@@ -379,8 +514,23 @@ int resume_checkpoint(int* istart, long long* pp, int* n) {
     return said ? drop_checkpoint(why) : drop_checkpoint(nullptr);
   }
   last_cp = found;
+  resumed_seed = found.seed;
   return 0;
 }
+
+int finished_run(int num_tested) {
+  if (done_j != num_tested - 1) {
+    char why[128];
+    std::snprintf(why, sizeof why, "its last system %d is not the last system %d of this run", done_j, num_tested - 1);
+    return drop_done_record(why) != 0 ? -1 : 0;
+  }
+  log_msg("run already finished (\"%s\" present): nothing to do; remove \"%s\" to start a new run in "
+          "this directory\n",
+          DONE_FILE, DONE_FILE);
+  return discard_accumulators() != 0 ? -1 : 1;
+}
+
+int checkpoint_seed() { return resumed_seed; }
 
 int open_outputs() {
   for (int i : {3, 0, 1, 2}) {
@@ -424,7 +574,7 @@ int make_checkpoint(int j, long long iidd) {
   }
   if (cp_stop_make_after == 1) return 2;
   // Steps 2 to 5: the outputs are appended to their accumulators (only the streams in use).
-  cp_sizes next = {j, iidd, {0, 0, 0, 0}};
+  cp_sizes next = {j, iidd, {0, 0, 0, 0}, idum_run};
   for (int i = 0; i < NFILES; ++i) {
     if (*stream_of(i) != nullptr) {
       const int r = gw_cpfile(out_name[i], acc_name[i], "a");
@@ -441,8 +591,9 @@ int make_checkpoint(int j, long long iidd) {
     if (next.size[i] < 0) return -1;
   }
   // Steps 6 and 7: the sizes of this checkpoint, beside those of the one before it.
-  char text[256], prev[128];
+  char text[512], prev[256];
   format_sizes(text, sizeof text, next);
+  if (last_cp.j < 0) last_cp.seed = idum_run;
   format_sizes(prev, sizeof prev, last_cp);
   std::strncat(text, prev, sizeof text - std::strlen(text) - 1);
   if (write_synced(SIZES_NEW, text) != 0) return -1;
@@ -464,7 +615,7 @@ int make_checkpoint(int j, long long iidd) {
 int drop_checkpoint(const char* why) {
   if (why != nullptr) log_msg("checkpoint: %s: starting from the first system\n", why);
   if (discard_accumulators() != 0) return -1;
-  last_cp = {-1, 0, {0, 0, 0, 0}};
+  last_cp = {-1, 0, {0, 0, 0, 0}, 0};
   return 0;
 }
 

@@ -16,12 +16,21 @@ constexpr long long MAX_REPLAY_DRAWS = 1000000000000LL;
 // files of a complete checkpoint, then the accumulators are cut back to the sizes of that
 // checkpoint. On return istart is the last system whose records are safely accumulated (-1:
 // start afresh, stale accumulators removed) and n >= 0 when the generator must be advanced
-// by pp draws. A checkpoint that cannot be trusted (a draw count outside 0 to
-// MAX_REPLAY_DRAWS, an impossible accumulator size) is logged and dropped: a fresh start.
-// Returns 0; 1 when the completion record "finished.dat" says the run in this directory is
-// finished (the outputs are final, leftovers of its cleaning removed: the run only ends);
-// -1 after a logged file error.
+// by pp draws. A checkpoint that cannot be trusted (unreadable, a draw count outside 0 to
+// MAX_REPLAY_DRAWS, a size record that is unreadable, cannot be verified or names an
+// impossible size, an accumulator that is not a regular file) is logged and dropped: a fresh
+// start. Returns 0; 1 when a completion record "finished.dat" agrees with every checkpoint
+// file beside it (nothing is touched yet: finished_run decides once num_tested is known);
+// -1 after a logged file error. A completion record that disagrees is logged and removed.
 int resume_checkpoint(int* istart, long long* pp, int* n);
+// After resume_checkpoint returned 1: 1 when the completion record names the last system of
+// this run (num_tested - 1): the run is finished, the leftovers of its cleaning are removed
+// and "run already finished ..." is logged; 0 when it does not (logged, the record removed:
+// call resume_checkpoint again); -1 after a logged file error.
+int finished_run(int num_tested);
+// The seed of the run that wrote the checkpoint resumed (kept in "checkpoint.sizes"); 0 when
+// the checkpoint kept none (written before seeds were kept, or elsewhere) or none was resumed.
+int checkpoint_seed();
 
 // Drops the checkpoint found at start (logging "checkpoint: <why>: starting from the first
 // system" unless why is null): "checkpoint.dat", the accumulators and the size record go.
@@ -35,7 +44,8 @@ int open_outputs();
 int close_outputs();
 
 // Checkpoint after the finished system j with the draw count iidd: flushes and syncs the
-// open outputs, appends them to their accumulators, records the accumulator sizes, then
+// open outputs, appends them to their accumulators, records the accumulator sizes with the
+// run's seed idum_run and a check sum ("j pp s0 s1 s2 s3 seed sum" a line), then
 // replaces "checkpoint.dat" atomically by "%d %lld 0  1 ". Returns 0, or -1 after a logged
 // file error (the previous checkpoint then still holds).
 int make_checkpoint(int j, long long iidd);

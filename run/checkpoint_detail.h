@@ -6,7 +6,8 @@
 
 // Reads "checkpoint.dat": istart (last finished system, -1 none), pp (draw count, 0 none),
 // n (1 complete, 0 interrupted after the first mark, -1 missing). Without the file it logs
-// "no checkpoint.dat file found" and runs clean_checkpoints.
+// "no checkpoint.dat file found" and runs clean_checkpoints. A file that cannot be read (or is
+// not a regular file, or is far too large) reads as no checkpoint; resume_checkpoint logs it.
 void read_checkpoint(int* istart, long long* pp, int* n);
 // Copies the accumulators over the output files ("data*" only when OUTPUT is not 0), then
 // removes "checkpoint.dat", the accumulators and the size record. Returns 0 or -1.

@@ -4,7 +4,9 @@
 #include "run/draw.h"
 #include "run/draw_detail.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "binary/roche.h"
@@ -381,18 +383,156 @@ sys_rec draw_system(int argc, const char* const* argv) {
   return set_rl(S);
 }
 
+// ---- acceptance of the configured mass limits ------------------------------------------
+// The mass loops draw by rejection; limits that leave them almost no room would make one
+// system take hours. The acceptance follows from the initial-mass function and the flat mass
+// ratios of the sets with a mass loop.
+
+namespace {
+
+// The initial-mass function of get_M on [0.08, Mmax], with its normalisation.
+struct imf_law {
+  double A, k, p1, p2, s, Mmax;
+};
+
+imf_law make_imf(double Mmax) {
+  imf_law f;
+  f.k = std::pow(0.5, -1.3) / std::pow(0.5, -2.2);
+  const double I1 = (std::pow(0.5, -0.3) - std::pow(0.08, -0.3)) * -3.3333333333333335;
+  const double I2 = (1.0 - std::pow(0.5, -1.2)) * -0.8333333333333334;
+  f.s = Sal + 1.0;
+  const double I3 = (std::pow(Mmax, f.s) - 1.0) / f.s;
+  f.A = 1.0 / (I1 + f.k * I2 + f.k * I3);
+  f.p1 = f.A * I1;
+  f.p2 = f.A * f.k * I2;
+  f.Mmax = Mmax;
+  return f;
+}
+
+double imf_pdf(const imf_law& f, double M) {
+  if (M < 0.08 || M > f.Mmax) return 0.0;
+  if (M <= 0.5) return f.A * std::pow(M, -1.3);
+  if (M <= 1.0) return f.A * f.k * std::pow(M, -2.2);
+  return f.A * f.k * std::pow(M, Sal);
+}
+
+// Probability that one draw of the mass function is at least M (no cancellation near Mmax).
+double imf_tail(const imf_law& f, double M) {
+  if (M <= 0.08) return 1.0;
+  if (M >= f.Mmax) return 0.0;
+  const double upper = f.A * f.k * (std::pow(f.Mmax, f.s) - std::pow(std::max(M, 1.0), f.s)) / f.s;
+  if (M >= 1.0) return upper;
+  if (M >= 0.5) return upper + f.A * f.k * (std::pow(M, -1.2) - 1.0) / 1.2;
+  return upper + f.p2 + f.A * (std::pow(M, -0.3) - std::pow(0.5, -0.3)) / 0.3;
+}
+
+// Probability that the flat mass ratio of set SS for the primary M1 lies in [lo, hi].
+double q_prob(int set, double M1, double lo, double hi) {
+  const double qmin = set == 1 ? 0.1 : 0.08 / M1;
+  if (qmin >= 1.0) return (lo <= 1.0 && 1.0 <= hi) ? 1.0 : 0.0;
+  const double a = std::max(lo, qmin), b = std::min(hi, 1.0);
+  return b > a ? (b - a) / (1.0 - qmin) : 0.0;
+}
+
+// Probability that one draw of the mass function gives a primary in [lo, hi] whose companion
+// (a flat mass ratio of the set) lies in [m2lo, m2hi]: an integral over ln M1.
+double pair_prob(const imf_law& f, int set, double lo, double hi, double m2lo, double m2hi) {
+  lo = std::max(lo, 0.08);
+  hi = std::min(hi, f.Mmax);
+  if (!(hi > lo)) return 0.0;
+  constexpr int N = 4000;
+  const double h = std::log(hi / lo) / N;
+  double sum = 0.0;
+  for (int i = 0; i < N; ++i) {
+    const double M = lo * std::exp((i + 0.5) * h);
+    sum += imf_pdf(f, M) * M * q_prob(set, M, m2lo / M, m2hi / M);
+  }
+  return sum * h;
+}
+
+// Most uniform draws the mass loops of one system may take on average: some 25 ms of CPU,
+// about half the evolution of a default system.
+constexpr double MAX_DRAWS_PER_SYSTEM = 1e6;
+
+char problem_text[320];
+
+}  // namespace
+
 const char* draw_params_problem() {
   // An infinite or NaN slope above 1 Msun makes every mass of the mass function NaN.
   if (!std::isfinite(Sal)) return "Sal must be a finite slope of the mass function";
   // Masses are drawn by rejection below Mmina from a mass function that ends at Mmaxa, above 1.
   if (!(Mmina < Mmaxa)) return "Mmina must be below Mmaxa: no mass can be drawn";
   if (!(Mmaxa >= 1.0)) return "Mmaxa must be at least 1: the mass function reaches 1 Msun";
-  if (BINARY != 1) return nullptr;
+  if (BINARY != 1) return mass_room_problem();
   if (SS < 0 || SS > 6) return "SS must be one of the initial-condition sets 0 to 6";
   const bool imf_set = (SS == 0 || SS == 1 || SS == 6);
   // The companion is at most as heavy as the primary, and the primary at most Mmaxa.
   if (imf_set && !(Mminb < Mmaxa)) return "Mminb must be below Mmaxa: no companion can reach it";
   // A separation floor of famin times the radii must be positive for its logarithm.
   if (SS == 0 && !(famin > 0.0)) return "famin must be positive with SS 0";
-  return nullptr;
+  return mass_room_problem();
+}
+
+const char* mass_room_problem() {
+  if (BINARY != 0 && !(BINARY == 1 && (SS == 0 || SS == 1 || SS == 6))) return nullptr;  // fixed limits
+  const imf_law f = make_imf(Mmaxa);
+  // get_M draws until the mass reaches Mmina; a system of the sets 0, 1, 6 draws pairs until
+  // the companion reaches Mminb.
+  const double pM = imf_tail(f, Mmina);
+  double draws;
+  if (BINARY == 0) {
+    draws = 2.0 / pM;
+  } else {
+    const double pq = pair_prob(f, SS, Mmina, Mmaxa, Mminb, INFINITY) / pM;
+    draws = (1.0 / pM + 1.0) / pq;
+  }
+  if (draws <= MAX_DRAWS_PER_SYSTEM) return nullptr;
+  if (BINARY == 0)
+    std::snprintf(problem_text, sizeof problem_text,
+                  "the mass limits Mmina = %g, Mmaxa = %g and Sal = %g leave the mass function almost no room: "
+                  "a system needs about %.2g draws, more than %g",
+                  Mmina, Mmaxa, Sal, draws, MAX_DRAWS_PER_SYSTEM);
+  else
+    std::snprintf(problem_text, sizeof problem_text,
+                  "the mass limits Mmina = %g, Mmaxa = %g, Mminb = %g and Sal = %g leave the mass drawing of SS %d "
+                  "almost no room: a system needs about %.2g draws, more than %g",
+                  Mmina, Mmaxa, Mminb, Sal, SS, draws, MAX_DRAWS_PER_SYSTEM);
+  return problem_text;
+}
+
+const char* count_ranges_problem(double m1lo, double m1hi, double m2lo, double m2hi, long long count,
+                                 long long passes) {
+  // The systems are drawn from 0.08 to 150 Msun, companions from 0.08 Msun (the mode's
+  // drawing limits); the ranges only select the systems counted.
+  double p = 0.0;
+  const imf_law f = make_imf(150.0);
+  if (!(m1lo <= m1hi && m2lo <= m2hi)) {
+    p = 0.0;
+  } else if (BINARY == 0) {
+    p = (imf_tail(f, m1lo) - imf_tail(f, std::nextafter(m1hi, INFINITY))) *
+        (imf_tail(f, m2lo) - imf_tail(f, std::nextafter(m2hi, INFINITY)));
+  } else if (SS == 0 || SS == 1 || SS == 6) {
+    p = pair_prob(f, SS, m1lo, m1hi, std::max(m2lo, 0.08), m2hi) / pair_prob(f, SS, 0.08, 150.0, 0.08, INFINITY);
+  } else {
+    // The observed sets draw within fixed limits: only whether the ranges meet them is told.
+    static const double lim[4][4] = {
+        {50.0, 200.0, 1.0, 40.0}, {5.0, 150.0, 3.0, 148.5}, {5.0, 150.0, 3.0, 148.5}, {9.596, 138.3, 3.0, 136.917}};
+    const double* l = lim[SS - 2];
+    p = (m1lo <= l[1] && m1hi >= l[0] && m2lo <= l[3] && m2hi >= l[2]) ? 1.0 : 0.0;
+  }
+  if (p <= 0.0) {
+    std::snprintf(problem_text, sizeof problem_text,
+                  "the mass ranges Mmina = %g, Mmaxa = %g, Mminb = %g and Mmaxb = %g select none of the systems "
+                  "calculateMass draws (primaries from 0.08 to 150 Msun)",
+                  m1lo, m1hi, m2lo, m2hi);
+    return problem_text;
+  }
+  const double need = static_cast<double>(std::max(count - 1, 1LL)) / p;
+  if (need <= static_cast<double>(passes)) return nullptr;
+  std::snprintf(problem_text, sizeof problem_text,
+                "the mass ranges Mmina = %g, Mmaxa = %g, Mminb = %g and Mmaxb = %g select about %.2g of the "
+                "systems calculateMass draws: counting num_tested = %lld of them needs about %.2g systems drawn, more than %lld",
+                m1lo, m1hi, m2lo, m2hi, p, count, need, passes);
+  return problem_text;
 }

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "numerics/random.h"
 #include "run/runstate.h"
 
 FILE* fp_log = nullptr;
@@ -62,6 +63,12 @@ void err_line_nf(const char* format, ...) {
   va_start(ap, format);
   err_vline(false, format, ap);
   va_end(ap);
+}
+
+bool first_in_system(long long* last) {
+  if (*last == iidd_old) return false;
+  *last = iidd_old;
+  return true;
 }
 
 void log_file_error(const char* what, const char* name) {

@@ -16,6 +16,10 @@ void log_msg(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void err_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void err_line_nf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// True the first time it is asked in the current system (iidd_old) with this *last, which it
+// then marks: a floor of the fits met at every step of a star is written once per system.
+bool first_in_system(long long* last);
+
 // A failed file operation: "file error: cannot <what> \"<name>\": <reason of errno>\n" to the
 // log and to the standard error.
 void log_file_error(const char* what, const char* name);

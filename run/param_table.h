@@ -38,8 +38,8 @@ INT_KEY("SS", SS, 1, "0 to 6", WITH_DRAWING, "the set of initial distributions",
         "set of initial distributions (checked with `BINARY` 1); 2 to 5 also switch on a temperature floor")
 INT_KEY("BINARY_FRACTION", BINARY_FRACTION, 0, "0 or 1", AT_START, "a switch",
         "`calculateMass` only: 1 adds a single star only below 10 Msun")
-DBL_KEY("ZZ", ZZ, 0.02, ABOVE(0), AT_MOST(0.1), "the metallicity",
-        "metallicity Z (the fits are made for 0.0001 to 0.03)")
+DBL_KEY("ZZ", ZZ, 0.02, NOT_BELOW(0.0001), AT_MOST(0.1), "the metallicity",
+        "metallicity Z (the fits are made for 0.0001 to 0.03; far below 0.0001 they give no numbers)")
 INT_KEY("REMNANT", remnant_choice, 5, "0 to 8", AT_START, "the remnant-mass prescription",
         "remnant-mass prescription")
 DBL_KEY("Sal", Sal, -2.3, NOT_BELOW(-10), AT_MOST(10), "the slope of the mass function",

@@ -5,8 +5,11 @@
 #include "run/runctl.h"
 #include "run/runctl_detail.h"
 
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -33,6 +36,14 @@ namespace {
 
 constexpr int EXIT_BAD_INPUT = 2;
 constexpr int CALC_PASSES = 2147483647;
+
+// A refusal at start of a combination of parameters (status 2, as the range refusals).
+[[noreturn]] void refuse(const char* problem) {
+  std::fprintf(stderr, "invalid parameter: %s\n", problem);
+  std::fflush(stderr);
+  log_msg("invalid parameter: %s\n", problem);
+  std::exit(EXIT_BAD_INPUT);
+}
 
 [[noreturn]] void end_on_file_error() {
   log_msg("run ended after a file error\n");
@@ -75,8 +86,14 @@ int check_args(int argc, char** argv, long long* seed, long long* count) {
   double v[4];
   for (int i = 0; i < 4; ++i)
     if (!parse_double(argv[1 + i], &v[i])) return bad_arg(name[i], argv[1 + i], "not a finite number");
-  for (int i = 0; i < 3; ++i)
-    if (!(v[i] > 0)) return bad_arg(name[i], argv[1 + i], "must be above 0");
+  // Masses the fits and the drawn populations know (Mmaxa is at most 1000 Msun), and
+  // separations far beyond both ends of those drawn (about 0.02 Rsun to 2e7 Rsun); outside
+  // them periods and spins are no longer numbers.
+  for (int i = 0; i < 2; ++i)
+    if (!(v[i] >= 0.001 && v[i] <= 1000))
+      return bad_arg(name[i], argv[1 + i], "a mass must be from 0.001 to 1000 (Msun)");
+  if (!(v[2] >= 0.001 && v[2] <= 1e9))
+    return bad_arg(name[2], argv[3], "a separation must be from 0.001 to 1e9 (Rsun)");
   if (!(v[3] >= 0 && v[3] < 1)) return bad_arg("e", argv[4], "must be at least 0 and below 1");
   return 0;
 }
@@ -143,12 +160,53 @@ bool mass_pass(mass_tally& m, const sys_rec& S, int j) {
   m.Mtot_bin += (MB + MA);
   m.Mtot_sin += Msin;
   m.Mtot += (MB + MA) + Msin;
-  if (m.counted >= m.count - 1) {
+  // One less than the number asked for, as the mode always counted; but at least one.
+  if (m.counted >= std::max(m.count - 1, 1LL)) {
     std::printf("Mtot: %.3g\n", m.Mtot);
     std::printf("Mtot_bin: %.3g; Mtot_sin: %.3g; Mtot_sin22: %.3g\n", m.Mtot_bin, m.Mtot_sin, m.Mtot_sin22);
     return true;
   }
   return false;
+}
+
+// A standalone run: the library sends the standard error to "stderr.txt" (or, when that cannot
+// be made, nowhere), so a refusal at start would never reach the terminal of the user who
+// started the run. Until the run has started, the standard error stays the terminal.
+int term_fd = -1;        // the standard error the process was started with
+int redirected_fd = -1;  // the library's, while the terminal stands in for it
+
+void keep_terminal_stderr() { term_fd = ::fcntl(2, F_DUPFD_CLOEXEC, 3); }
+
+void startup_stderr_to_terminal() {
+  if (term_fd < 0) return;
+  if (::fcntl(2, F_GETFD) < 0) {
+    // The library could not make "stderr.txt" and left the standard error closed: the
+    // terminal serves for the whole run (and no file opened later takes its place).
+    ::dup2(term_fd, 2);
+    FILE* f = ::fdopen(::fcntl(term_fd, F_DUPFD_CLOEXEC, 3), "w");
+    if (f != nullptr) {
+      std::setvbuf(f, nullptr, _IONBF, 0);
+      stderr = f;
+    }
+    return;
+  }
+  if (!boinc_is_standalone()) return;  // under a client "stderr.txt" is where it is read
+  std::fflush(stderr);
+  redirected_fd = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+  ::dup2(term_fd, 2);
+}
+
+// The run has started: the standard error goes where the library sent it.
+void startup_done() {
+  if (term_fd < 0) return;
+  std::fflush(stderr);
+  if (redirected_fd >= 0) {
+    ::dup2(redirected_fd, 2);
+    ::close(redirected_fd);
+    redirected_fd = -1;
+  }
+  ::close(term_fd);
+  term_fd = -1;
 }
 
 }  // namespace
@@ -161,7 +219,9 @@ int binpop_main(int argc, char** argv) {
   long long seed_arg = 0, count_arg = 0;
   if (single && check_args(argc, argv, &seed_arg, &count_arg) != 0) return EXIT_BAD_INPUT;
 
+  keep_terminal_stderr();
   boinc_init();
+  startup_stderr_to_terminal();
   fp_log = std::fopen("log.txt", "a");
   if (fp_log == nullptr) {
     std::fprintf(stderr, "file error: cannot open \"log.txt\": %s\n", std::strerror(errno));
@@ -179,11 +239,6 @@ int binpop_main(int argc, char** argv) {
   int resumed = 0;
   if (!single && !calc) resumed = resume_checkpoint(&istart, &pp, &n);
   if (resumed < 0) end_on_file_error();
-  if (resumed == 1) {
-    // The run in this directory finished before (the completion record says so): its outputs
-    // stand as they are, and the process only ends.
-    end_run();
-  }
 
   idum = clock_seed(std::time(nullptr));
   set_defaults();
@@ -191,6 +246,11 @@ int binpop_main(int argc, char** argv) {
   if (read == 1) std::exit(10);
   if (read < 0) end_on_file_error();
   if (!(idum >= -1000000 && idum < 0)) {
+    // The fatal text below says the opposite of the rule: the log and the standard error say
+    // the rule itself.
+    std::fprintf(stderr, "invalid parameter: idum = %d: the seed must be from -1000000 to -1\n", idum);
+    std::fflush(stderr);
+    log_msg("invalid parameter: idum = %d: the seed must be from -1000000 to -1\n", idum);
     // Only a population run owns "error.dat"; the other modes leave a finished run's file
     // alone and the fatal text goes to the standard error.
     if (!single && !calc) fp_err = std::fopen("error.dat", "w");
@@ -211,8 +271,31 @@ int binpop_main(int argc, char** argv) {
     Mminb = user[2];
     Mmaxb = user[3];
     if (bad != 0) std::exit(EXIT_BAD_INPUT);
+    const char* problem = count_ranges_problem(user[0], user[1], user[2], user[3], num_tested, CALC_PASSES);
+    if (problem != nullptr) refuse(problem);
   } else if (validate_params() != 0) {
     std::exit(EXIT_BAD_INPUT);
+  }
+  if (resumed == 1) {
+    // A completion record that agrees with the files beside it: the run is finished when it
+    // names this run's last system (its outputs stand as they are, and the process only
+    // ends); otherwise it was dropped and the checkpoint, if any, is resumed.
+    const int finished = finished_run(num_tested);
+    if (finished < 0) end_on_file_error();
+    if (finished == 1) end_run();
+    if (resume_checkpoint(&istart, &pp, &n) != 0) end_on_file_error();
+  }
+  if (!single && !calc && n >= 0 && istart < num_tested) {
+    // The resumed run goes on with the seed that drew its first systems.
+    const int kept = checkpoint_seed();
+    if (kept == 0) {
+      log_msg("checkpoint: no seed kept with the checkpoint: its draws are replayed with the seed %d\n", idum);
+    } else if (kept != idum) {
+      log_msg("checkpoint: seed %d kept with the checkpoint (not the seed %d of this start)\n", kept, idum);
+      idum = kept;
+    } else {
+      log_msg("checkpoint: seed %d kept with the checkpoint\n", kept);
+    }
   }
   idum_run = idum;
   log_msg("idum: %d; num_tested: %d\n", idum, num_tested);
@@ -270,6 +353,7 @@ int binpop_main(int argc, char** argv) {
     d = CALC_PASSES;
   }
 
+  startup_done();
   const sys_pair blank = blank_pair();
   sys_rec S = blank.current, P = blank.previous;
   bool cleaned = false;

@@ -43,8 +43,10 @@ double clampw(double v) { return clamp_nan(v, 0.4, 2.5); }
 double root3_log(double ratio, double M0, double M) {
   const double lg = std::log(ratio);
   if (!(lg >= 0)) {
-    err_line("error: function LRchebf(): logarithm of a radius ratio below 0 under a cube root, "
-             "taken as 0: M0 = %g, M = %g: iidd: %lld\n", M0, M, iidd_old);
+    static long long said = -1;
+    if (first_in_system(&said))
+      err_line("error: function LRchebf(): logarithm of a radius ratio below 0 under a cube root, "
+               "taken as 0: M0 = %g, M = %g: iidd: %lld\n", M0, M, iidd_old);
     return 0;
   }
   return powm(lg, 1.0 / 3.0);
@@ -59,8 +61,10 @@ double loopR(double Rx, double R0, double s, double A, double M0, double M) {
 // gives the fraction fb, the end the text's structure implies, with an error line.
 double phase_frac(double num, double den, double fb, double M0) {
   if (den == 0) {
-    err_line("error: function LRchebf(): stretch of core helium burning of zero length, fraction "
-             "taken as %g: M0 = %g: iidd: %lld\n", fb, M0, iidd_old);
+    static long long said = -1;
+    if (first_in_system(&said))
+      err_line("error: function LRchebf(): stretch of core helium burning of zero length, fraction "
+               "taken as %g: M0 = %g: iidd: %lld\n", fb, M0, iidd_old);
     return fb;
   }
   return num / den;
@@ -93,9 +97,11 @@ double Lminhef(double M) {
     // minimum luminosity of the more massive stars. The burning star is not fainter than its
     // bare helium core at ignition (the floor the horizontal branch tends to as its envelope
     // vanishes): L_ZHe(Mc,HeI) is used.
-    err_line("error: in Lminhef() luminosity %g not positive for M=%g Z=%g: L_ZHe(Mc,HeI) used, "
-             "iidd_old: %lld\n",
-             L, M, ZZ, iidd_old);
+    static long long said = -1;
+    if (first_in_system(&said))
+      err_line("error: in Lminhef() luminosity %g not positive for M=%g Z=%g: L_ZHe(Mc,HeI) used, "
+               "iidd_old: %lld\n",
+               L, M, ZZ, iidd_old);
     return Lzhef(Mcheif(M));
   }
   return L;

@@ -68,9 +68,11 @@ double gb_Mc_at(double M, double t) {
 // the main sequence is not smaller than at its end (the gap track starts from R_TMS), so the
 // terminal-main-sequence radius of the mass is taken, after an error line.
 double giant_radius_floor(const char* fn, double R, double M, double L) {
-  err_line("error: in %s() radius %g not positive for M=%g L=%g Z=%g: R_TMS used, "
-           "iidd_old: %lld\n",
-           fn, R, M, L, ZZ, iidd_old);
+  static long long said_gb = -1, said_agb = -1;
+  if (first_in_system(fn[1] == 'a' ? &said_agb : &said_gb))
+    err_line("error: in %s() radius %g not positive for M=%g L=%g Z=%g: R_TMS used, "
+             "iidd_old: %lld\n",
+             fn, R, M, L, ZZ, iidd_old);
   return Rtmsf(M);
 }
 

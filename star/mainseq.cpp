@@ -156,9 +156,11 @@ double beta_R(const double* a, double M) {
 double gamma_pow(const double* a, double M) {
   const double d = M - a[78];
   if (d < 0.0 && a[79] != std::floor(a[79])) {
-    err_line("error: in Rmsf() (M-a78)^a79 undefined for M=%g a78=%g a79=%.10g: |M-a78| used, "
-             "iidd_old: %lld\n",
-             M, a[78], a[79], iidd_old);
+    static long long said = -1;
+    if (first_in_system(&said))
+      err_line("error: in Rmsf() (M-a78)^a79 undefined for M=%g a78=%g a79=%.10g: |M-a78| used, "
+               "iidd_old: %lld\n",
+               M, a[78], a[79], iidd_old);
     return powm(-d, a[79]);
   }
   return powm(d, a[79]);
@@ -190,9 +192,11 @@ double Lzamsf(double M) {
   // Above Z ~ 0.033 the constant term c0 turns negative and the denominator vanishes at a very
   // small mass; below that mass the constant term is taken at its floor 0. (A zero numerator,
   // M = 0, keeps its zero luminosity.)
-  err_line("error: in Lzamsf() denominator not positive for M=%g Z=%g: constant term c0=%g "
-           "dropped, iidd_old: %lld\n",
-           M, ZZ, c0, iidd_old);
+  static long long said = -1;
+  if (first_in_system(&said))
+    err_line("error: in Lzamsf() denominator not positive for M=%g Z=%g: constant term c0=%g "
+             "dropped, iidd_old: %lld\n",
+             M, ZZ, c0, iidd_old);
   return num / (den - c0);
 }
 
@@ -266,9 +270,11 @@ double Rtms_of(double M, double RZ) {
     // Near Z = 1e-4 the negative a24 term of the high-mass form wins above ~240 Msun (merger
     // products) and the radius turns negative; the low-mass floor 1.5 R_ZAMS is used instead.
     if (RZ < 0.0) RZ = Rzamsf(M);
-    err_line("error: in Rtmsf() radius %g not positive for M=%g Z=%g: 1.5 R_ZAMS used, "
-             "iidd_old: %lld\n",
-             R, M, ZZ, iidd_old);
+    static long long said = -1;
+    if (first_in_system(&said))
+      err_line("error: in Rtmsf() radius %g not positive for M=%g Z=%g: 1.5 R_ZAMS used, "
+               "iidd_old: %lld\n",
+               R, M, ZZ, iidd_old);
     R = 1.5 * RZ;
   }
   return R;

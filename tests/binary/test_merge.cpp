@@ -62,7 +62,9 @@ TEST(CollisionMatrix, FollowsTheTypeRangeRule) {
 TEST(CollisionMatrix, CompactAndDegenerateRules) {
   for (int K = -1; K <= 14; ++K) {
     EXPECT_EQ(collision_matrix(K, 14), 14) << K;
-    if (K != 14) EXPECT_EQ(collision_matrix(13, K), 13) << K;
+    if (K != 14) {
+      EXPECT_EQ(collision_matrix(13, K), 13) << K;
+    }
   }
   for (int K = 2; K <= 5; ++K) EXPECT_EQ(collision_matrix(7, K), 4) << K;
   EXPECT_EQ(collision_matrix(10, 10), 15);

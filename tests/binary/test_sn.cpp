@@ -3,6 +3,7 @@
 // bound / disrupted / collision outcomes, velocities, history tokens and the four snapshots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -803,3 +804,34 @@ TEST_F(Sn, MasslessStarOnlyRaisesTheMark) {
 }
 
 }  // namespace
+
+// Small legal dispersions, whose distribution the trapezoid rule integrates over the 1e6 km/s
+// bracket only after millions of points or never: the speeds still follow the Maxwellian
+// (they used to be clamped to 1e6 km/s with an unterminated qtrap line per kick, or to take
+// seconds a kick). Three draws a kick, no error line.
+TEST_F(Sn, SmallMaxwellianDispersionsFollowTheirDistribution) {
+  kick = 7;
+  const double sigmas[] = {0.001, 0.01, 0.3, 10.0};
+  for (double s : sigmas) {
+    SCOPED_TRACE(s);
+    Sigma3 = s;
+    seek(321, 0);
+    double sum = 0.0, top = 0.0;
+    int below = 0;
+    constexpr int N = 400;
+    const std::string out = capture_error_dat([&] {
+      for (int i = 0; i < N; ++i) {
+        double V[3];
+        EXPECT_EQ(draws_of([&] { get_Vkick6(V, 0.0, 0); }), 3);
+        const double v = norm(V) / KMS;
+        sum += v;
+        top = std::max(top, v);
+        below += v < s ? 1 : 0;
+      }
+    });
+    EXPECT_EQ(out, "");
+    EXPECT_NEAR(sum / N / s, 2.0 * std::sqrt(2.0 / 3.1415926536), 0.1);  // mean speed 2 sigma sqrt(2/pi)
+    EXPECT_LT(top, 6.0 * s);
+    EXPECT_NEAR(static_cast<double>(below) / N, maxwell_cdf(s, s), 0.06);  // 0.199 below sigma
+  }
+}

@@ -40,6 +40,9 @@ void leave(const char* what) {
 
 extern "C" {
 
+// The double stands for a client: the standard error is left as it is.
+int boinc_is_standalone(void) { return 0; }
+
 int boinc_init(void) {
   depth = 0;
   event("init");

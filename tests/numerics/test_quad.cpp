@@ -89,7 +89,7 @@ TEST(Qtrap, NeverSettlingIntegrandWritesItsLineAndGivesMinusOne) {
   double v = 0.0;
   const std::string line = capture_error_dat([&v] { v = qtrap(not_a_number, 0.0, 1.0); });
   EXPECT_EQ(v, -1.0);
-  EXPECT_EQ(line, "iidd_old: 4321, Too many steps in routine qtrap (tmerge=-1.0)");
+  EXPECT_EQ(line, "iidd_old: 4321, Too many steps in routine qtrap (tmerge=-1.0)\n");
   iidd_old = 0;
 }
 
@@ -107,7 +107,7 @@ TEST(Qtrap, FiniteNeverSettlingIntegrandStopsAtTheStageCapWithItsLine) {
   double v = 0.0;
   const std::string line = capture_error_dat([&v] { v = qtrap(growing, 0.0, 1.0); });
   EXPECT_EQ(v, -1.0);
-  EXPECT_EQ(line, "iidd_old: 77, Too many steps in routine qtrap (tmerge=-1.0)");
+  EXPECT_EQ(line, "iidd_old: 77, Too many steps in routine qtrap (tmerge=-1.0)\n");
   // Stages 1..N cost 2 + 2^(N-1) - 1 evaluations: the cap lies well above the ~22 stages of the
   // steepest convergent integral of the run, and far below where the point count would overflow.
   int N = 1;
@@ -124,11 +124,11 @@ TEST(Qtrap, SumThatIsNotFiniteGivesUpAtOnceWithTheSameLine) {
   double v = 0.0;
   std::string line = capture_error_dat([&v] { v = qtrap(counted_nan, 0.0, 1.0); });
   EXPECT_EQ(v, -1.0);
-  EXPECT_EQ(line, "iidd_old: 5, Too many steps in routine qtrap (tmerge=-1.0)");
+  EXPECT_EQ(line, "iidd_old: 5, Too many steps in routine qtrap (tmerge=-1.0)\n");
   EXPECT_EQ(nan_calls, 2);  // stage 1 only: a NaN sum stays NaN at every later stage
   line = capture_error_dat([&v] { v = qtrap(inverse, 0.0, 1.0); });  // f(0) infinite
   EXPECT_EQ(v, -1.0);
-  EXPECT_EQ(line, "iidd_old: 5, Too many steps in routine qtrap (tmerge=-1.0)");
+  EXPECT_EQ(line, "iidd_old: 5, Too many steps in routine qtrap (tmerge=-1.0)\n");
   iidd_old = 0;
 }
 

@@ -3,6 +3,7 @@
 // made here through the library, and against a second run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -35,7 +36,8 @@ struct Totals {
 // The mass pass of the mode, made here with the library: the user's ranges decide what is
 // counted, while the systems are drawn from the whole mass range. With BINARY_FRACTION 1 the
 // single star is drawn below 10 Msun, and only beside a primary below 10 Msun (else no draw).
-Totals expected_totals(int binary_fraction) {
+// The mode stops once num - 1 systems, and at least one, were counted.
+Totals expected_totals(int binary_fraction, int num = NUM) {
   set_defaults();
   set_zconsts();
   const double uMmina = Mmina, uMmaxa = Mmaxa, uMminb = Mminb, uMmaxb = Mmaxb;
@@ -63,7 +65,7 @@ Totals expected_totals(int binary_fraction) {
     t.Mtot_bin += (MB + MA);
     t.Mtot_sin += Msin;
     t.Mtot += (MB + MA) + Msin;
-    if (counted >= NUM - 1) break;
+    if (counted >= std::max(num - 1, 1)) break;
   }
   set_defaults();
   return t;
@@ -120,4 +122,43 @@ TEST(CalculateMassE2E, PrintsTheTotalsOfTheDrawnPopulationTheSameOnEveryRun) {
     EXPECT_EQ(r2.status, 0);
     EXPECT_EQ(r2.out, r1.out);
   }
+}
+
+// Ranges no drawn system can meet, or so rarely that num_tested of them need more than the
+// mode's 2147483647 passes, are refused at start (they used to run all the passes, some 45
+// minutes, and end with status 0 and no totals); a count of 1 or below stops after one
+// counted system (it stopped after one uncounted draw).
+TEST(CalculateMassE2E, RangesThatCannotBeCountedAndTheSmallestCounts) {
+  struct Case {
+    const char* param;
+    int status;
+    const char* says;  // in the standard error (status 2) or the standard output (status 0)
+  };
+  const Case cases[] = {
+      {"SET Mmina 200\n", 2,
+       "invalid parameter: the mass ranges Mmina = 200, Mmaxa = 150, Mminb = 3 and Mmaxb = 150 select none of the "
+       "systems calculateMass draws (primaries from 0.08 to 150 Msun)\n"},
+      {"SET Mmina 100\nSET Mmaxa 50\n", 2, "select none of the systems calculateMass draws"},
+      {"SET Mminb 160\nSET Mmaxb 200\n", 2, "select none of the systems calculateMass draws"},
+      {"SET BINARY 0\nSET Mminb 151\nSET Mmaxb 200\n", 2, "select none of the systems calculateMass draws"},
+      {"SET SS 2\nSET Mmina 10\nSET Mmaxa 40\n", 2, "select none of the systems calculateMass draws"},
+      {"SET Mmina 149.99\n", 2, "of them needs about 5e+10 systems drawn, more than 2147483647\n"},
+      {"SET num_tested 1\n", 0, "0/1 (0%)  0/2147483647 (0%)  Mtot: 0\nMtot: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.param);
+    work_dir d("calcmass");
+    write_file(d.path, "param.in", std::string("SET idum -4242\n") + c.param);
+    const run_result r = run_binpop(d.path, {"calculateMass"}, 60);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, c.status);
+    const std::string& where = c.status == 0 ? r.out : r.err;
+    EXPECT_NE(where.find(c.says), std::string::npos) << where;
+  }
+  // num_tested 1: the totals of the draws up to the first system inside the ranges.
+  const Totals t = expected_totals(0, 1);
+  work_dir d("calcmass");
+  write_file(d.path, "param.in", "SET idum -4242\nSET num_tested 1\n");
+  const run_result r = run_binpop(d.path, {"calculateMass"}, 60);
+  EXPECT_NE(r.out.find(fmt("Mtot: %.3g\n", t.Mtot)), std::string::npos) << r.out;
 }

@@ -3,11 +3,16 @@
 // the final cleaning, then restarted: its files end byte-identical to an uninterrupted run.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "numerics/random.h"
 #include "run/checkpoint.h"
 #include "run/checkpoint_detail.h"
 #include "run/log.h"
@@ -88,9 +93,19 @@ bool run_passes(int d, int from, const kill_point& k, bool* cleaned) {
 bool run_once(int d, const kill_point& k, int* passes = nullptr) {
   int istart = -1, n = -1;
   long long pp = 0;
-  const int resumed = resume_checkpoint(&istart, &pp, &n);
-  if (passes != nullptr) *passes = resumed == 1 ? 0 : d - (istart + 1);
-  if (resumed == 1) return true;  // finished before: the outputs stand, nothing runs
+  int resumed = resume_checkpoint(&istart, &pp, &n);
+  if (resumed == 1) {
+    // A completion record: finished before when it names the last system (the outputs stand,
+    // nothing runs); otherwise the checkpoint is resumed.
+    const int finished = finished_run(d);
+    EXPECT_GE(finished, 0);
+    if (finished == 1) {
+      if (passes != nullptr) *passes = 0;
+      return true;
+    }
+    resumed = resume_checkpoint(&istart, &pp, &n);
+  }
+  if (passes != nullptr) *passes = d - (istart + 1);
   EXPECT_EQ(resumed, 0);
   if (n >= 0) {
     EXPECT_EQ(pp, draws_after(istart));
@@ -347,6 +362,8 @@ TEST(Checkpoint, RestartStates) {
     int istart, n;
     long long pp;
     EXPECT_EQ(resume_checkpoint(&istart, &pp, &n), 1);
+    EXPECT_TRUE(w.log().empty());  // nothing decided before the run's last system is known
+    EXPECT_EQ(finished_run(8), 1);
     EXPECT_EQ(read_file(w.dir, "data0.dat"), "final\n");
     EXPECT_TRUE(file_exists(w.dir, "finished.dat"));
     for (const char* f : {"checkpoint.dat", "error.tmp"}) EXPECT_FALSE(file_exists(w.dir, f)) << f;
@@ -423,4 +440,206 @@ TEST(Checkpoint, CleaningWithoutAccumulators) {
   EXPECT_EQ(read_file(w.dir, "data1.dat"), "kept\n");
   for (const char* name : {"data0.dat", "data2.dat", "error.dat", "checkpoint.dat"})
     EXPECT_FALSE(file_exists(w.dir, name)) << name;
+}
+
+namespace {
+
+// A complete checkpoint after system 3 (draw count 21) written by the program itself for a run
+// of the seed -77: its accumulators hold "abcd" (data0) and "e\n" (error) and the size record
+// names them.
+void write_checkpoint_of_seed_77() {
+  idum_run = -77;
+  ASSERT_EQ(open_outputs(), 0);
+  std::fputs("abcd", fp_data0);
+  std::fputs("e\n", fp_err);
+  ASSERT_EQ(make_checkpoint(3, 21), 0);
+  ASSERT_EQ(close_outputs(), 0);
+  for (const char* f : outs) std::remove(f);
+}
+
+struct resumed {
+  int status, istart, n;
+  long long pp;
+};
+
+resumed resume() {
+  resumed r;
+  r.status = resume_checkpoint(&r.istart, &r.pp, &r.n);
+  return r;
+}
+
+}  // namespace
+
+// The size record keeps the seed of the run with a check sum; a record of the older form
+// (six integers a line) still resumes, with no seed.
+TEST(Checkpoint, SizeRecordKeepsTheSeed) {
+  OUTPUT = 3;
+  {
+    scoped_workdir w("cp");
+    write_checkpoint_of_seed_77();
+    const resumed r = resume();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.istart, 3);
+    EXPECT_EQ(r.pp, 21);
+    EXPECT_EQ(checkpoint_seed(), -77);
+    EXPECT_EQ(read_file(w.dir, "data0.tmp"), "abcd");
+  }
+  {
+    scoped_workdir w("cp");
+    write_file(w.dir, "checkpoint.dat", "3 21 0  1 ");
+    write_file(w.dir, "checkpoint.sizes", "3 21 4 0 0 2\n-1 0 0 0 0 0\n");
+    write_file(w.dir, "data0.tmp", "abcdef");
+    write_file(w.dir, "error.tmp", "e\n");
+    const resumed r = resume();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.istart, 3);
+    EXPECT_EQ(checkpoint_seed(), 0);
+    EXPECT_EQ(read_file(w.dir, "data0.tmp"), "abcd");
+  }
+}
+
+// Size records and accumulators that cannot be trusted: the checkpoint is dropped with its
+// accumulators and a log line, never resumed on a guess (they used to be trusted: records cut
+// off, or appended records kept twice).
+TEST(Checkpoint, UnverifiableSizeRecordsDropTheCheckpoint) {
+  OUTPUT = 3;
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& sizes)> spoil;  // gets the record as written
+    const char* why;
+  };
+  auto put = [](const std::string& text) { write_file(".", "checkpoint.sizes", text); };
+  const std::string cannot = "\"checkpoint.sizes\" cannot be verified (cut short or edited)";
+  const Case cases[] = {
+      {"cut in its second line", [&](const std::string& s) { put(s.substr(0, s.size() - 5)); }, cannot.c_str()},
+      {"cut in its first line", [&](const std::string& s) { put(s.substr(0, 9)); }, cannot.c_str()},
+      {"empty", [&](const std::string&) { put(""); }, cannot.c_str()},
+      {"data0 size edited smaller", [&](const std::string& s) { put("3 21 2" + s.substr(6)); }, cannot.c_str()},
+      {"a blank added", [&](const std::string& s) { put(" " + s); }, cannot.c_str()},
+      {"a directory", [](const std::string&) { ::mkdir("checkpoint.sizes", 0755); },
+       "\"checkpoint.sizes\" unreadable (not a regular file)"},
+      {"a link to /dev/zero", [](const std::string&) { ASSERT_EQ(::symlink("/dev/zero", "checkpoint.sizes"), 0); },
+       "\"checkpoint.sizes\" unreadable (not a regular file)"},
+      {"a symlink loop", [](const std::string&) { ASSERT_EQ(::symlink("checkpoint.sizes", "checkpoint.sizes"), 0); },
+       "\"checkpoint.sizes\" unreadable (Too many levels of symbolic links)"},
+      {"far too large",
+       [&](const std::string& s) { put(s + std::string(70000, '\n')); },
+       "\"checkpoint.sizes\" unreadable (larger than 65536 bytes)"},
+      {"an accumulator linked to /dev/zero",
+       [&](const std::string& s) {
+         put(s);
+         std::remove("data1.tmp");
+         ASSERT_EQ(::symlink("/dev/zero", "data1.tmp"), 0);
+       },
+       "\"data1.tmp\" is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scoped_workdir w("cp");
+    write_checkpoint_of_seed_77();
+    const std::string sizes = read_file(w.dir, "checkpoint.sizes");
+    ASSERT_EQ(std::remove("checkpoint.sizes"), 0);
+    c.spoil(sizes);
+    const resumed r = resume();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.istart, -1);
+    EXPECT_EQ(r.n, -1);
+    EXPECT_EQ(checkpoint_seed(), 0);
+    for (const char* f : {"checkpoint.dat", "checkpoint.sizes", "data0.tmp", "data1.tmp", "error.tmp"})
+      EXPECT_FALSE(file_exists(w.dir, f)) << f;
+    const std::vector<std::string> msgs = log_messages(w.log());
+    ASSERT_FALSE(msgs.empty());
+    EXPECT_EQ(msgs.back(), "checkpoint: " + std::string(c.why) + ": starting from the first system");
+  }
+}
+
+// A "checkpoint.dat" that cannot be read is logged as unreadable, not as absent; nothing of it
+// or of its accumulators is used, and an endless one is not read to the end of the memory.
+TEST(Checkpoint, UnreadableCheckpointFile) {
+  OUTPUT = 3;
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a directory", [] { ::mkdir("checkpoint.dat", 0755); }, "not a regular file"},
+      {"a link to /dev/zero", [] { ASSERT_EQ(::symlink("/dev/zero", "checkpoint.dat"), 0); }, "not a regular file"},
+      {"a FIFO", [] { ASSERT_EQ(::mkfifo("checkpoint.dat", 0644), 0); }, "not a regular file"},
+      {"a symlink loop", [] { ASSERT_EQ(::symlink("checkpoint.dat", "checkpoint.dat"), 0); },
+       "Too many levels of symbolic links"},
+      {"far too large", [] { write_file(".", "checkpoint.dat", "3 21 0  1 " + std::string(70000, ' ')); },
+       "larger than 65536 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scoped_workdir w("cp");
+    write_file(w.dir, "data0.tmp", "acc\n");
+    write_file(w.dir, "data0.dat", "out\n");
+    c.make();
+    const resumed r = resume();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.istart, -1);
+    EXPECT_EQ(r.n, -1);
+    EXPECT_FALSE(file_exists(w.dir, "data0.tmp"));
+    const std::vector<std::string> want = {
+        "reading checkpoint.dat",
+        "checkpoint: \"checkpoint.dat\" unreadable (" + std::string(c.why) + "): starting from the first system"};
+    EXPECT_EQ(log_messages(w.log()), want);
+  }
+}
+
+// A completion record is trusted only when it agrees with the checkpoint files beside it and
+// names the run's last system; otherwise it is logged and removed and the checkpoint resumed
+// (it used to end the run with the accumulators of a run in progress deleted).
+TEST(Checkpoint, CompletionRecordMustMatch) {
+  OUTPUT = 3;
+  struct Case {
+    const char* what;
+    std::function<void()> make;  // the completion record (a checkpoint of system 3 is beside it)
+    int d;                       // num_tested of the run started
+    const char* why;             // nullptr: trusted, the run is finished
+  };
+  const Case cases[] = {
+      {"of this checkpoint, killed in the final cleaning", [] { write_file(".", "finished.dat", "3 21\n"); }, 4,
+       nullptr},
+      {"stale, of an earlier run", [] { write_file(".", "finished.dat", "2 14\n"); }, 4,
+       "the checkpoint of system 3, draw count 21, belongs to an unfinished run"},
+      {"of another draw count", [] { write_file(".", "finished.dat", "3 22\n"); }, 4,
+       "the checkpoint of system 3, draw count 21, belongs to an unfinished run"},
+      {"empty", [] { write_file(".", "finished.dat", ""); }, 4, "it is not a completion record"},
+      {"cut short", [] { write_file(".", "finished.dat", "3 2"); }, 4, "it is not a completion record"},
+      {"a directory", [] { ::mkdir("finished.dat", 0755); }, 4, "it is unreadable (not a regular file)"},
+      {"of this checkpoint, for a longer run", [] { write_file(".", "finished.dat", "3 21\n"); }, 9,
+       "its last system 3 is not the last system 8 of this run"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scoped_workdir w("cp");
+    write_checkpoint_of_seed_77();
+    write_file(w.dir, "data0.dat", "final\n");
+    c.make();
+    resumed r = resume();
+    if (r.status == 1) {
+      const int finished = finished_run(c.d);
+      EXPECT_EQ(finished, c.why == nullptr ? 1 : 0);
+      if (finished == 0) r = resume();
+    }
+    const std::vector<std::string> msgs = log_messages(w.log());
+    if (c.why == nullptr) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(read_file(w.dir, "data0.dat"), "final\n");
+      EXPECT_FALSE(file_exists(w.dir, "data0.tmp"));
+      EXPECT_TRUE(file_exists(w.dir, "finished.dat"));
+      continue;
+    }
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.istart, 3);
+    EXPECT_EQ(r.pp, 21);
+    EXPECT_EQ(read_file(w.dir, "data0.tmp"), "abcd");
+    EXPECT_FALSE(file_exists(w.dir, "finished.dat"));
+    const std::string want =
+        "completion record \"finished.dat\" not trusted: " + std::string(c.why) + ": removed, the run goes on";
+    EXPECT_EQ(std::count(msgs.begin(), msgs.end(), want), 1) << w.log();
+  }
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <cstdio>
@@ -13,8 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "numerics/random.h"
+#include "run/checkpoint.h"
+#include "run/params.h"
 #include "run/runctl.h"
 #include "run/runctl_detail.h"
+#include "run/runstate.h"
 #include "support/e2e.h"
 
 namespace {
@@ -218,7 +223,7 @@ TEST(RunE2E, EarlyExits) {
       {"SET idum -5\n", {"-2147483648", "3"}, 1, FATAL_SEED, false},  // re-run: no file touched
       {"SET idum -5\n", {"99999999999999999999", "3"}, 1, FATAL_SEED, false},  // re-run: no file touched
       {"SET MERGERS_OUTPUT_num 4\n", {}, 10, "Wrong output file number for MERGERS_OUTPUT_num (4)!!!\n", false},
-      {"SET idum -5\nSET ZZ 0\n", {}, 2, "invalid parameter: ZZ = 0: the metallicity must be above 0 and at most 0.1\n",
+      {"SET idum -5\nSET ZZ 0\n", {}, 2, "invalid parameter: ZZ = 0: the metallicity must be from 0.0001 to 0.1\n",
        false},
       // Values that used to hang the evolution: every radius trial rejected, the helium-giant
       // driver spinning on NaN masses, a wide double compact object stepped 100 Myr at a time
@@ -239,8 +244,19 @@ TEST(RunE2E, EarlyExits) {
       {"", {"-5", "1000000000001"}, 2,
        "invalid argument: iidd = 1000000000001: a draw count must be at most 1000000000000\n", false},
       {"", {"x", "4", "100", "0"}, 2, "invalid argument: Ma = x: not a finite number\n", false},
-      {"", {"5", "0", "100", "0"}, 2, "invalid argument: Mb = 0: must be above 0\n", false},
-      {"", {"5", "4", "-100", "0"}, 2, "invalid argument: a = -100: must be above 0\n", false},
+      {"", {"5", "0", "100", "0"}, 2, "invalid argument: Mb = 0: a mass must be from 0.001 to 1000 (Msun)\n", false},
+      {"", {"5", "4", "-100", "0"}, 2, "invalid argument: a = -100: a separation must be from 0.001 to 1e9 (Rsun)\n",
+       false},
+      // Values far outside anything the fits and the orbit represent: inf and NaN periods and
+      // spins, with status 0.
+      {"", {"1e308", "4", "100", "0"}, 2, "invalid argument: Ma = 1e308: a mass must be from 0.001 to 1000 (Msun)\n",
+       false},
+      {"", {"5", "1001", "100", "0"}, 2, "invalid argument: Mb = 1001: a mass must be from 0.001 to 1000 (Msun)\n",
+       false},
+      {"", {"5", "4", "1e-300", "0"}, 2,
+       "invalid argument: a = 1e-300: a separation must be from 0.001 to 1e9 (Rsun)\n", false},
+      {"", {"5", "4", "1e300", "0"}, 2, "invalid argument: a = 1e300: a separation must be from 0.001 to 1e9 (Rsun)\n",
+       false},
       {"", {"5", "4", "100", "1"}, 2, "invalid argument: e = 1: must be at least 0 and below 1\n", false},
       {"", {"5", "4", "100", "-0.1"}, 2, "invalid argument: e = -0.1: must be at least 0 and below 1\n", false},
       {"", {"5", "4", "100", "nan"}, 2, "invalid argument: e = nan: not a finite number\n", false},
@@ -343,6 +359,8 @@ TEST(RunE2E, RestartResumesAfterTheCheckpointWithTheDrawsReplayed) {
   const std::string log = read_file(d.path, "log.txt");
   EXPECT_EQ(lines_starting(log, "checkpoint: "),
             (std::vector<std::string>{"checkpoint: istart: 2000; pp: 123456; n: 1",
+                                      "checkpoint: no seed kept with the checkpoint: its draws are replayed with "
+                                      "the seed -5",
                                       "checkpoint: random number generator initialised: 123456"}));
   std::vector<int> js;
   for (const std::string& m : lines_starting(log, "making checkpoint: ")) js.push_back(checkpoint_j(m));
@@ -577,5 +595,114 @@ TEST(RunE2E, HugeValuesOfUnboundedKeysKeepRecordsFinite) {
     for (const char* f : {"data0.dat", "data1.dat", "data2.dat"}) records += read_file(dirs[i].path, f);
     EXPECT_FALSE(records.empty());
     for (const char* bad : {"nan", "inf", "NAN", "INF"}) EXPECT_EQ(records.find(bad), std::string::npos) << bad;
+  }
+}
+
+// A run without "idum" in "param.in" (the clock seed) restarted from a checkpoint goes on with
+// the seed of the run that wrote it, kept with the checkpoint: its files equal those of an
+// uninterrupted run of that seed (they used to hold systems of two seeds).
+TEST(RunE2E, RestartKeepsTheSeedOfTheCheckpoint) {
+  temp_dir ref("e2e"), two("e2e");
+  write_file(ref.path, "param.in", "SET idum -5\nSET num_tested 3\nSET hub_val 50\n");
+  write_file(two.path, "param.in", SMALL_RUN);  // the first two systems of the same seed
+  const int ref_pid = start_binpop(ref.path, {});
+  const run_result r2 = run_binpop(two.path, {}, 60);
+  ASSERT_EQ(r2.status, 0) << all_stderr(two.path, r2);
+  int last = -1;
+  long long draws = -1;
+  ASSERT_EQ(std::sscanf(read_file(two.path, "finished.dat").c_str(), "%d %lld", &last, &draws), 2);
+  ASSERT_EQ(last, 1);
+  const std::vector<std::string> first_two = outputs_of(two.path);
+  scoped_workdir w("e2e");
+  // The checkpoint after system 1 of the seed -5, as the program writes it.
+  const int saved = idum_run;
+  idum_run = -5;
+  OUTPUT = 3;
+  ASSERT_EQ(open_outputs(), 0);
+  FILE* s[4] = {fp_data0, fp_data1, fp_data2, fp_err};
+  for (int i = 0; i < 4; ++i) std::fputs(first_two[i].c_str(), s[i]);
+  ASSERT_EQ(make_checkpoint(1, draws), 0);
+  ASSERT_EQ(close_outputs(), 0);
+  idum_run = saved;
+  write_file(w.dir, "param.in", "SET num_tested 3\nSET hub_val 50\n");
+  const run_result r = run_binpop(w.dir, {}, 60);
+  EXPECT_EQ(r.status, 0) << all_stderr(w.dir, r);
+  const run_result rr = wait_binpop(ref_pid, ref.path, 60);
+  ASSERT_EQ(rr.status, 0) << all_stderr(ref.path, rr);
+  expect_outputs(w.dir, outputs_of(ref.path));
+  const std::vector<std::string> kept = lines_starting(w.log(), "checkpoint: seed -5 kept with the checkpoint (not the seed ");
+  EXPECT_EQ(kept.size(), 1u) << w.log();
+  EXPECT_EQ(lines_starting(w.log(), "idum: -5; num_tested: 3").size(), 1u) << w.log();
+}
+
+// Refusals at start reach the terminal of a standalone run (the library sends the standard
+// error to "stderr.txt" once it is up, and nowhere when that cannot be made), and the log.
+TEST(RunE2E, RefusalsAtStartReachTheTerminal) {
+  struct Case {
+    const char* param;
+    bool no_stderr_txt;  // "stderr.txt" cannot be made (a directory of that name)
+    int status;
+    const char* message;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"SET idum -5\nSET ZZ 0\n", false, 2, "invalid parameter: ZZ = 0: the metallicity must be ", true},
+      {"SET idum -5\nSET ZZ 0\n", true, 2, "invalid parameter: ZZ = 0: the metallicity must be ", true},
+      {"SET idum 0\n", false, 1, "invalid parameter: idum = 0: the seed must be from -1000000 to -1\n", true},
+      {"SET idum -1000001\n", true, 1, "invalid parameter: idum = -1000001: the seed must be from -1000000 to -1\n",
+       true},
+      {"SET MERGERS_OUTPUT_num 4\n", true, 10, "Wrong output file number for MERGERS_OUTPUT_num (4)!!!\n", false},
+      {"SET idum -5\nSET Mminb 149\n", false, 2,
+       "invalid parameter: the mass limits Mmina = 5, Mmaxa = 150, Mminb = 149 and Sal = -2.3 leave the mass drawing "
+       "of SS 1 almost no room: a system needs about 2e+08 draws, more than 1e+06\n",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.param) + (c.no_stderr_txt ? " without stderr.txt" : ""));
+    temp_dir d("e2e");
+    write_file(d.path, "param.in", c.param);
+    if (c.no_stderr_txt) {
+      ASSERT_EQ(::mkdir((d.path + "/stderr.txt").c_str(), 0755), 0);
+    }
+    const run_result r = run_binpop(d.path, {}, 10);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    if (c.logged) {
+      EXPECT_NE(read_file(d.path, "log.txt").find(c.message), std::string::npos);
+    }
+  }
+}
+
+// Metallicities at the ends of the legal range: every record finite, and a floor of the fits
+// met at every step written once per system (ZZ 0.1 used to write some 8000 lines a system).
+// (Mode 8: the Teff of mode 9's step records at a star's first massless step is another matter.)
+TEST(RunE2E, MetallicityExtremesKeepRecordsFiniteAndErrorLinesFew) {
+  struct Case {
+    const char* ZZ;
+    int max_lines;  // error lines for the 4 systems
+  };
+  const Case cases[] = {{"0.0001", 40}, {"0.1", 40}};
+  std::vector<temp_dir> dirs;
+  std::vector<int> pids;
+  dirs.reserve(2);
+  for (const Case& c : cases) {
+    dirs.emplace_back("e2e");
+    write_file(dirs.back().path, "param.in",
+               std::string("SET idum -5\nSET num_tested 4\nSET OUTPUT 8\nSET ZZ ") + c.ZZ + "\n");
+    pids.push_back(start_binpop(dirs.back().path, {}));
+  }
+  for (size_t i = 0; i < dirs.size(); ++i) {
+    SCOPED_TRACE(cases[i].ZZ);
+    const std::string& dir = dirs[i].path;
+    const run_result r = wait_binpop(pids[i], dir, 120);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0) << all_stderr(dir, r);
+    std::string records;
+    for (const char* f : {"data0.dat", "data1.dat", "data2.dat"}) records += read_file(dir, f);
+    EXPECT_FALSE(records.empty());
+    for (const char* bad : {"nan", "inf", "NAN", "INF"}) EXPECT_EQ(records.find(bad), std::string::npos) << bad;
+    const std::string err = read_file(dir, "error.dat");
+    EXPECT_LE(std::count(err.begin(), err.end(), '\n'), cases[i].max_lines) << err.substr(0, 2000);
+    EXPECT_EQ(err.find("nan"), std::string::npos) << err.substr(0, 2000);
   }
 }

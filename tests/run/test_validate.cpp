@@ -23,9 +23,12 @@ TEST(Validate, Table) {
   const Case cases[] = {
       {[] {}, nullptr},
       {[] { ZZ = 0.0001; }, nullptr},
-      {[] { ZZ = 0; }, "ZZ = 0: the metallicity must be above 0 and at most 0.1"},
-      {[] { ZZ = -0.02; }, "ZZ = -0.02: the metallicity must be above 0 and at most 0.1"},
-      {[nan] { ZZ = nan; }, "ZZ = nan: the metallicity must be above 0 and at most 0.1"},
+      {[] { ZZ = 0; }, "ZZ = 0: the metallicity must be from 0.0001 to 0.1"},
+      {[] { ZZ = -0.02; }, "ZZ = -0.02: the metallicity must be from 0.0001 to 0.1"},
+      {[nan] { ZZ = nan; }, "ZZ = nan: the metallicity must be from 0.0001 to 0.1"},
+      // Far below the fits' range the masses and radii of the records turn NaN.
+      {[] { ZZ = 2e-5; }, "ZZ = 2e-5: the metallicity must be from 0.0001 to 0.1"},
+      {[] { ZZ = 1e-300; }, "ZZ = 1e-300: the metallicity must be from 0.0001 to 0.1"},
       {[] { remnant_choice = 0; }, nullptr},
       {[] { remnant_choice = 8; }, nullptr},
       {[] { remnant_choice = 9; }, "REMNANT = 9: the remnant-mass prescription must be 0 to 8"},
@@ -40,7 +43,23 @@ TEST(Validate, Table) {
       {[] { BINARY = 2; }, "BINARY = 2: must be 0 or 1"},
       {[] { BINARY = -1; }, "BINARY = -1: must be 0 or 1"},
       {[] { Mmina = 150; }, "Mmina = 150: must be below Mmaxa"},
-      {[] { Mmina = 149.9; }, nullptr},
+      {[] { Mmina = 130; }, nullptr},
+      // Mass limits each legal on its own that leave the rejection loops of the drawing almost
+      // no room (about 7.5e6, 2e8 and 2.3e8 draws a system).
+      {[] { Mmina = 149.9; }, "the mass limits Mmina = 149.9, Mmaxa = 150, Mminb = 3 and Sal = -2.3 leave ", true},
+      {[] { Mminb = 149; }, "the mass limits Mmina = 5, Mmaxa = 150, Mminb = 149 and Sal = -2.3 leave ", true},
+      {[] { Sal = -10; }, "the mass limits Mmina = 5, Mmaxa = 150, Mminb = 3 and Sal = -10 leave ", true},
+      {[] {
+         BINARY = 0;
+         Mmina = 149.99;
+       },
+       "the mass limits Mmina = 149.99, Mmaxa = 150 and Sal = -2.3 leave the mass function almost no room", true},
+      {[] {
+         Sal = -10;
+         Mmina = 0.08;
+         Mminb = 0;
+       },
+       nullptr},
       {[nan] { Mmina = nan; }, "Mmina = nan: the smallest primary mass (Msun) must be from 0.08 to 1000"},
       {[] { Sal = -1; }, "Sal = -1: a slope of -1 has no power-law normalisation"},
       {[] { Sal = -1.0001; }, nullptr},
@@ -117,11 +136,12 @@ TEST(Validate, EveryDoubleKey) {
   const double none = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const KeyRange keys[] = {
-      {"ZZ", &ZZ, 0, 0.1001, 1e-6, 0.1},
-      {"Sal", &Sal, -10.01, 10.01, -10, 10},
-      {"Mmina", &Mmina, 0.0799, none, 0.08, 149},
+      {"ZZ", &ZZ, 9.99e-5, 0.1001, 1e-4, 0.1},
+      // The mass bounds as legal as the default limits of the others allow (the mass limits).
+      {"Sal", &Sal, -10.01, 10.01, -6, 10},
+      {"Mmina", &Mmina, 0.0799, none, 0.08, 130},
       {"Mmaxa", &Mmaxa, none, 1000.1, 6, 1000},
-      {"Mminb", &Mminb, -0.01, none, 0, 149},
+      {"Mminb", &Mminb, -0.01, none, 0, 130},
       {"Mmaxb", &Mmaxb, -0.01, none, 0, 1e300},
       {"famin", &famin, 0, none, 1e-300, 1e300},
       {"hub_val", &hub_val, -1e-9, 1.0001e6, 0, 1e6},
@@ -269,7 +289,7 @@ TEST(Validate, IntegerKeysAsRead) {
       {"SET REMNANT 9.5\n", "REMNANT = 9.5: the remnant-mass prescription must be 0 to 8"},
       // Doubles print as read too: 1000001 is not the bound 1e6.
       {"SET hub_val 1000001\n", "hub_val = 1000001: the evolution time (Myr) must be from 0 to 1e6"},
-      {"SET ZZ 0.1000000001\n", "ZZ = 0.1000000001: the metallicity must be above 0 and at most 0.1"},
+      {"SET ZZ 0.1000000001\n", "ZZ = 0.1000000001: the metallicity must be from 0.0001 to 0.1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

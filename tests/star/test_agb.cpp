@@ -152,17 +152,22 @@ TEST(Agb, LimitingMasses) {
 TEST(Agb, RadiusNotPositiveFallsBackToTheTerminalMainSequenceRadius) {
   set_metallicity(0.036);
   ASSERT_LT(zcoef_gb[2], 0);
-  iidd_old = 77;
   struct Case { double M, L; };
+  long long system = 77;  // each case a new system: the line is written once per system
   for (const Case c : {Case{1, 3000}, Case{5, 3e4}, Case{20, 3e4}}) {
+    iidd_old = system++;
     StreamCapture err;
     EXPECT_EQ(Ragbf(c.M, c.L), Rtmsf(c.M)) << c.M << " " << c.L;
     const std::string t = err.text();
     EXPECT_EQ(t.rfind("error: in Ragbf() radius -", 0), 0u) << t;
     char tail[128];
-    std::snprintf(tail, sizeof tail, " not positive for M=%g L=%g Z=0.036: R_TMS used, iidd_old: 77\n", c.M, c.L);
+    std::snprintf(tail, sizeof tail, " not positive for M=%g L=%g Z=0.036: R_TMS used, iidd_old: %lld\n", c.M, c.L,
+                  iidd_old);
     ASSERT_GE(t.size(), std::strlen(tail));
     EXPECT_EQ(t.substr(t.size() - std::strlen(tail)), tail);
+    StreamCapture again;  // the next step of the same system
+    EXPECT_EQ(Ragbf(c.M, c.L), Rtmsf(c.M));
+    EXPECT_EQ(again.text(), "");
   }
   // Well below the crossing the fit stands (the low-mass and the high-mass prefactor).
   StreamCapture err;

@@ -276,6 +276,7 @@ TEST(Cheb, LRchebfRangeBoundaries) {
 // the whole phase for every mass (before the floor they were NaN).
 TEST(Cheb, BurningPhaseAtZ036FiniteAndPositive) {
   set_metallicity(0.036);
+  iidd_old = 36036;  // a system of its own: its floors write their lines
   StreamCapture err;
   for (int i = 0; i <= 40; ++i) {
     const double M0 = late_test::grid_mass(0.7, 150, i, 40);

@@ -209,7 +209,7 @@ TEST(Giant, RateConstantAndBClamps) {
 TEST(Giant, GiantRadiusNotPositiveFallsBackToTheTerminalMainSequenceRadius) {
   set_metallicity(0.036);
   ASSERT_LT(zcoef_gb[2], 0);
-  iidd_old = 4242;
+  long long system = 4242;  // each case a new system: the line is written once per system
   auto raw = [](double M, double L) {
     const double* b = zcoef_gb;
     return std::min(b[4] * std::pow(M, -b[5]), b[6] * std::pow(M, -b[7])) *
@@ -217,6 +217,7 @@ TEST(Giant, GiantRadiusNotPositiveFallsBackToTheTerminalMainSequenceRadius) {
   };
   struct Case { double M, L; };
   for (const Case c : {Case{5, 1e4}, Case{1, 3000}, Case{12, 14768.3}}) {
+    iidd_old = system++;
     StreamCapture err;
     const double r = raw(c.M, c.L);
     ASSERT_LE(r, 0) << c.M << " " << c.L;
@@ -224,8 +225,11 @@ TEST(Giant, GiantRadiusNotPositiveFallsBackToTheTerminalMainSequenceRadius) {
     char want[256];
     std::snprintf(want, sizeof want,
                   "error: in Rgbf() radius %g not positive for M=%g L=%g Z=%g: R_TMS used, iidd_old: %lld\n",
-                  r, c.M, c.L, 0.036, 4242LL);
+                  r, c.M, c.L, 0.036, iidd_old);
     EXPECT_EQ(err.text(), want);
+    StreamCapture again;  // the next step of the same system
+    EXPECT_EQ(Rgbf(c.M, c.L), Rtmsf(c.M));
+    EXPECT_EQ(again.text(), "");
   }
   // Positive values are untouched, down to the last one below the crossing.
   StreamCapture err;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "late_support.h"
+#include "numerics/random.h"
 #include "run/params.h"
 #include "run/runstate.h"
 #include "star/mainseq.h"
@@ -258,6 +259,7 @@ TEST(Zams, TerminalRadiusNotPositiveAtLowZHighMass) {
   ASSERT_LT(a[24], 0.0);
   const double Ms[] = {250.0, 300.0};
   for (double M : Ms) {
+    iidd_old = static_cast<long long>(M);  // a new system: its first floor writes the line
     const double raw = (-0.08672073 * std::pow(M, 3.0) + a[23] * std::pow(M, a[26]) +
                         a[24] * std::pow(M, a[26] + 1.5)) /
                        (a[25] + std::pow(M, 5.0));
