@@ -9,11 +9,11 @@
 #include "run/params.h"
 #include "star/agb.h"
 #include "star/cheb.h"
-#include "star/coreage.h"
 #include "star/giant.h"
 #include "star/hestar.h"
+#include "star/mainseq.h"
 #include "star/modstate.h"
-#include "star/zams.h"
+#include "star/perturb.h"
 #include "star/zconst.h"
 
 namespace {
@@ -23,11 +23,7 @@ constexpr int NGRID = 64;
 void set_metallicity(double Z) {
   set_defaults();
   ZZ = Z;
-  Mhook = Mhookf();
-  MHeF = Mheff();
-  MFGB = Mfgbf();
-  set_zcoef_ms();
-  set_zcoef_gb();
+  set_zconst();
 }
 
 double grid_M(int i) { return 0.1 * std::pow(1500.0, i / double(NGRID - 1)); }

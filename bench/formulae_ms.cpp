@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "run/params.h"
-#include "star/zams.h"
+#include "star/mainseq.h"
 #include "star/zconst.h"
 
 namespace {
@@ -14,11 +14,7 @@ constexpr int NGRID = 64;
 
 void set_metallicity(double Z) {
   ZZ = Z;
-  Mhook = Mhookf();
-  MHeF = Mheff();
-  MFGB = Mfgbf();
-  set_zcoef_ms();
-  set_zcoef_gb();
+  set_zconst();
 }
 
 struct Grid {

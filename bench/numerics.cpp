@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "binary/orbit.h"
 #include "binary/roche.h"
 #include "numerics/ode.h"
 #include "numerics/quad.h"
@@ -31,9 +32,12 @@ BENCHMARK(BM_roche_lobe);
 
 // A typical orbit: gravitational-wave-like decay of a and e, and both spins relaxing to the
 // orbital frequency with tidal timescales of the order of the step.
-static void orbit_like(double, double* y, double* dydx, double kA, double kB, double MA, double MB, double,
-                       double, double, double, double, double, double, double, double, double, double, double,
-                       int, int, int, int) {
+struct orbit_like_args {
+  double kA, kB, MA, MB;
+};
+static void orbit_like(double, double* y, double* dydx, const void* data) {
+  const orbit_like_args& o = *static_cast<const orbit_like_args*>(data);
+  const double kA = o.kA, kB = o.kB, MA = o.MA, MB = o.MB;
   const double a = y[1], e = y[2];
   const double worb = std::sqrt(2938.408721 * 3.6525e8 * 3.6525e8 * (MA + MB) / (a * a * a));
   dydx[1] = -1e4 / (a * a * a) * (1.0 + 3.0 * e * e);
@@ -47,8 +51,9 @@ static void BM_odeint1_orbit_step(benchmark::State& state) {
   for (auto _ : state) {
     double y[5] = {0.0, 20.0, 0.3, 100.0, 200.0};
     int nok, nbad;
-    const int r = odeint1(y, 4, 10.0, 11.0, 0.001, 1.0, 0.0, &nok, &nbad, orbit_like, rkqs1, 30.0, 10.0, 1.4, 1.2,
-                          0, 0, 0, 0, 1.0, 0.9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const orbit_like_args args = {30.0, 10.0, 1.4, 1.2};
+    const lobe_args lobes = {1.4, 1.2, 1.0, 0.9};
+    const int r = odeint1(y, 4, 10.0, 11.0, 0.001, 1.0, 0.0, &nok, &nbad, orbit_like, rkqs1, &args, lobe_reached, &lobes);
     benchmark::DoNotOptimize(r);
     benchmark::DoNotOptimize(y[1]);
     steps = nok + nbad;
@@ -57,7 +62,10 @@ static void BM_odeint1_orbit_step(benchmark::State& state) {
 }
 BENCHMARK(BM_odeint1_orbit_step);
 
-static double cheap(double x, double p, star_rec* s) { return std::log(x) * p + s->M; }
+static double cheap(double x, double p, const void* s) {
+  star_rec c = *static_cast<const star_rec*>(s);  // the copy the derivative's callers make
+  return std::log(x) * p + c.M;
+}
 
 static void BM_dfridr1_cheap(benchmark::State& state) {
   const star_rec st = init_star(1.0, 1.0, 0.0);

@@ -8,8 +8,7 @@
 #include "binary/roche.h"
 #include "run/params.h"
 #include "run/records.h"
-#include "star/evolve.h"
-#include "star/zams.h"
+#include "star/mainseq.h"
 #include "star/zconst.h"
 
 namespace {
@@ -17,13 +16,7 @@ namespace {
 void setup() {
   set_defaults();
   ZZ = 0.02;
-  Mhook = Mhookf();
-  MHeF = Mheff();
-  MFGB = Mfgbf();
-  set_zcoef_ms();
-  set_zcoef_gb();
-  Mconv_high = mconv_high();
-  Mconv_low = mconv_low();
+  set_zconst();
 }
 
 star_rec star(int K, double M, double R, double L, double Mc, double w, double age) {

@@ -8,7 +8,7 @@
 #include "run/params.h"
 #include "run/records.h"
 #include "star/evolve.h"
-#include "star/zams.h"
+#include "star/mainseq.h"
 #include "star/zconst.h"
 
 namespace {
@@ -16,13 +16,7 @@ namespace {
 void setup() {
   set_defaults();
   ZZ = 0.02;
-  Mhook = Mhookf();
-  MHeF = Mheff();
-  MFGB = Mfgbf();
-  set_zcoef_ms();
-  set_zcoef_gb();
-  Mconv_high = mconv_high();
-  Mconv_low = mconv_low();
+  set_zconst();
 }
 
 // Evolves to its remnant (or to 15 Gyr); returns the number of star_evol calls.

@@ -12,21 +12,14 @@
 #include "run/params.h"
 #include "run/runstate.h"
 #include "run/sncount.h"
-#include "star/evolve.h"
 #include "star/zconst.h"
 
 static void setup_run() {
   set_fp_env();  // the program's own environment, whatever the linked libraries set
   set_defaults();
   OUTPUT = 0;
-  Mhook = Mhookf();
-  MHeF = Mheff();
-  MFGB = Mfgbf();
-  set_zcoef_ms();
-  set_zcoef_gb();
+  set_zconst();
   clear_sn_counters();
-  Mconv_high = mconv_high();
-  Mconv_low = mconv_low();
   runmode = 0;
 }
 

@@ -4,12 +4,13 @@
 // of Eddington rates, the disc-instability critical rate and the orbital angular-momentum loss of
 // non-conservative transfer. Reads the parameters Fa, XEdd, Beta, ZZ; writes only error lines.
 #include "binary/accretion.h"
+#include "binary/accretion_detail.h"
 
 #include <cmath>
 
 #include "binary/bhspin.h"
 #include "binary/roche.h"
-#include "binary/windacc.h"
+#include "numerics/constants.h"
 #include "numerics/random.h"
 #include "run/log.h"
 #include "run/params.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr double G_myr = 2938.408721 * (3.6525e8 * 3.6525e8);  // Rsun^3 Msun^-1 Myr^-2
-constexpr double c2_myr = 1.8477505516974954e26;               // c^2, Rsun^2 Myr^-2
 constexpr double RATE_MIN = 1e-10;                             // Msun/Myr: no transfer below
 constexpr double NO_LIMIT = 100.0;                             // white-dwarf mass limit switched off
 constexpr double EDD_NONE = 1e50;                              // Eddington rate of a type without one
@@ -32,15 +31,6 @@ enum { REPORT_NONE = 0, REPORT_RULE = 1, REPORT_ALL = 2 };
 
 // Hydrogen mass fraction of matter from a donor of type K.
 double xh(int K) { return ((K >= 0 && K <= 6) || K == 16) ? 0.7 : 0.0; }
-
-int is_wd_type(int K) { return K == 10 || K == 11 || K == 12 || K == 16 || K == 17; }
-
-// Inner radius of the flow onto a neutron star (its surface) or a black hole (the ISCO).
-double r_inner(double Ma, int Ka, double aspin) {
-  // A black hole whose spin is not set yet (-1) counts as non-spinning, as in the X-ray lines:
-  // the ISCO formula is even in the spin and would otherwise give the maximal-spin orbit.
-  return Ka == 13 ? Rnsmf(Ma) : Riscof(Ma, bh_spin_used(aspin));
-}
 
 // Kept fraction by accretor type; the white-dwarf rules set their limits and flags.
 double kept_fraction(double r, double Ma, int Kd, int Ka, double& Mexpl, double& MHeign,
@@ -252,24 +242,6 @@ star_rec dMgain_rlof(star_rec accretor, const star_rec& donor, double dMtran, in
   return accretor;
 }
 
-double wind_acc_frac(double W, double Md, double Rd, double Ra, double Ma, double a, double e,
-                     int Kd, int Ka, double aspin) {
-  if (W == 0.0) return 0.0;  // no wind: nothing captured (the fractions below are m / W)
-  const double m = W * bondi_wind_frac(Md, Rd, Ma, a, e, Kd);
-  if (is_wd_type(Ka)) {
-    const double E = dMeddf_r(Ka, Ra, Kd);
-    return E >= std::fabs(m) ? std::fabs(m / W) : std::fabs(E / W);
-  }
-  if (Ka == 13 || Ka == 14) {
-    const double LE = dMeddf_m(Ma, Kd);
-    const double Rsph = (2.0 * G_myr * Ma / c2_myr) * 27.0 * m / (4.0 * LE);
-    const double Rin = r_inner(Ma, Ka, aspin);
-    if (LE >= m) return std::fabs(m / W);
-    return std::fabs((Rin / Rsph) * m / W);
-  }
-  return std::fabs(m / W);
-}
-
 double dMtranf_rec(const star_rec& donor, const star_rec& accretor, const sys_rec& S) {
   return dmtran_core(donor.M, accretor.M, S.a, S.e, donor.K, accretor.K);
 }
@@ -334,3 +306,12 @@ double interWD(double M, double b) {
   return (1.0 - tm) * (1.0 - tb) * IWD_F[i][j] + tm * (1.0 - tb) * IWD_F[i + 1][j] +
          (1.0 - tm) * tb * IWD_F[i][j + 1] + tm * tb * IWD_F[i + 1][j + 1];
 }
+
+int is_wd_type(int K) { return K == 10 || K == 11 || K == 12 || K == 16 || K == 17; }
+
+double r_inner(double Ma, int Ka, double aspin) {
+  // A black hole whose spin is not set yet (-1) counts as non-spinning, as in the X-ray lines:
+  // the ISCO formula is even in the spin and would otherwise give the maximal-spin orbit.
+  return Ka == 13 ? Rnsmf(Ma) : Riscof(Ma, bh_spin_used(aspin));
+}
+

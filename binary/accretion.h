@@ -13,9 +13,6 @@ star_rec dMgain_rlof(star_rec accretor, const star_rec& donor, double dMtran, in
 double dMgainf(double r, double Ma, int Kd, int Ka, double Ra, double& Mexpl, double& MHeign,
                int& flagexpl, int& flagmtce, int& flagmtmerge, int& flaglow, double& Mlow,
                double aspin);
-// Fraction of the donor's wind W that the accretor keeps.
-double wind_acc_frac(double W, double Md, double Rd, double Ra, double Ma, double a, double e,
-                     int Kd, int Ka, double aspin);
 // Eddington rate of an accretor of type Ka and radius R fed by a donor of type Kd, Msun/Myr.
 double dMeddf_r(int Ka, double R, int Kd);
 // The same from the records.
@@ -24,22 +21,14 @@ double dMeddf(const star_rec& accretor, const star_rec& donor);
 double dMeddf_m(double M, int Kd);
 // Eddington luminosity of mass M with the hydrogen content selected by type K, erg/s.
 double Leddf(double M, int K);
-// Critical rate of the black-hole super-critical accretion law.
-double dMcritf(double M);
-// Disc-instability critical transfer rate onto a neutron star or black hole, Msun/Myr.
-double dMtranf_rec(const star_rec& donor, const star_rec& accretor, const sys_rec& S);
-double dMtranf(double Md, double Ma, double a, double e, int Kd, int Ka);
 // The rate of S's one neutron-star or black-hole accretor, or 0.
 double dMtran_bin(const sys_rec& S);
-// Change of the orbital angular momentum when the donor goes from Md to Md_new at rate r;
-// facc receives the kept fraction.
-double dJmlf(double Md, double Ma, double a, double Md_new, double r, double Ra, int Kd, int Ka,
-             double& facc, double aspin);
 // dJmlf without error lines: the trial steps of the instability test, which would repeat a
 // line of the accretion rule hundreds of times.
 double dJmlf_silent(double Md, double Ma, double a, double Md_new, double r, double Ra, int Kd, int Ka,
                     double& facc, double aspin);
-// Mass margin above which a low-rate accreting white dwarf explodes.
-double wd_expl_margin();
-// Retained fraction of a white dwarf of mass M at rate b (tabulated).
-double interWD(double M, double b);
+// 1 for the white-dwarf types 10, 11, 12, 16 and 17.
+int is_wd_type(int K);
+// Inner radius of the flow onto a neutron star (its surface, Ka 13) or a black hole (the ISCO
+// of its spin; a spin not set yet counts as 0), Rsun.
+double r_inner(double Ma, int Ka, double aspin);

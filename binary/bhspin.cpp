@@ -3,9 +3,11 @@
 // angular momentum per portion), and the compact-object geometry used by the accretion limits.
 // Reads the parameters and the system identifier; writes only the records handed in.
 #include "binary/bhspin.h"
+#include "binary/bhspin_detail.h"
 
 #include <cmath>
 
+#include "numerics/constants.h"
 #include "numerics/random.h"
 #include "run/log.h"
 #include "run/params.h"
@@ -14,9 +16,6 @@
 
 namespace {
 
-constexpr double G_myr = 2938.408721 * (3.6525e8 * 3.6525e8);  // Rsun^3 Msun^-1 Myr^-2
-constexpr double C_myr = 13593198857139.902;                   // speed of light, Rsun/Myr
-constexpr double C2_myr = 1.8477505516974954e26;               // its square
 constexpr double THIRD = 0.333333;                             // cube roots as this power
 constexpr double KM_RSUN = 695990.0;                           // km per Rsun
 
@@ -98,10 +97,10 @@ double Rnsmf(double M) {
 
 double bh_spin_used(double aspin) { return aspin < -0.5 ? 0.0 : aspin; }
 
-double Riscof(double M, double chi) { return isco_units(chi) * G_myr * M / C2_myr; }
+double Riscof(double M, double chi) { return isco_units(chi) * G_myr * M / c2_myr; }
 
 double Ekerrf(double r, double M, double chi) {
-  const double rg = G_myr * M / C2_myr;
+  const double rg = G_myr * M / c2_myr;
   const double s = std::sqrt(rg * r);
   return (r * r - 2.0 * rg * r + chi * rg * s) / (r * std::sqrt(r * r - 3.0 * rg * r + 2.0 * chi * rg * s));
 }
@@ -131,8 +130,8 @@ void spin_evol(double& M, double& aspin, double& Mrad, double Mrest) {
   for (int i = 0; i < n; i++) {
     const double Rs = Rbhf(M);
     const double rg = Rs / 2.0;
-    const double J = aspin * G_myr * M * M / C_myr;
-    const double l = J / (M * C_myr);
+    const double J = aspin * G_myr * M * M / c_myr;
+    const double l = J / (M * c_myr);
     const double chi = 2.0 * l / Rs;
     double E, j;
     if (chi >= 1.0) {
@@ -142,18 +141,18 @@ void spin_evol(double& M, double& aspin, double& Mrad, double Mrest) {
       // extreme-Kerr values, their limit as chi -> 1, which hold the hole at that spin.
       const double s3 = std::sqrt(3.0);
       E = 1.0 / s3;
-      j = 2.0 * rg * C_myr / s3;
+      j = 2.0 * rg * c_myr / s3;
     } else {
       const double r = rg * isco_units(chi);
       const double srr = std::sqrt(rg * r);
       const double D = r * std::sqrt(r * r - 3.0 * rg * r + std::sqrt(2.0 * Rs * r) * l);
       E = (r * r - 2.0 * rg * r + l * srr) / D;
-      j = srr * C_myr * (r * r - 2.0 * l * srr + l * l) / D;
+      j = srr * c_myr * (r * r - 2.0 * l * srr + l * l) / D;
     }
     const double dM = E * dm;
     const double Mn = M + dM;
     const double Jn = J + j * dm;
-    aspin = Jn * C_myr / (G_myr * Mn * Mn);
+    aspin = Jn * c_myr / (G_myr * Mn * Mn);
     M = Mn;
     Mrad += dm - dM;
     if (dM < -1e-7 || dM > dm || aspin > 1.000001 || aspin < -1e-7 || Mrad < 0.0)

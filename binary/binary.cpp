@@ -2,6 +2,7 @@
 // steps, overflow and the inspiral of remnant pairs; the undoing of a step whose total angular
 // momentum drifted; the single-system trace. Owns the loop-local state of one system.
 #include "binary/binary.h"
+#include "binary/binary_detail.h"
 
 #include <cmath>
 #include <cstdio>
@@ -14,7 +15,9 @@
 #include "binary/rlof.h"
 #include "binary/roche.h"
 #include "binary/sn.h"
-#include "binary/stages.h"
+#include "binary/bookkeep.h"
+#include "binary/rlofmarks.h"
+#include "binary/stepstars.h"
 #include "binary/windacc.h"
 #include "numerics/interp.h"
 #include "numerics/random.h"
@@ -23,6 +26,7 @@
 #include "run/output.h"
 #include "run/params.h"
 #include "run/runstate.h"
+#include "run/xray.h"
 #include "star/evolve.h"
 #include "numerics/elemfn.h"
 
@@ -407,6 +411,7 @@ static int one_step(sys_rec& S, sys_rec& P, loop_state& L, int aicbhA, int aicbh
       if (fp_data0 != nullptr) std::fflush(fp_data0);
     }
     S = accretion_compact(P, S);
+    out_xray_lines(P, S);
   }
   S = sn_dispatch(P, S, snA_pre, snA_post, snB_pre, snB_post, L.snoutcome);
   if (S.sn != 1 && S.binary == 1) S = ce_dispatch(S, L.MceA0, L.MceB0);

@@ -2,6 +2,7 @@
 // their cores, the new orbit from the alpha-lambda energy balance (or the angular momentum carried
 // off), accretion by a compact companion spiralling in. Reads the CE parameters, MHeF, runmode.
 #include "binary/ce.h"
+#include "binary/ce_detail.h"
 
 #include <cmath>
 #include <cstdio>
@@ -254,14 +255,16 @@ double bondi(double Mzams, double M, double Mc, double R, double M2, double a, i
   y[1] = (2.0 * Menv + k * M2) / (2.0 * Menv / RL + k * M2 / a);
   y[2] = M2;
   int nok = 0, nbad = 0;
-  odeint(y, 2, M, Mc, 1e-6, Menv / 1000.0, 0.0, &nok, &nbad, bondi_derivs, rkqs, Mc, lambda);
+  const bondi_args args = {Mc, lambda};
+  odeint(y, 2, M, Mc, 1e-6, Menv / 1000.0, 0.0, &nok, &nbad, bondi_derivs, rkqs, &args);
   const double dM2 = y[2] - M2;
   if (dM2 > Menv)
     err_line("error: bondi() accreted mass (%f) larger than envelope mass (%f) (%lld)\n", dM2, Menv, iidd_old);
   return dM2;
 }
 
-void bondi_derivs(double m, double* y, double* dydm, double Mc, double lambda) {
+void bondi_derivs(double m, double* y, double* dydm, const void* args) {
+  const double Mc = static_cast<const bondi_args*>(args)->Mc, lambda = static_cast<const bondi_args*>(args)->lambda;
   const double k = Alfa * lambda;
   const double A = y[1];
   const double m2 = y[2];

@@ -2,16 +2,15 @@
 // (Kepler's equation by a degree grid and Newton steps), rotations into the orbital plane, and
 // the hyperbolic escape of an unbound pair with its periastron collision test. No state.
 #include "binary/kickgeom.h"
+#include "binary/kickgeom_detail.h"
 
 #include <cmath>
 
+#include "numerics/constants.h"
 #include "numerics/random.h"
 #include "numerics/trig.h"
 #include "run/log.h"
-
-static constexpr double G = 2938.408721;  // Rsun^3 Msun^-1 day^-2
-static constexpr double PI = 3.1415926536;
-static constexpr double TWOPI = 6.2831853072;
+#include "numerics/elemfn.h"
 
 // Newton steps allowed before Kepler's equation is solved by bisection instead (Newton can
 // cycle for eccentricities near 1).
@@ -104,7 +103,7 @@ void vec_zero(double v[3]) {
 
 void orb_to_cart(double t, double M1, double M2, double a, double e, double inc, double node,
                  double argp, double tperi, double r[3], double v[3]) {
-  const double P = TWOPI * a * std::sqrt(a / ((M1 + M2) * G));
+  const double P = TWOPI * a * std::sqrt(a / ((M1 + M2) * G_day));
   const double n = TWOPI / P;
   const double Mm = (t - tperi) * n;
   const double E = kepler_E(Mm, e);
@@ -141,10 +140,10 @@ int cart_to_orb(double t, double M1, double M2, const double r[3], const double 
   const double hn = std::sqrt(h2);
   const double L = mu * hn;
 
-  const double E = 0.5 * mu * dot(v, v) - G * M1 * M2 / d;
+  const double E = 0.5 * mu * dot(v, v) - G_day * M1 * M2 / d;
   if (E >= 0.0) return 0;  // unbound: elements untouched
 
-  const double GMM = G * M1 * M2;
+  const double GMM = G_day * M1 * M2;
   double x = 1.0 + 2.0 * E * (L * L) / (GMM * GMM * mu);
   if (x < 0.0 && std::fabs(x) < 1e-10) x = 1e-10;
   double ee = std::sqrt(x);
@@ -153,7 +152,7 @@ int cart_to_orb(double t, double M1, double M2, const double r[3], const double 
 
   const double p = L * L / (GMM * mu);
   const double aa = p / (1.0 - ee * ee);
-  const double P = TWOPI * aa * std::sqrt(aa / (G * (M1 + M2)));
+  const double P = TWOPI * aa * std::sqrt(aa / (G_day * (M1 + M2)));
 
   const double ii = bp_acos(clamp_unit(h[2] / hn));
   double si = bp_sin(ii);
@@ -209,7 +208,7 @@ int sn_unbound(double Mrem, double Mpre, double Mc, double Rc, const double r[3]
   rot_vec(r, rt, c1, s1, c2, s2);
 
   const double d = dist3(r[0], r[1], r[2], 0.0, 0.0, 0.0);
-  const double GMM = G * Mrem * Mc;
+  const double GMM = G_day * Mrem * Mc;
   const double Ek = 0.5 * mu * dot(vk, vk) - GMM / d;
   const double vinf = std::sqrt(2.0 * Ek / mu);
   const double eh = std::sqrt(1.0 + 2.0 * Ek * (Ln * Ln) / (GMM * GMM * mu));
@@ -249,4 +248,8 @@ int sn_unbound(double Mrem, double Mpre, double Mc, double Rc, const double r[3]
     Vc[i] = Vsys[i] + H[i] - (mu / Mc) * Vinf[i];
   }
   return touch;
+}
+
+double vel_abs(const star_rec& s) {
+  return bp_pow(s.vel[0] * s.vel[0] + s.vel[1] * s.vel[1] + s.vel[2] * s.vel[2], 0.5);
 }

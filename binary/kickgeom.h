@@ -1,7 +1,10 @@
 // Two-body geometry of a supernova in a binary: relative position and velocity on a Keplerian
 // orbit given by its elements and orientation, the elements of a relative state, and the
-// asymptotic velocities of two stars a kick has unbound. Pure functions (G in Rsun^3/Msun/day^2).
+// asymptotic velocities of two stars a kick has unbound; the speed of a star. Pure functions
+// (G in Rsun^3/Msun/day^2).
 #pragma once
+
+#include "run/records.h"
 
 // Relative position r (Rsun) and velocity v (Rsun/day) of body 1 about body 2 at time t (days)
 // on the orbit a (Rsun), e, inc, node, argp (rad) with periastron passage at tperi (days).
@@ -20,16 +23,9 @@ int sn_unbound(double Mrem, double Mpre, double Mc, double Rc, const double r[3]
                const double v[3], const double kick[3], const double Vsys[3], double Vp[3],
                double Vc[3]);
 
-// Eccentric anomaly of mean anomaly M and eccentricity e (residual of Kepler's equation <= 1e-6).
-double kepler_E(double M, double e);
-// Angle in [0, 2 pi) of sine s and cosine c.
-double get_ang(double s, double c);
-// w := R(c1, s1, c2, s2) v, a turn about z by the first angle, then about y by minus the second;
-// rot_vec_inv applies the transpose.
-void rot_vec(const double v[3], double w[3], double c1, double s1, double c2, double s2);
-void rot_vec_inv(const double v[3], double w[3], double c1, double s1, double c2, double s2);
-// Distance between the points (x1, y1, z1) and (x2, y2, z2).
-double dist3(double x1, double y1, double z1, double x2, double y2, double z2);
 // dst := src; v := 0.
 void vec_copy(const double src[3], double dst[3]);
 void vec_zero(double v[3]);
+
+// Speed of the star, |vel| in Rsun/day.
+double vel_abs(const star_rec& s);

@@ -2,6 +2,7 @@
 // the collision matrix and the mass left after half of the lighter star is lost (a compact
 // star keeps what falls on it); star B becomes a massless remnant and the orbit is gone.
 #include "binary/merge.h"
+#include "binary/merge_detail.h"
 
 #include "run/history.h"
 #include "run/log.h"

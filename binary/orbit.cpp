@@ -3,26 +3,23 @@
 // the synchronised solution of total-angular-momentum conservation; the forced contact of a
 // Darwin-unstable pair; and the small orbit functions. Works only on the records handed in.
 #include "binary/orbit.h"
+#include "binary/orbit_detail.h"
 
 #include <cmath>
 
 #include "binary/roche.h"
 #include "binary/tides.h"
+#include "numerics/constants.h"
 #include "numerics/ode.h"
 #include "numerics/quad.h"
 #include "numerics/random.h"
 #include "numerics/roots.h"
 #include "run/log.h"
 #include "run/params.h"
-#include "star/evolve.h"
 #include "numerics/elemfn.h"
 
 namespace {
 
-constexpr double G_day = 2938.408721;                          // Rsun^3 Msun^-1 day^-2
-constexpr double G_myr = 2938.408721 * (3.6525e8 * 3.6525e8);  // Rsun^3 Msun^-1 Myr^-2
-constexpr double c_myr = 13593198857139.902;                   // Rsun/Myr
-constexpr double c_day = 37216.235736120005;                   // Rsun/day
 constexpr double RATE_MIN = 1e-10;                             // Msun/Myr: a star transfers mass
 
 // Orbital angular velocity at separation a for total mass M (rad/Myr).
@@ -152,9 +149,10 @@ void integrate(sys_rec& S, const sys_rec& P, const star_step& sa, const star_ste
   int nok = 0, nbad = 0;
   for (;;) {
     for (int i = 1; i <= 4; i++) y[i] = y0[i];
-    res = odeint1(y, 4, S.t - dt, S.t, 0.001, h1, 0.0, &nok, &nbad, orb_derivs, rkqs1, sa.kT, sb.kT, A.M, B.M,
-                  A.dMwind, B.dMwind, sa.I, sb.I, sa.Rs, sb.Rs, sa.Rc, sb.Rc, sa.wsat, sb.wsat, A.L, B.L, A.K, B.K,
-                  sa.mb, sb.mb);
+    const orb_args args = {sa.kT,   sb.kT,   A.M,     B.M,     A.dMwind, B.dMwind, sa.I, sb.I, sa.Rs, sb.Rs,
+                           sa.Rc,   sb.Rc,   sa.wsat, sb.wsat, A.L,      B.L,      A.K,  B.K,  sa.mb, sb.mb};
+    const lobe_args lobes = {A.M, B.M, sa.Rs, sb.Rs};
+    res = odeint1(y, 4, S.t - dt, S.t, 0.001, h1, 0.0, &nok, &nbad, orb_derivs, rkqs1, &args, lobe_reached, &lobes);
     if (n == 4 || res == -1 || res == -2) break;  // failure
     if (res == 1 || !finite4(y)) {
       n = n + 1;
@@ -263,9 +261,45 @@ sys_rec orb_change(sys_rec S, const sys_rec& P) {
   return S;
 }
 
-void orb_derivs(double /*x*/, double* y, double* dydx, double kTA, double kTB, double MA, double MB, double dMwA,
-                double dMwB, double IA, double IB, double RA, double RB, double /*RcA*/, double /*RcB*/,
-                double wsatA, double wsatB, double LA, double LB, int KA, int KB, int mbA, int mbB) {
+namespace {
+
+// Torque of the tide raised on one star and its rates of a and e.
+struct tide_terms {
+  double T, ad, ed;
+};
+
+// The tide on a star of mass M (type K, L, R, moment of inertia I, tidal constant kT, spin w)
+// raised by its companion of mass Mc, on the orbit a, e with mean motion om: Hut's polynomials
+// f1..f5 and the powers 1.5, -6, -7.5, -6.5 of 1 - e^2 are shared by both stars.
+inline tide_terms tides_of(double M, double Mc, int K, double L, double R, double I, double kT, double w, double a,
+                           double e, double om, double se15, double f1, double f2, double f3, double f4, double f5,
+                           double se6, double se75, double se65) {
+  const double rg = radiative_env(M, K, L, R) ? 0.31622777 : std::sqrt(I / M) / R;
+  const double q = Mc / M;
+  const double Om = w / om;
+  const double r8 = bp_pow(R / a, 8.0);
+  tide_terms t;
+  t.T = I * 3.0 * kT * (q * q) * bp_pow(R / a, 6.0) * om * se6 * (f2 - se15 * f5 * Om) / (rg * rg);
+  t.ad = -6.0 * kT * q * (1.0 + q) * r8 * a * se75 * (f1 - se15 * f2 * Om);
+  t.ed = -27.0 * kT * q * (1.0 + q) * r8 * e * se65 * (f3 - 0.61111111 * se15 * f4 * Om);
+  return t;
+}
+
+}  // namespace
+
+bool lobe_reached(const double* y, const void* data) {
+  const lobe_args& s = *static_cast<const lobe_args*>(data);
+  const double P = y[1] * (1.0 - y[2]);
+  const double RL1 = roche_lobe(s.MB / s.MA, P);
+  const double RL2 = roche_lobe(s.MA / s.MB, P);
+  return s.RA >= 1.01 * RL1 || s.RB >= 1.01 * RL2;
+}
+
+void orb_derivs(double /*x*/, double* y, double* dydx, const void* args) {
+  const orb_args& g = *static_cast<const orb_args*>(args);
+  const double kTA = g.kTA, kTB = g.kTB, MA = g.MA, MB = g.MB, dMwA = g.dMwA, dMwB = g.dMwB, IA = g.IA, IB = g.IB;
+  const double RA = g.RA, RB = g.RB, wsatA = g.wsatA, wsatB = g.wsatB, LA = g.LA, LB = g.LB;
+  const int KA = g.KA, KB = g.KB, mbA = g.mbA, mbB = g.mbB;
   const double a = y[1];
   const double e = y[2];
   const double M = MA + MB;
@@ -284,7 +318,6 @@ void orb_derivs(double /*x*/, double* y, double* dydx, double kTA, double kTB, d
   const pow_base bse = bp_powlog(se);  // ln(1 - e^2) once for its six powers (the same bits as bp_pow)
   const double se15 = bp_powexp(bse, 1.5);
 
-  double TA = 0.0, TB = 0.0, adA = 0.0, adB = 0.0, edA = 0.0, edB = 0.0;
   // Eccentricity factors of the tides, shared by both stars.
   double se6 = 0.0, se75 = 0.0, se65 = 0.0;
   if (KA <= 9 || KB <= 9) {
@@ -292,24 +325,10 @@ void orb_derivs(double /*x*/, double* y, double* dydx, double kTA, double kTB, d
     se75 = bp_powexp(bse, -7.5);
     se65 = bp_powexp(bse, -6.5);
   }
-  if (KA <= 9) {
-    const double rg = radiative_env(MA, KA, LA, RA) ? 0.31622777 : std::sqrt(IA / MA) / RA;
-    const double q = MB / MA;
-    const double Om = y[3] / om;
-    const double r8 = bp_pow(RA / a, 8.0);
-    TA = IA * 3.0 * kTA * (q * q) * bp_pow(RA / a, 6.0) * om * se6 * (f2 - se15 * f5 * Om) / (rg * rg);
-    adA = -6.0 * kTA * q * (1.0 + q) * r8 * a * se75 * (f1 - se15 * f2 * Om);
-    edA = -27.0 * kTA * q * (1.0 + q) * r8 * e * se65 * (f3 - 0.61111111 * se15 * f4 * Om);
-  }
-  if (KB <= 9) {
-    const double rg = radiative_env(MB, KB, LB, RB) ? 0.31622777 : std::sqrt(IB / MB) / RB;
-    const double q = MA / MB;
-    const double Om = y[4] / om;
-    const double r8 = bp_pow(RB / a, 8.0);
-    TB = IB * 3.0 * kTB * (q * q) * bp_pow(RB / a, 6.0) * om * se6 * (f2 - se15 * f5 * Om) / (rg * rg);
-    adB = -6.0 * kTB * q * (1.0 + q) * r8 * a * se75 * (f1 - se15 * f2 * Om);
-    edB = -27.0 * kTB * q * (1.0 + q) * r8 * e * se65 * (f3 - 0.61111111 * se15 * f4 * Om);
-  }
+  tide_terms tA = {0.0, 0.0, 0.0}, tB = {0.0, 0.0, 0.0};
+  if (KA <= 9) tA = tides_of(MA, MB, KA, LA, RA, IA, kTA, y[3], a, e, om, se15, f1, f2, f3, f4, f5, se6, se75, se65);
+  if (KB <= 9) tB = tides_of(MB, MA, KB, LB, RB, IB, kTB, y[4], a, e, om, se15, f1, f2, f3, f4, f5, se6, se75, se65);
+  const double TA = tA.T, TB = tB.T, adA = tA.ad, adB = tB.ad, edA = tA.ed, edB = tB.ed;
   const double tauA = mbA == 1 ? mb_torque(MA, RA, y[3], wsatA) : 0.0;
   const double tauB = mbB == 1 ? mb_torque(MB, RB, y[4], wsatB) : 0.0;
 
@@ -354,7 +373,7 @@ double jtot(const sys_rec& S) {
 
 double worbf(const sys_rec& S) { return omega(S.A.M + S.B.M, S.a); }
 
-double porb(const sys_rec& S) { return 6.2831853072 * S.a * std::sqrt(S.a / (G_day * (S.A.M + S.B.M))); }
+double porb(const sys_rec& S) { return TWOPI * S.a * std::sqrt(S.a / (G_day * (S.A.M + S.B.M))); }
 
 double wkep(double M, double R) { return std::sqrt(G_myr * M / bp_pow(R, 3.0)); }
 

@@ -10,17 +10,21 @@
 // at the start of the step). Status in orbstat (orbkind).
 sys_rec orb_change(sys_rec S, const sys_rec& P);
 
-// Right-hand sides of the orbit integration: y[1..4] = a, e, w_A, w_B; fills dydx[1..4].
-void orb_derivs(double x, double* y, double* dydx, double kTA, double kTB, double MA, double MB, double dMwA,
-                double dMwB, double IA, double IB, double RA, double RB, double RcA, double RcB, double wsatA,
-                double wsatB, double LA, double LB, int KA, int KB, int mbA, int mbB);
-// Total angular momentum of a synchronised binary at separation a minus the target J.
-double jtot_sync_root(double a, double MA, double MB, double IA, double IB, int KA, int KB, double J);
+// What the orbit's right-hand sides read of the two stars during one step.
+struct orb_args {
+  double kTA, kTB, MA, MB, dMwA, dMwB, IA, IB, RA, RB, RcA, RcB, wsatA, wsatB, LA, LB;
+  int KA, KB, mbA, mbB;
+};
+// Masses and radii of the two stars for the stop of the orbit integration.
+struct lobe_args {
+  double MA, MB, RA, RB;
+};
+// The stop of the orbit integration: a star reaches 1.01 times its Roche lobe at periastron
+// (y[1] = a, y[2] = e; data is a lobe_args).
+bool lobe_reached(const double* y, const void* data);
 
 // Gravitational-wave inspiral time (Myr); -1 when the quadrature fails.
 double t_gw_merger(const sys_rec& S);
-// Integrand of the eccentric inspiral time.
-double tmerge_integrand(double e);
 
 // Orbital plus spin angular momentum (Msun Rsun^2 / Myr; circular orbit).
 double jtot(const sys_rec& S);

@@ -5,6 +5,7 @@
 // radius derivatives come from probe evolutions of donor copies; the system's donor changes only
 // through the returned rate.
 #include "binary/rlof.h"
+#include "binary/rlof_detail.h"
 
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "binary/accretion.h"
 #include "binary/roche.h"
 #include "binary/tides.h"
+#include "numerics/constants.h"
 #include "numerics/interp.h"
 #include "numerics/quad.h"
 #include "numerics/random.h"
@@ -23,15 +25,10 @@
 
 namespace {
 
-constexpr double G_day = 2938.408721;                         // Rsun^3 Msun^-1 day^-2
-constexpr double G_myr = 2938.408721 * (3.6525e8 * 3.6525e8);  // Rsun^3 Msun^-1 Myr^-2
-constexpr double c_day = 37216.235736120005;                  // Rsun/day
-constexpr double TWO_PI = 6.2831853072;
 constexpr double DAYS_MYR = 3.6525e8;
 constexpr double RATE_MIN = 1e-10;  // Msun/Myr: a donor transfers mass
 constexpr double NO_LIMIT = 100.0;  // white-dwarf mass limit switched off
 
-int is_wd_type(int K) { return K == 10 || K == 11 || K == 12 || K == 16 || K == 17; }
 // Donors whose unstable transfer makes a common envelope (a core-envelope structure).
 int is_ce_type(int K) { return (K >= 2 && K <= 6) || K == 8 || K == 9; }
 
@@ -79,6 +76,18 @@ double infunclnR_t(double x, double p, star_rec* star) {
   return bp_log(star->R);
 }
 
+namespace {
+// ln R of a fresh copy of the donor (data) at ln M = x, and at the time x.
+double lnR_at_mass(double x, double p, const void* donor) {
+  star_rec s = *static_cast<const star_rec*>(donor);
+  return infunclnR(x, p, &s);
+}
+double lnR_at_time(double x, double p, const void* donor) {
+  star_rec s = *static_cast<const star_rec*>(donor);
+  return infunclnR_t(x, p, &s);
+}
+}  // namespace
+
 double dlnRdlnM(double M, double p, star_rec donor, int& fail) {
   // Probe masses all lie below the present mass: the response to mass loss alone.
   double best = 0.0, best_err = 0.0;
@@ -88,7 +97,7 @@ double dlnRdlnM(double M, double p, star_rec donor, int& fail) {
     if (h < 1e-10) h = 1e-10;
     const double x = bp_log(M * (1.0 - 1.2 * d10));
     double err = 0.0;
-    const double d = dfridr1(infunclnR, x, h, &err, p, &donor, &fail);
+    const double d = dfridr1(lnR_at_mass, x, h, &err, p, &donor, &fail);
     if (i == 1 || err < best_err) {
       best = d;
       best_err = err;
@@ -107,7 +116,7 @@ double dlnRdt(double t, double dt, double p, star_rec donor, int& fail) {
     double h = dt / bp_pow(10.0, i);
     if (h < 1e-10) h = 1e-10;
     double err = 0.0;
-    const double d = dfridr1(infunclnR_t, t + 2.0 * h, h, &err, p, &donor, &fail);
+    const double d = dfridr1(lnR_at_time, t + 2.0 * h, h, &err, p, &donor, &fail);
     if (i == 1 || err < best_err) {
       best = d;
       best_err = err;
@@ -185,9 +194,9 @@ star_rec dMmtf(star_rec donor, star_rec accretor, const sys_rec& S, double dMd_p
   const double q = Ma / Md;
   const double RLd = roche_lobe(Ma / Md, a);
   const double RLa = roche_lobe(Md / Ma, a);
-  const double Porb = TWO_PI * a * std::sqrt(a / (G_day * (Md + Ma)));
+  const double Porb = TWOPI * a * std::sqrt(a / (G_day * (Md + Ma)));
   // Gravitational-wave loss rate of the orbital angular momentum, per Myr (negative).
-  const double I = -32.0 * bp_pow(TWO_PI, 8.0 / 3.0) * bp_pow(G_day, 5.0 / 3.0) * Md * Ma *
+  const double I = -32.0 * bp_pow(TWOPI, 8.0 / 3.0) * bp_pow(G_day, 5.0 / 3.0) * Md * Ma *
                    bp_pow(Md + Ma, -1.0 / 3.0) * bp_pow(Porb, -8.0 / 3.0) /
                    (5.0 * bp_pow(c_day, 5.0)) * DAYS_MYR;
   const double tau_gw = -1.0 / I;

@@ -2,12 +2,14 @@
 // component Gaussian, Paczynski, Maxwellian, mass-loss scaled), applied to the orbit at a random
 // phase, with the outcome, velocities and snapshots. Owns the Paczynski table (built once).
 #include "binary/sn.h"
+#include "binary/sn_detail.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "binary/kickgeom.h"
+#include "numerics/constants.h"
 #include "numerics/interp.h"
 #include "numerics/quad.h"
 #include "numerics/random.h"
@@ -20,9 +22,6 @@
 #include "run/params.h"
 #include "numerics/elemfn.h"
 
-static constexpr double G = 2938.408721;  // Rsun^3 Msun^-1 day^-2
-static constexpr double PI = 3.1415926536;
-static constexpr double TWOPI = 6.2831853072;
 static constexpr double KMS = 0.12414;    // Rsun/day per km/s
 
 // ---------------------------------------------------------------------------------------------
@@ -257,7 +256,7 @@ sys_rec apply_kick(const star_rec& Pp, const star_rec& Sp, const star_rec& Sc, c
   vec_copy(S.vex, Vx);
 
   // The explosion happens at a uniformly drawn time since periastron (drawn for every star).
-  const double Porb = TWOPI * S.a * std::sqrt(S.a / (G * (Mpre + Mc)));
+  const double Porb = TWOPI * S.a * std::sqrt(S.a / (G_day * (Mpre + Mc)));
   const double tau = get_flat_phase(0.0, Porb);
 
   switch (kick) {

@@ -2,27 +2,27 @@
 // damped radiatively with E2), convective-envelope depth and mass, core radius, moment of
 // inertia and magnetic braking. Pure functions of the arguments, MB, MCh and zconst.
 #include "binary/tides.h"
+#include "binary/tides_detail.h"
 
 #include <cmath>
 
+#include "numerics/constants.h"
 #include "numerics/random.h"
 #include "run/log.h"
 #include "run/params.h"
 #include "star/agb.h"
 #include "star/cheb.h"
 #include "star/coreage.h"
-#include "star/evolve.h"
 #include "star/giant.h"
 #include "star/hestar.h"
+#include "star/mainseq.h"
 #include "star/remnant.h"
-#include "star/zams.h"
+#include "star/teff.h"
 #include "star/zconst.h"
 #include "numerics/elemfn.h"
 
 namespace {
 
-constexpr double G_day = 2938.408721;                       // Rsun^3 Msun^-1 day^-2
-constexpr double G_myr = 2938.408721 * (3.6525e8 * 3.6525e8);  // Rsun^3 Msun^-1 Myr^-2
 constexpr double Teff_conv = 5370.0;                        // K: cooler giants are convective
 
 // Radiative-damping coefficient E2: rows are bands of the zero-age mass (below 2.3, 2.3 to 7.1,
@@ -191,7 +191,7 @@ double tidal_kT(double age, double M, double M0, double Mzams, double Mc, double
   if (thin) return 0.0;
   // Convective damping: eddy turnover time against the tidal forcing period (years).
   const double tauc = 0.4311 * bp_pow(Menv * Renv * (R - Renv / 2.0) / (3.0 * L), 1.0 / 3.0);
-  const double Porb = 6.2831853072 * a * std::sqrt(a / ((M + M2) * G_day)) / 365.25;
+  const double Porb = TWOPI * a * std::sqrt(a / ((M + M2) * G_day)) / 365.25;
   double Ptid;
   if (w < 1e-10)
     Ptid = Porb;

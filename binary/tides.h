@@ -15,12 +15,6 @@ int mb_active(double M, int K, double L, double R);
 // (rad/Myr), companion mass M2 at separation a (Rsun). e is not read. 0 for types outside 0..9.
 double tidal_kT(double age, double M, double M0, double Mzams, double Mc, double R, double Rc, double L,
                 double w, int K, double M2, double a, double e);
-// Radiative-damping coefficient E2 by type and zero-age mass (M is not read). Types 0 and 1
-// alike; a type above 9: an error line and 0.
-double E2f(int K, double M, double Mzams);
-// Depth (Rsun) and mass (Msun) of the convective envelope.
-double Renv_con(double age, double M, double M0, double R, double Rc, double L, int K);
-double Menv_con(double age, double M, double M0, double Mc, double R, double L, int K);
 // Core radius (Rsun); M is not read.
 double rcore(double age, double M, double M0, double Mc, int K);
 // Moment of inertia (Msun Rsun^2) of envelope and core.
@@ -31,6 +25,3 @@ double mag_break0(double M, int K);
 double mb_torque(double M, double R, double w, double wsat);
 // Magnetic-braking timescale J_orb / |dJ/dt| (Myr); 1e25 for a star that is not braked.
 double tmbf(double M, double R, double w, double M2, double a, double L, int K);
-// Tidal synchronisation timescale (Myr) of a star with moment of inertia I and coefficient kT.
-double tide_t_old(double M, double M2, double a, double e, double w, double I, double kT, double R, double L,
-                  int K);

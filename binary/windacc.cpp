@@ -3,23 +3,22 @@
 // the accretion luminosity of a fed neutron star or black hole with its X-ray record lines.
 // Reads the parameters and the data streams; writes only the records it returns.
 #include "binary/windacc.h"
+#include "binary/windacc_detail.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "binary/accretion.h"
+#include "numerics/constants.h"
 #include "run/draw.h"
 #include "run/log.h"
 #include "run/params.h"
 #include "run/runstate.h"
-#include "run/xray.h"
-#include "star/evolve.h"
+#include "star/teff.h"
 #include "numerics/elemfn.h"
 
 namespace {
 
-constexpr double G_yr = 2938.408721 * (365.25 * 365.25);       // Rsun^3 Msun^-1 yr^-2
-constexpr double G_myr = 2938.408721 * (3.6525e8 * 3.6525e8);  // Rsun^3 Msun^-1 Myr^-2
 constexpr double YR_S = 31557600.0;
 constexpr double YR_S3 = YR_S * YR_S * YR_S;
 constexpr double LUM_UNIT = 9.634757373189001e54;  // Msun Rsun^2 s^-3 in erg/s
@@ -61,6 +60,24 @@ double bondi_wind_frac(double Md, double Rd, double Ma, double a, double e, int 
   double f = bhl_frac(vw2, Md, Ma, a, e);
   if (f > 0.8) f = 0.8;
   return f;
+}
+
+double wind_acc_frac(double W, double Md, double Rd, double Ra, double Ma, double a, double e,
+                     int Kd, int Ka, double aspin) {
+  if (W == 0.0) return 0.0;  // no wind: nothing captured (the fractions below are m / W)
+  const double m = W * bondi_wind_frac(Md, Rd, Ma, a, e, Kd);
+  if (is_wd_type(Ka)) {
+    const double E = dMeddf_r(Ka, Ra, Kd);
+    return E >= std::fabs(m) ? std::fabs(m / W) : std::fabs(E / W);
+  }
+  if (Ka == 13 || Ka == 14) {
+    const double LE = dMeddf_m(Ma, Kd);
+    const double Rsph = (2.0 * G_myr * Ma / c2_myr) * 27.0 * m / (4.0 * LE);
+    const double Rin = r_inner(Ma, Ka, aspin);
+    if (LE >= m) return std::fabs(m / W);
+    return std::fabs((Rin / Rsph) * m / W);
+  }
+  return std::fabs(m / W);
 }
 
 double wrlof_frac(double Md, double Ma, double Teff, double Rd, double RLd) {
@@ -134,27 +151,27 @@ double wind_accretion_compact(const star_rec& donor, const star_rec& accretor, c
   return Laccf(accretor, m / 1e6);
 }
 
+bool compact_feed(const sys_rec& P, const sys_rec& S, const star_rec** donor, const star_rec** accretor) {
+  if (S.flagmtce != 0 || S.ce != 0) return false;
+  if (is_nsbh(P.B) && is_nsbh(S.B)) {
+    *accretor = &S.B, *donor = &S.A;
+  } else if (is_nsbh(P.A) && is_nsbh(S.A)) {
+    *accretor = &S.A, *donor = &S.B;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 sys_rec accretion_compact(const sys_rec& P, sys_rec S) {
-  if (S.flagmtce != 0 || S.ce != 0) return S;
   const star_rec* donor;
   const star_rec* acc;
-  if (is_nsbh(P.B) && is_nsbh(S.B)) {
-    acc = &S.B, donor = &S.A;
-  } else if (is_nsbh(P.A) && is_nsbh(S.A)) {
-    acc = &S.A, donor = &S.B;
-  } else {
-    return S;
-  }
-  if (XEdd == 2) {
-    out_ulx(fp_data0, fp_data1, *donor, *acc, S);
-  } else if (XEdd == 1) {
-    if (donor->dMmt > 1e-10) {
+  if (!compact_feed(P, S, &donor, &acc)) return S;
+  if (XEdd == 1) {
+    if (donor->dMmt > 1e-10)
       S.Lx_rlof = rlof_accretion_compact(*donor, *acc, S);
-      if ((OUTPUT == 1 || OUTPUT == 6) && S.Lx_rlof > -1e50) out_xrb_rlof_line(fp_data0, *donor, *acc, S);
-    } else if (OUTPUT_WIND == 1) {
+    else if (OUTPUT_WIND == 1)
       S.Lx_wind = wind_accretion_compact(*donor, *acc, S);
-      if (OUTPUT == 1 && S.Lx_wind > -1e50) out_xrb_wind_line(fp_data1, *donor, *acc, S);
-    }
   }
   return S;
 }

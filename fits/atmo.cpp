@@ -2,12 +2,14 @@
 // point of a star slightly inside its lobe, a prefactor from the photospheric density times an
 // exponential in the gap RL - R measured in pressure scale heights. Reads ZZ through rho_ph_Z.
 #include "fits/atmo.h"
+#include "fits/atmo_detail.h"
 
 #include <cmath>
 
 #include "fits/rhoph.h"
+#include "numerics/constants.h"
 #include "run/log.h"
-#include "star/evolve.h"
+#include "star/teff.h"
 #include "numerics/elemfn.h"
 
 double dMamtf(double M, double M2, double L, double R, double RL, double s, int K) {
@@ -45,7 +47,7 @@ double dMamtf(double M, double M2, double L, double R, double RL, double s, int 
   const double M_g = 1.989e33 * M;
 
   // Flow at RL = R (g/s) and the isothermal pressure scale height at the surface (cm).
-  const double Mdot0 = (6.2831853072 / std::sqrt(2.71828)) * bp_pow(Rgas * Teff / mu, 1.5) *
+  const double Mdot0 = (TWOPI / std::sqrt(2.71828)) * bp_pow(Rgas * Teff / mu, 1.5) *
                        bp_pow(R_cm, 3.0) * rho * F / (G * M_g);
   const double H = Rgas * Teff * (R_cm * R_cm) / (mu * G * M_g);
 

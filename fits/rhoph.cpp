@@ -2,6 +2,7 @@
 // node, each a ladder of polynomial blocks with Teff windows, and their linear interpolation in
 // the run's metallicity ZZ. Reads the table fits/rhoph_table.h and ZZ; no state of its own.
 #include "fits/rhoph.h"
+#include "fits/rhoph_detail.h"
 
 #include <cmath>
 

@@ -2,6 +2,7 @@
 // element in front of each block, as their users index them). Writes only to "error.dat"
 // (the standard error while it is not open).
 #include "numerics/fatal.h"
+#include "numerics/fatal_detail.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,7 @@
 // Inverse linear interpolation of a tabulated cumulative distribution, a minimum of three values
 // and the not-a-number and infinity tests. A value outside the table ends the process (-1).
 #include "numerics/interp.h"
+#include "numerics/interp_detail.h"
 
 #include <cstdlib>
 
@@ -30,3 +31,7 @@ double min3(double a, double b, double c) {
 int is_nan(double x) { return x != x ? 1 : 0; }
 
 int is_inf(double x) { return is_nan(x) == 0 && is_nan(x - x) == 1 ? 1 : 0; }
+
+double linint(double x1, double y1, double x2, double y2, double x) {
+  return y1 + (y1 - y2) / (x1 - x2) * (x - x1);
+}

@@ -1,11 +1,14 @@
-// Inverse interpolation of a tabulated cumulative distribution, the smallest of several values
-// and two floating-point tests. No state.
+// Inverse interpolation of a tabulated cumulative distribution, the straight line through two
+// points, the smallest of several values and two floating-point tests. No state.
 #pragma once
 
 // x at which the non-decreasing table cdf[0..n-1] over x[0..n-1] reaches p, linear between the
 // nodes. p above the table (or not a number) or at or below cdf[0]: a line to "error.dat" and
 // exit status -1.
 double interp(double p, const double* x, const double* cdf, int n);
+
+// Value at x of the straight line through (x1, y1) and (x2, y2).
+double linint(double x1, double y1, double x2, double y2, double x);
 
 // Smallest of the first n values (n <= 1: the first); a later value wins only when it compares
 // below the current smallest, so a not-a-number first value stays.
@@ -20,6 +23,5 @@ inline double minf(int n, T... xs) {
   return r;
 }
 
-double min3(double a, double b, double c);
 int is_nan(double x);  // 1 when x compares unequal to itself
 int is_inf(double x);  // 1 for plus and minus infinity, 0 for finite values and not-a-number

@@ -1,12 +1,12 @@
 // Adaptive Runge-Kutta integration: drivers that choose the step, steppers that control the
 // error of one step (safety 0.9, growth exponent -0.2, shrink exponent -0.25, growth at most
 // fivefold, shrink at most tenfold per rejection) and the Cash-Karp embedded step of orders 5 and
-// 4. odeint1 also stops once a star reaches 1.01 times its Roche lobe at periastron.
+// 4. odeint1 also ends when the caller's stop test holds.
 #include "numerics/ode.h"
+#include "numerics/ode_detail.h"
 
 #include <cmath>
 
-#include "binary/roche.h"
 #include "numerics/fatal.h"
 #include "numerics/interp.h"
 #include "numerics/random.h"
@@ -64,37 +64,34 @@ double next_step(double h, double errmax) {
 int is_finite_num(double v) { return is_nan(v) == 0 && is_inf(v) == 0; }
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------
-// Two pass-through doubles.
-
 void rkck(const double* y, const double* dydx, int n, double x, double h, double* yout, double* yerr,
-          derivs_fn derivs, double p1, double p2) {
+          derivs_fn derivs, const void* data) {
   double ak2[ODE_NMAX + 1], ak3[ODE_NMAX + 1], ak4[ODE_NMAX + 1], ak5[ODE_NMAX + 1], ak6[ODE_NMAX + 1];
   double yt[ODE_NMAX + 1];
   for (int i = 1; i <= n; i++) yt[i] = y[i] + b21 * h * dydx[i];
-  derivs(x + a2 * h, yt, ak2, p1, p2);
+  derivs(x + a2 * h, yt, ak2, data);
   for (int i = 1; i <= n; i++) yt[i] = y[i] + h * (b31 * dydx[i] + b32 * ak2[i]);
-  derivs(x + a3 * h, yt, ak3, p1, p2);
+  derivs(x + a3 * h, yt, ak3, data);
   for (int i = 1; i <= n; i++) yt[i] = y[i] + h * (b41 * dydx[i] + b42 * ak2[i] + b43 * ak3[i]);
-  derivs(x + a4 * h, yt, ak4, p1, p2);
+  derivs(x + a4 * h, yt, ak4, data);
   for (int i = 1; i <= n; i++) yt[i] = y[i] + h * (b51 * dydx[i] + b52 * ak2[i] + b53 * ak3[i] + b54 * ak4[i]);
-  derivs(x + a5 * h, yt, ak5, p1, p2);
+  derivs(x + a5 * h, yt, ak5, data);
   for (int i = 1; i <= n; i++)
     yt[i] = y[i] + h * (b61 * dydx[i] + b62 * ak2[i] + b63 * ak3[i] + b64 * ak4[i] + b65 * ak5[i]);
-  derivs(x + a6 * h, yt, ak6, p1, p2);
+  derivs(x + a6 * h, yt, ak6, data);
   for (int i = 1; i <= n; i++) yout[i] = y[i] + h * (c1 * dydx[i] + c3 * ak3[i] + c4 * ak4[i] + c6 * ak6[i]);
   for (int i = 1; i <= n; i++)
     yerr[i] = h * (dc1 * dydx[i] + dc3 * ak3[i] + dc4 * ak4[i] + dc5 * ak5[i] + dc6 * ak6[i]);
 }
 
 int rkqs(double* y, double* dydx, int n, double* x, double htry, double eps, double* yscal, double* hdid,
-         double* hnext, derivs_fn derivs, double p1, double p2) {
+         double* hnext, derivs_fn derivs, const void* data) {
   double yerr[ODE_NMAX + 1], ytemp[ODE_NMAX + 1];
   double h = htry;
   double errmax;
   int result = 0;
   for (;;) {
-    rkck(y, dydx, n, *x, h, ytemp, yerr, derivs, p1, p2);
+    rkck(y, dydx, n, *x, h, ytemp, yerr, derivs, data);
     errmax = scaled_error(yerr, yscal, n, eps);
     if (errmax <= 1.0) break;
     h = shrink(h, errmax);
@@ -118,7 +115,7 @@ int rkqs(double* y, double* dydx, int n, double* x, double htry, double eps, dou
 }
 
 void odeint(double* ystart, int nvar, double x1, double x2, double eps, double h1, double hmin, int* nok,
-            int* nbad, derivs_fn derivs, stepper_fn stepper, double p1, double p2) {
+            int* nbad, derivs_fn derivs, stepper_fn stepper, const void* data) {
   double yscal[ODE_NMAX + 1], y[ODE_NMAX + 1], dydx[ODE_NMAX + 1];
   double x = x1;
   double h = sign_of(h1, x2 - x1);
@@ -126,11 +123,11 @@ void odeint(double* ystart, int nvar, double x1, double x2, double eps, double h
   for (int i = 1; i <= nvar; i++) y[i] = ystart[i];
   int done = 0;
   for (int nstp = 1; nstp <= MAXSTP; nstp++) {
-    derivs(x, y, dydx, p1, p2);
+    derivs(x, y, dydx, data);
     for (int i = 1; i <= nvar; i++) yscal[i] = std::fabs(y[i]) + std::fabs(dydx[i] * h) + TINY;
     if ((x + h - x2) * (x + h - x1) > 0.0) h = x2 - x;
     double hdid = 0.0, hnext = 0.0;
-    if (stepper(y, dydx, nvar, &x, h, eps, yscal, &hdid, &hnext, derivs, p1, p2) != 0) break;
+    if (stepper(y, dydx, nvar, &x, h, eps, yscal, &hdid, &hnext, derivs, data) != 0) break;
     if (hdid == h)
       ++(*nok);
     else
@@ -148,42 +145,13 @@ void odeint(double* ystart, int nvar, double x1, double x2, double eps, double h
     err_line("error: Too many steps in routine odeint,iidd_old: %lld\n", iidd_old);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Sixteen pass-through doubles and four ints (the orbit integration).
-
-#define PASS1 d1, d2, d3, d4, d5, d6, d7, d8, d9, d10, d11, d12, d13, d14, d15, d16, i1, i2, i3, i4
-
-void rkck1(const double* y, const double* dydx, int n, double x, double h, double* yout, double* yerr,
-           derivs1_fn derivs, double d1, double d2, double d3, double d4, double d5, double d6, double d7,
-           double d8, double d9, double d10, double d11, double d12, double d13, double d14, double d15,
-           double d16, int i1, int i2, int i3, int i4) {
-  double ak2[ODE_NMAX + 1], ak3[ODE_NMAX + 1], ak4[ODE_NMAX + 1], ak5[ODE_NMAX + 1], ak6[ODE_NMAX + 1];
-  double yt[ODE_NMAX + 1];
-  for (int i = 1; i <= n; i++) yt[i] = y[i] + b21 * h * dydx[i];
-  derivs(x + a2 * h, yt, ak2, PASS1);
-  for (int i = 1; i <= n; i++) yt[i] = y[i] + h * (b31 * dydx[i] + b32 * ak2[i]);
-  derivs(x + a3 * h, yt, ak3, PASS1);
-  for (int i = 1; i <= n; i++) yt[i] = y[i] + h * (b41 * dydx[i] + b42 * ak2[i] + b43 * ak3[i]);
-  derivs(x + a4 * h, yt, ak4, PASS1);
-  for (int i = 1; i <= n; i++) yt[i] = y[i] + h * (b51 * dydx[i] + b52 * ak2[i] + b53 * ak3[i] + b54 * ak4[i]);
-  derivs(x + a5 * h, yt, ak5, PASS1);
-  for (int i = 1; i <= n; i++)
-    yt[i] = y[i] + h * (b61 * dydx[i] + b62 * ak2[i] + b63 * ak3[i] + b64 * ak4[i] + b65 * ak5[i]);
-  derivs(x + a6 * h, yt, ak6, PASS1);
-  for (int i = 1; i <= n; i++) yout[i] = y[i] + h * (c1 * dydx[i] + c3 * ak3[i] + c4 * ak4[i] + c6 * ak6[i]);
-  for (int i = 1; i <= n; i++)
-    yerr[i] = h * (dc1 * dydx[i] + dc3 * ak3[i] + dc4 * ak4[i] + dc5 * ak5[i] + dc6 * ak6[i]);
-}
-
 // A separation or eccentricity that is negative or not finite.
 static int bad_orbit(double a, double e) {
   return a < 0.0 || e < 0.0 || is_nan(a) || is_inf(a) || is_nan(e) || is_inf(e);
 }
 
 int rkqs1(double* y, double* dydx, int n, double* x, double htry, double eps, double* yscal, double* hdid,
-          double* hnext, derivs1_fn derivs, double d1, double d2, double d3, double d4, double d5, double d6,
-          double d7, double d8, double d9, double d10, double d11, double d12, double d13, double d14,
-          double d15, double d16, int i1, int i2, int i3, int i4) {
+          double* hnext, derivs_fn derivs, const void* data) {
   // A start that no halving can repair: a negative or non-finite separation or eccentricity, or
   // a non-finite rate of either (the trial is then not finite at any step, even 0).
   if (bad_orbit(y[1], y[2]) || !is_finite_num(dydx[1]) || !is_finite_num(dydx[2])) return -2;
@@ -192,7 +160,7 @@ int rkqs1(double* y, double* dydx, int n, double* x, double htry, double eps, do
   double errmax;
   int result = 0;
   for (;;) {
-    rkck1(y, dydx, n, *x, h, ytemp, yerr, derivs, PASS1);
+    rkck(y, dydx, n, *x, h, ytemp, yerr, derivs, data);
     if (bad_orbit(ytemp[1], ytemp[2])) {
       // Halving from a step of 0 or a non-finite step can never produce another trial.
       if (h == 0.0 || !is_finite_num(h)) {
@@ -221,10 +189,8 @@ int rkqs1(double* y, double* dydx, int n, double* x, double htry, double eps, do
 }
 
 int odeint1(double* ystart, int nvar, double x1, double x2, double eps, double h1, double hmin, int* nok,
-            int* nbad, derivs1_fn derivs, stepper1_fn stepper, double d1, double d2, double d3, double d4,
-            double d5, double d6, double d7, double d8, double d9, double d10, double d11, double d12,
-            double d13, double d14, double d15, double d16, int i1, int i2, int i3, int i4) {
-  const double M1 = d3, M2 = d4, R1 = d9, R2 = d10;
+            int* nbad, derivs_fn derivs, stepper_fn stepper, const void* data, stop_fn stop,
+            const void* stop_data) {
   double yscal[ODE_NMAX + 1], y[ODE_NMAX + 1], dydx[ODE_NMAX + 1];
   double x = x1;
   double h = sign_of(h1, x2 - x1);
@@ -232,18 +198,15 @@ int odeint1(double* ystart, int nvar, double x1, double x2, double eps, double h
   for (int i = 1; i <= nvar; i++) y[i] = ystart[i];
   int result = 1;  // too many steps unless another way out is taken
   for (int nstp = 1; nstp <= MAXSTP1; nstp++) {
-    const double P = y[1] * (1.0 - y[2]);
-    const double RL1 = roche_lobe(M2 / M1, P);
-    const double RL2 = roche_lobe(M1 / M2, P);
-    if (R1 >= 1.01 * RL1 || R2 >= 1.01 * RL2) {
+    if (stop(y, stop_data)) {
       result = 0;
       break;
     }
-    derivs(x, y, dydx, PASS1);
+    derivs(x, y, dydx, data);
     for (int i = 1; i <= nvar; i++) yscal[i] = std::fabs(y[i]) + std::fabs(dydx[i] * h) + TINY;
     if ((x + h - x2) * (x + h - x1) > 0.0) h = x2 - x;
     double hdid = 0.0, hnext = 0.0;
-    if (stepper(y, dydx, nvar, &x, h, eps, yscal, &hdid, &hnext, derivs, PASS1) == -2) {
+    if (stepper(y, dydx, nvar, &x, h, eps, yscal, &hdid, &hnext, derivs, data) == -2) {
       result = -2;
       break;
     }
@@ -266,4 +229,3 @@ int odeint1(double* ystart, int nvar, double x1, double x2, double eps, double h
   return result;
 }
 
-#undef PASS1

@@ -2,6 +2,7 @@
 // extrapolation of central differences for a derivative of a function that evolves a star copy.
 // Owns the running trapezoid sum of the current integral.
 #include "numerics/quad.h"
+#include "numerics/quad_detail.h"
 
 #include <cmath>
 
@@ -62,7 +63,7 @@ double qtrap(quad_fn f, double a, double b) {
   return -1.0;
 }
 
-double dfridr1(deriv_fn f, double x, double h, double* err, double p, const star_rec* star, int* fail) {
+double dfridr1(deriv_fn f, double x, double h, double* err, double p, const void* data, int* fail) {
   constexpr double CON = 1.4;
   constexpr double CON2 = 1.96;  // CON^2, as the literal (1.4 * 1.4 rounds one ulp lower)
   constexpr double BIG = 1e30;
@@ -74,22 +75,17 @@ double dfridr1(deriv_fn f, double x, double h, double* err, double p, const star
     return 0.0;
   }
   double a[NTAB + 1][NTAB + 1];  // Neville tableau, 1-based
-  star_rec s1, s2;
   double hh = h;
-  s1 = *star;
-  s2 = *star;
-  double fp = f(x + hh, p, &s1);
-  double fm = f(x - hh, p, &s2);
+  double fp = f(x + hh, p, data);
+  double fm = f(x - hh, p, data);
   a[1][1] = (fp - fm) / (2.0 * hh);
   *err = BIG;
   double ans = 0.0;
   int found = 0;
   for (int i = 2; i <= NTAB; i++) {
     hh = hh / CON;
-    s1 = *star;
-    s2 = *star;
-    fp = f(x + hh, p, &s1);
-    fm = f(x - hh, p, &s2);
+    fp = f(x + hh, p, data);
+    fm = f(x - hh, p, data);
     a[1][i] = (fp - fm) / (2.0 * hh);
     double fac = CON2;
     for (int j = 2; j <= i; j++) {

@@ -2,6 +2,7 @@
 // whose uniform value is mj * 1e-9 in double precision rounded once to single precision; and
 // L'Ecuyer's combined generator with a Bays-Durham shuffle. Owns both states and the counters.
 #include "numerics/random.h"
+#include "numerics/random_detail.h"
 
 #include "numerics/fatal.h"
 

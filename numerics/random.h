@@ -22,6 +22,3 @@ int seed_is_valid(long long seed);
 // "at start: idum must be negative and smaller then -1000000!\n"; exit status 1.
 [[noreturn]] void seed_fatal();
 
-// L'Ecuyer's combined generator with a shuffle table, in (0, 1 - 1.2e-7]; initialises when
-// seed <= 0; iidd += 1. Its state is apart from ran_sub's. Not used by the run.
-float ran_lecuyer(int* seed);

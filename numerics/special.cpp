@@ -2,6 +2,7 @@
 // x = a + 1 and Q(a, x) by a modified-Lentz continued fraction above, the error function as
 // P(1/2, x^2), and the root function of the normal distribution. Pure functions.
 #include "numerics/special.h"
+#include "numerics/special_detail.h"
 
 #include <cmath>
 

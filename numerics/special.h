@@ -3,10 +3,6 @@
 // invalid arguments end the process through num_fatal.
 #pragma once
 
-double ln_gamma(double x);                                     // x > 0
-void gser(double* gamser, double a, double x, double* gln);    // P(a, x) by series
-void gcf(double* gammcf, double a, double x, double* gln);     // Q(a, x) by continued fraction
 double gammp(double a, double x);                              // P(a, x)
-double gammq(double a, double x);                              // Q(a, x) = 1 - P(a, x)
 double error_function(double x);                               // erf(x) from P(1/2, x^2)
 double normal_cdf_root(double x, double u);                    // 0.5 (1 + erf x) - u

@@ -4,6 +4,7 @@
 // cuts the accumulators back to the sizes recorded for the checkpoint it finds. The final
 // cleaning leaves a synced completion record before the checkpoint goes.
 #include "run/checkpoint.h"
+#include "run/checkpoint_detail.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -12,12 +12,6 @@ constexpr int EXIT_IO = 3;
 // far above the draws of the largest population (2147483647 systems of a few dozen draws).
 constexpr long long MAX_REPLAY_DRAWS = 1000000000000LL;
 
-// Reads "checkpoint.dat": istart (last finished system, -1 none), pp (draw count, 0 none),
-// n (1 complete, 0 interrupted after the first mark, -1 missing). Without the file it logs
-// "no checkpoint.dat file found" and runs clean_checkpoints. A file that cannot be read (or is
-// not a regular file, or is far too large) reads as no checkpoint; resume_checkpoint logs it.
-void read_checkpoint(int* istart, long long* pp, int* n);
-
 // The restart of a population run: read_checkpoint, its log lines, removal of the output
 // files of a complete checkpoint, then the accumulators are cut back to the sizes of that
 // checkpoint. On return istart is the last system whose records are safely accumulated (-1:
@@ -56,18 +50,10 @@ int close_outputs();
 // file error (the previous checkpoint then still holds).
 int make_checkpoint(int j, long long iidd);
 
-// Copies the accumulators over the output files ("data*" only when OUTPUT is not 0), then
-// removes "checkpoint.dat", the accumulators and the size record. Returns 0 or -1.
-int clean_checkpoints();
 // The final cleaning of a run whose last system j left the draw count iidd: as
 // clean_checkpoints, with the completion record "finished.dat" ("%d %lld\n") written and
 // synced once the outputs are final and before the checkpoint is removed.
 int finish_checkpoints(int j, long long iidd);
-
-// Copies the file src to dst, dst opened with mode "w" (replace) or "a" (append), and syncs
-// dst to the disk. Returns 0; 1 when src does not exist (logged, dst untouched); -1 after a
-// logged failure to open, write, flush or sync.
-int gw_cpfile(const char* src, const char* dst, const char* mode);
 
 // Test hooks: when set to k > 0, make_checkpoint (steps 1 to 9) or the cleaning (steps 1 to
 // 11) stops right after its step k and returns 2, as if the process had been killed there.

@@ -2,6 +2,7 @@
 // observed sets of massive binaries, mass ratios, orbits, orientation and zero-age spins.
 // Reads BINARY, SS, Mmina, Mmaxa, Mminb, famin and Sal; every uniform number is ran_sub(&idum).
 #include "run/draw.h"
+#include "run/draw_detail.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,17 +10,15 @@
 #include <cstdlib>
 
 #include "binary/roche.h"
+#include "numerics/constants.h"
 #include "numerics/random.h"
 #include "numerics/roots.h"
 #include "numerics/special.h"
 #include "run/log.h"
 #include "run/params.h"
-#include "star/zams.h"
+#include "star/mainseq.h"
 #include "numerics/elemfn.h"
 
-static constexpr double G_day = 2938.408721;  // Rsun^3 Msun^-1 day^-2
-static constexpr double PI = 3.1415926536;
-static constexpr double TWOPI = 6.2831853072;
 static constexpr double FOURPI2 = 39.47841760461396;
 static constexpr double AU_RSUN = 0.00465047;  // 1 Rsun in AU: AU values are divided by it
 static constexpr double DAYS_MYR = 365250000.0;

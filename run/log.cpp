@@ -1,6 +1,7 @@
 // The run log: every line starts with the time since the start of the run and since the
 // previous line, and is flushed at once so that a killed run keeps its log.
 #include "run/log.h"
+#include "run/log_detail.h"
 
 #include <cerrno>
 #include <cstdarg>

@@ -8,8 +8,6 @@ extern FILE* fp_log;      // "log.txt", opened for appending by main, never clos
 extern time_t log_t0;     // moment of start
 extern time_t log_tprev;  // moment of the previous log line
 
-// Formats a whole number of seconds as "%02d:%02d:%02lu" into one static buffer.
-const char* hms_str(unsigned long s);
 // Appends one message behind the clocks since the start and since the previous line; flushes.
 void log_msg(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -2,16 +2,17 @@
 // the loop and main hand in, the supernova snapshot pairs and the run's identifier (idum_run,
 // iidd_old). Reads OUTPUT and the streams fp_data0..2; a null stream gets nothing.
 #include "run/output.h"
+#include "run/output_detail.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "binary/orbit.h"
-#include "binary/stages.h"
+#include "binary/kickgeom.h"
 #include "numerics/random.h"
 #include "run/params.h"
 #include "run/runstate.h"
-#include "star/evolve.h"
+#include "star/teff.h"
 
 namespace {
 

@@ -17,23 +17,10 @@ void out_dco_block(FILE* fp, const sys_rec& S, const sys_pair& snA_pre, const sy
 void out_merger_line(FILE* fp, const sys_rec& S);
 // The two star lines of OUTPUT 7 (star A, then star B) to fp_data0.
 void out_data0_stars(const sys_rec& S);
-// Track line of one star at system time t (OUTPUT 9): t, M, R, effective temperature.
-void out_track(FILE* fp, double t, const star_rec& s);
 // Per-step line of a bound system holding a black hole (OUTPUT 8).
 void out_bh_line(FILE* fp, const sys_rec& S);
 // Line of a bound double neutron star (OUTPUT 501).
 void out_nsns_line(FILE* fp, const sys_rec& S);
-// Line of a star s that just became a neutron star or black hole (OUTPUT 601); which is 0 for
-// star A, 1 for star B.
-void out_remnant_line(FILE* fp, const star_rec& s, const sys_rec& S, int which);
-// Black-hole formation line of star which (0 A, 1 B) of S, with its mass, core masses and type
-// at the start of the last step taken from P (OUTPUT 9, 901, 902).
-void out_bh_formation_line(FILE* fp, const sys_rec& S, const sys_rec& P, int which);
-// The same line for star A of OUTPUT 903 with its mass at the dissolution of the binary (Mdiss;
-// -2 or -1 when that did not happen) and the time since it (S.t - tdiss) as the first fields.
-void out_stripped_bh_line(FILE* fp, const sys_rec& S, const sys_rec& P, double Mdiss, double tdiss);
-// Main-sequence exit line of star A (OUTPUT 904).
-void out_ms_exit_line(FILE* fp, const sys_rec& S);
 
 // Record hooks at the top of a pass of the evolution loop, S and P as they stand there (end and
 // start of the step just finished); each selects itself by OUTPUT and writes to its stream.

@@ -3,6 +3,7 @@
 // an integer that does not fit into 32 bits being kept as such for the start-up check. Every
 // line that is skipped or malformed is logged.
 #include "run/params.h"
+#include "run/params_detail.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

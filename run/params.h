@@ -48,9 +48,6 @@ void set_defaults();
 // Reads "param.in"; returns 1 for a MERGERS_OUTPUT_num outside 0 to 3, -1 (logged) when the
 // file exists but cannot be read or is no regular file of a readable size, else 0.
 int read_param();
-// Current value of the parameter of that key as text ("%d", or the shortest text that reads
-// back as the same double); empty for no such key.
-std::string param_text(const std::string& key);
 // The value of row p as the user wrote it: the key last read for its variable and its text
 // when that still gives the current value; else the row's key and param_text.
 struct param_shown {
@@ -63,5 +60,3 @@ bool param_overflowed(const param_def& p);
 bool int_value_legal(const char* values, long long v);
 // "from 0 to 1", "above 0 and at most 0.1", "a finite number not below 0" for a double key.
 std::string double_range_text(const param_def& p);
-// A double as short as it reads back, with the exponent written plainly (1e6, 2.5e-5).
-std::string short_number(double v);

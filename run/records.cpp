@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "run/params.h"
-#include "star/zams.h"
+#include "star/mainseq.h"
 
 star_rec init_star(double M, double R, double w) {
   star_rec s;

@@ -3,6 +3,7 @@
 // systems and after the last, fraction done), the single-system summary and the end of run.
 // Owns the run-control state of runstate and the random-stream seed set-up.
 #include "run/runctl.h"
+#include "run/runctl_detail.h"
 
 #include <fcntl.h>
 #include <time.h>
@@ -30,7 +31,6 @@
 #include "run/runstate.h"
 #include "run/sncount.h"
 #include "run/validate.h"
-#include "star/evolve.h"
 #include "star/zconst.h"
 
 namespace {
@@ -338,14 +338,8 @@ int binpop_main(int argc, char** argv) {
     d = 1;
   }
 
-  Mhook = Mhookf();
-  MHeF = Mheff();
-  MFGB = Mfgbf();
-  set_zcoef_ms();
-  set_zcoef_gb();
+  set_zconst();
   clear_sn_counters();
-  Mconv_high = mconv_high();
-  Mconv_low = mconv_low();
 
   mass_tally tally = {};
   if (calc) {

@@ -9,7 +9,3 @@
 // 3 (a file could not be opened, written, flushed or copied).
 int binpop_main(int argc, char** argv);
 
-// The seed taken from the clock: minus the seconds since the epoch modulo 1000000, computed in
-// double precision and truncated (0 at a whole multiple of 1000000 s, which the seed check
-// then refuses).
-int clock_seed(time_t t);

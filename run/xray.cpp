@@ -2,6 +2,7 @@
 // the beamed super-Eddington luminosity model of XEdd 2 with its apparent luminosity, and the
 // Eddington-capped lines of XEdd 1. Reads the parameters, tbirth and the system identifier.
 #include "run/xray.h"
+#include "run/xray_detail.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "binary/bhspin.h"
 #include "binary/orbit.h"
 #include "binary/windacc.h"
+#include "numerics/constants.h"
 #include "numerics/random.h"
 #include "run/params.h"
 #include "run/runstate.h"
@@ -17,9 +19,6 @@
 
 namespace {
 
-constexpr double G_yr = 2938.408721 * (365.25 * 365.25);       // Rsun^3 Msun^-1 yr^-2
-constexpr double G_myr = 2938.408721 * (3.6525e8 * 3.6525e8);  // Rsun^3 Msun^-1 Myr^-2
-constexpr double C_myr = 13593198857139.902;                   // Rsun/Myr
 constexpr double LUM_MYR = 3.06596e14;                         // Msun Rsun^2 Myr^-3 in erg/s
 constexpr double YR_S = 31557600.0;
 constexpr double YR_S3 = YR_S * YR_S * YR_S;
@@ -47,7 +46,7 @@ void ulx_lum(double Mdot, double Ma, int Kd, int Ka, double aspin, double& L, do
   } else {
     double eta = 0.0;
     if (Ka == K_NS) {
-      eta = G_myr * Ma / (Rnsmf(Ma) * (C_myr * C_myr));
+      eta = G_myr * Ma / (Rnsmf(Ma) * (c_myr * c_myr));
     } else if (Ka == K_BH) {
       // A hole whose spin was never set (BHSPIN 0) accretes as a non-spinning one.
       const double chi = bh_spin_used(aspin);
@@ -58,7 +57,7 @@ void ulx_lum(double Mdot, double Ma, int Kd, int Ka, double aspin, double& L, do
       else
         eta = 1.0 - Ekerrf(Riscof(Ma, chi), Ma, chi);
     }
-    L = eta * Mdot * (C_myr * C_myr) * LUM_MYR;
+    L = eta * Mdot * (c_myr * c_myr) * LUM_MYR;
   }
   double b;
   if (mdot < 8.5)
@@ -98,6 +97,21 @@ void ulx_write(FILE* f0, FILE* f1, const ulx_in& v) {
 }
 
 }  // namespace
+
+void out_xray_lines(const sys_rec& P, const sys_rec& S) {
+  const star_rec* donor;
+  const star_rec* acc;
+  if (!compact_feed(P, S, &donor, &acc)) return;
+  if (XEdd == 2) {
+    out_ulx(fp_data0, fp_data1, *donor, *acc, S);
+  } else if (XEdd == 1) {
+    if (donor->dMmt > 1e-10) {
+      if ((OUTPUT == 1 || OUTPUT == 6) && S.Lx_rlof > -1e50) out_xrb_rlof_line(fp_data0, *donor, *acc, S);
+    } else if (OUTPUT_WIND == 1) {
+      if (OUTPUT == 1 && S.Lx_wind > -1e50) out_xrb_wind_line(fp_data1, *donor, *acc, S);
+    }
+  }
+}
 
 void out_ulx(FILE* fp_rlof, FILE* fp_wind, const star_rec& donor, const star_rec& accretor,
              const sys_rec& S) {

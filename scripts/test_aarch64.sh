@@ -40,7 +40,7 @@ exec qemu-aarch64 -L /usr/aarch64-linux-gnu -E LD_LIBRARY_PATH="$sysroot/usr/lib
 RUNNER
 chmod +x "$runner"
 
-test_run="$build/tests/test_run"
+test_run="$build/tests/test_run_e2e"
 cases=$("$test_run" --gtest_list_tests --gtest_filter='Records/Golden.*' |
         sed -n 's|^  OutputsMatchTheCommittedDigests/\([A-Za-z0-9_]*\).*|\1|p' |
         grep -E "${BINPOP_AARCH64_CASES:-.}" || true)

@@ -2,7 +2,9 @@
 // core on the early branch (helium burning, A_He), the core on the thermally pulsing branch
 // (A_H,He) after the second dredge-up and with third dredge-up, and the supernova core mass.
 // Pure functions of the mass, the age, ZZ, zconst (b1..b3, b29..b38, b51..b57) and MCh.
+#include "numerics/interp.h"
 #include "star/agb.h"
+#include "star/agb_detail.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +12,6 @@
 #include "numerics/powmemo.h"
 #include "run/params.h"
 #include "star/cheb.h"
-#include "star/evolve.h"
 #include "star/fmemo.h"
 #include "star/giant.h"
 #include "star/zconst.h"
@@ -34,8 +35,8 @@ cgrowth tp_law(double M) {
   const cgrowth ge = eagb_law(M);
   const double McDU = Mcduf(M);
   const double LDU = std::min(ge.B * powm(McDU, ge.q), ge.D * powm(McDU, ge.p));
-  const double t1 = cg_tinf1(ge);
-  const double tDU = cg_age_L(ge, t1, cg_tinf2(ge, cg_tx(ge, t1)), LDU);
+  const cg_times c = cg_times_of(ge);
+  const double tDU = cg_age_L(ge, c.t1, c.t2, LDU);
   return growth_law(M, AHHef(), tDU, LDU);
 }
 
@@ -52,6 +53,23 @@ double tp_tinf2(const cgrowth& g, double tx) {
   }
   return T + powm(g.B / Ls, (g.q - 1) / g.q) / ((g.q - 1) * g.A * g.B);
 }
+
+namespace {
+
+// The two laws with their three times, as the giant and helium-giant laws have them; the
+// pulsing branch takes its t_inf,2 from tp_tinf2.
+inline __attribute__((always_inline)) cg_times eagb_times(double M) { return cg_times_of(eagb_law(M)); }
+
+inline __attribute__((always_inline)) cg_times tp_times(double M) {
+  cg_times c;
+  c.g = tp_law(M);
+  c.t1 = cg_tinf1(c.g);
+  c.tx = cg_tx(c.g, c.t1);
+  c.t2 = tp_tinf2(c.g, c.tx);
+  return c;
+}
+
+}  // namespace
 
 // ---- base of the branch ------------------------------------------------------------------
 
@@ -103,16 +121,11 @@ double txagbf(double M) {
   return cg_tx(g, cg_tinf1(g));
 }
 
-double tinf2agbf(double M) {
-  const cgrowth g = eagb_law(M);
-  return cg_tinf2(g, cg_tx(g, cg_tinf1(g)));
-}
+double tinf2agbf(double M) { return eagb_times(M).t2; }
 
 double Mcagbf(double M, double t) {
-  const cgrowth g = eagb_law(M);
-  const double t1 = cg_tinf1(g);
-  const double tx = cg_tx(g, t1);
-  return cg_Mc(g, t1, tx, cg_tinf2(g, tx), t);
+  const cg_times c = eagb_times(M);
+  return cg_Mc(c.g, c.t1, c.tx, c.t2, t);
 }
 
 double Leagbf(double M, double t) { return LMcgbf(M, Mcagbf(M, t)); }
@@ -131,9 +144,8 @@ double Lduf(double M) {
 }
 
 double tduf(double M) {
-  const cgrowth g = eagb_law(M);
-  const double t1 = cg_tinf1(g);
-  return cg_age_L(g, t1, cg_tinf2(g, cg_tx(g, t1)), Lduf(M));
+  const cg_times c = eagb_times(M);
+  return cg_age_L(c.g, c.t1, c.t2, Lduf(M));
 }
 
 double tinf1tpf(double M) { return cg_tinf1(tp_law(M)); }
@@ -143,16 +155,11 @@ double txtpf(double M) {
   return cg_tx(g, cg_tinf1(g));
 }
 
-double tinf2tpf(double M) {
-  const cgrowth g = tp_law(M);
-  return tp_tinf2(g, cg_tx(g, cg_tinf1(g)));
-}
+double tinf2tpf(double M) { return tp_times(M).t2; }
 
 double Mctpf(double M, double t) {
-  const cgrowth g = tp_law(M);
-  const double t1 = cg_tinf1(g);
-  const double tx = cg_tx(g, t1);
-  return cg_Mc(g, t1, tx, tp_tinf2(g, tx), t);
+  const cg_times c = tp_times(M);
+  return cg_Mc(c.g, c.t1, c.tx, c.t2, t);
 }
 
 double Ltpf(double M, double t) { return LMcgbf(M, Mctpf(M, t)); }

@@ -9,27 +9,21 @@
 double Mcbagbf(double M);               // core mass at the base of the AGB
 double Lbagbf(double M);                // luminosity at the base of the AGB
 double Ragbf(double M, double L);       // AGB radius R_AGB
-double Ragb_bagbf(double M);            // R_AGB at L_BAGB (no caller)
 double AHef();                          // helium-burning rate constant, 8e-5
-double AHHef();                         // effective rate of the pulsing branch, 1.27e-5
 
 // Early branch (from t_BAGB).
 double tinf1agbf(double M);
 double txagbf(double M);
 double tinf2agbf(double M);
 double Mcagbf(double M, double t);      // carbon-oxygen core mass at age t
-double Leagbf(double M, double t);      // luminosity at age t (no caller)
 
 // Second dredge-up and the thermally pulsing branch.
 double Mcduf(double M);                 // core mass after the second dredge-up
-double Lduf(double M);                  // luminosity at the second dredge-up
 double tduf(double M);                  // time of the second dredge-up
 double tinf1tpf(double M);
 double txtpf(double M);
 double tinf2tpf(double M);
 double Mctpf(double M, double t);       // core mass at age t before third dredge-up
-double Ltpf(double M, double t);        // luminosity at age t (no caller)
-double lam3duf(double M);               // third-dredge-up efficiency
 double Mctp3duf(double M, double t);    // core mass after third dredge-up
 
 double Mcsnf(double x, double y);       // core mass of the supernova, max(MCh, 0.773x-0.35, 1.05y)
@@ -39,5 +33,3 @@ double Mcsnf(double x, double y);       // core mass of the supernova, max(MCh, 
 cgrowth eagb_law(double M);
 cgrowth tp_law(double M);
 double tp_tinf2(const cgrowth& g, double tx);
-double Mupf();                          // mass whose Mc,BAGB is 1.6 (no caller)
-double Mecf();                          // mass whose Mc,BAGB is 2.25 (no caller)

@@ -3,6 +3,7 @@
 // and the luminosity and radius through the phase. Pure functions of their arguments, ZZ and
 // zconst (b9..b28, b39..b49); Rminhe_lowf, Rminhef2 and LRchebf read M0 from the module state.
 #include "star/cheb.h"
+#include "star/cheb_detail.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +16,8 @@
 #include "star/fmemo.h"
 #include "star/giant.h"
 #include "star/hestar.h"
+#include "star/mainseq.h"
 #include "star/modstate.h"
-#include "star/zams.h"
 #include "star/zconst.h"
 #include "numerics/elemfn.h"
 

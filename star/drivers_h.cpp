@@ -10,13 +10,13 @@
 #include "run/records.h"
 #include "star/agb.h"
 #include "star/cheb.h"
-#include "star/coreage.h"
 #include "star/drivers.h"
 #include "star/giant.h"
 #include "star/hestar.h"
+#include "star/mainseq.h"
 #include "star/modstate.h"
+#include "star/perturb.h"
 #include "star/substep.h"
-#include "star/zams.h"
 #include "star/zconst.h"
 
 int MSf(double& M, double& t, double& McHe, double& Mco, int& done) {

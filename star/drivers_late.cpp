@@ -9,11 +9,11 @@
 #include "run/records.h"
 #include "star/agb.h"
 #include "star/cheb.h"
-#include "star/coreage.h"
 #include "star/drivers.h"
 #include "star/giant.h"
 #include "star/hestar.h"
 #include "star/modstate.h"
+#include "star/perturb.h"
 #include "star/substep.h"
 
 // Early-branch (type 5) clock end of the step fraction: t_inf of the law branch in force.

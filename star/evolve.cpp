@@ -1,8 +1,9 @@
 // star_evol: advances one star from a start time to its target time through the zero-age
 // placement, the phase drivers, remnant formation and the remnant updates under an imposed
-// mass change, on the module state mstate. Also Tefff, linint, the convective-envelope limits,
-// the effective-temperature floor, ZAMSf and the quark-star mass conversion.
+// mass change, on the module state mstate. Also the effective-temperature floor, ZAMSf and the
+// quark-star mass conversion.
 #include "star/evolve.h"
+#include "star/evolve_detail.h"
 
 #include <cmath>
 
@@ -11,9 +12,10 @@
 #include "star/drivers.h"
 #include "star/fmemo.h"
 #include "star/hestar.h"
+#include "star/mainseq.h"
 #include "star/modstate.h"
 #include "star/remnant.h"
-#include "star/zams.h"
+#include "star/teff.h"
 #include "numerics/elemfn.h"
 
 std::uint64_t fmemo_gen = 0;
@@ -22,21 +24,6 @@ void fmemo_open() {
   static std::uint64_t calls = 0;
   fmemo_gen = ++calls;
 }
-
-double Mconv_high = 0.0;
-double Mconv_low = 0.0;
-
-double Tefff(double L, double R) {
-  return powm(L / (12.5663706144 * (R * R) * 7.181710295763826e-17), 0.25);
-}
-
-double linint(double x1, double y1, double x2, double y2, double x) {
-  return y1 + (y1 - y2) / (x1 - x2) * (x - x1);
-}
-
-double mconv_low() { return 0.35; }
-
-double mconv_high() { return 0.747883 + 55.73061 * ZZ - 1532.116926 * (ZZ * ZZ); }
 
 void ZAMSf(double M, double /*t*/, double& McHe, double& Mco, int& done) {
   mstate.R = Rzamsf(M);

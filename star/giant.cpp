@@ -3,7 +3,9 @@
 // core masses at the base of the giant branch and at ignition. Pure functions of the mass, the
 // age, ZZ and zconst (coefficients a27..a32 and b1..b7); mass-only values are remembered within
 // one star_evol call (star/fmemo.h).
+#include "numerics/interp.h"
 #include "star/giant.h"
+#include "star/giant_detail.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +16,8 @@
 #include "run/params.h"
 #include "star/agb.h"
 #include "star/cheb.h"
-#include "star/evolve.h"
 #include "star/fmemo.h"
-#include "star/zams.h"
+#include "star/mainseq.h"
 #include "star/zconst.h"
 #include "numerics/elemfn.h"
 

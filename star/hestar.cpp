@@ -3,6 +3,7 @@
 // carbon-oxygen core, and the helium-giant radius with the type it implies. Pure functions of
 // the mass, the age and the luminosity; these fits do not depend on the metallicity.
 #include "star/hestar.h"
+#include "star/hestar_detail.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,12 +11,6 @@ double Rhemsf(double M, double t);    // helium main-sequence radius at age t
 double Lthef(double M);               // luminosity at the end of the helium main sequence
 
 // Helium-giant core-mass-luminosity relation L = min(B Mc^q, D Mc^p).
-double Bhegbf();
-double Dhegbf(double M);
-double phegbf();
-double qhegbf();
-double Mxhegbf(double M);             // core mass where the two power laws meet
-double Lxhegbf(double M);             // luminosity there
 double Lhegbf(double M, double Mc);   // luminosity from core mass
 double McLhegbf(double M, double L);  // core mass from luminosity
 

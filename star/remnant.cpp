@@ -4,6 +4,7 @@
 // and white-dwarf cooling. Reads MCh, Mmaxns, remnant_choice, the kickback switches; writes the
 // module state's L, R, Mc, age, dt, Mpre, M0, fb, fba, nsform.
 #include "star/remnant.h"
+#include "star/remnant_detail.h"
 
 #include <cmath>
 
@@ -53,66 +54,54 @@ double clamp_fb(double fb) {
   return fb;
 }
 
-// Rapid explosion: proto-compact mass 1.0, fallback growing with the CO core; msg is the line
-// written for a baryonic remnant above the star's mass. Kickback threshold: kickback2.
-double rapid(double M, double Mco, const char* msg, double bh_frac) {
-  double Mp = 1.0;
-  double Menv = M - Mp;
-  double fallback, fb;
-  int fba;
-  if (M < 1.0) {
-    fallback = 0.0;
-    Mp = M;
-    fb = 0.0;
-    fba = 0;
-  } else {
-    if (!(Menv > 0.0)) {
-      fallback = 0.0;  // no envelope left to fall back
-      fb = 0.0;
-    } else if (Mco < 2.5) {
-      fallback = std::fmin(0.2, Menv);
-      fb = fallback / Menv;
-    } else if (Mco < 6.0) {
-      fallback = std::fmin(0.286 * Mco - 0.514, Menv);
-      fb = fallback / Menv;
-    } else if (Mco < 7.0) {
-      fallback = Menv;
-      fb = 1.0;
-    } else if (Mco < 11.0) {
-      double a = 0.25 * (1.0 - 5.1 / Menv);
-      fb = 1.0 - 11.0 * a + a * Mco;
-      fallback = std::fmin(fb * Menv, Menv);
-    } else {
-      fallback = Menv;
-      fb = 1.0;
-    }
-    fb = clamp_fb(fb);
-    fba = fb_type(fb);
+// Fallback of an envelope Menv above the proto-compact object, by CO core; fb its fraction.
+struct fallback_of {
+  double mass, fb;
+};
+using fallback_rule = fallback_of (*)(double Mco, double Menv);
+
+// Rapid explosions: fallback growing with the CO core, all of the envelope from 6 to 7 Msun.
+fallback_of rapid_fallback(double Mco, double Menv) {
+  if (Mco < 2.5) {
+    const double f = std::fmin(0.2, Menv);
+    return {f, f / Menv};
   }
-  if (kickback == 0) {
-    if (fallback < 0.2) fba = 0;
-  } else if (kickback == 1) {
-    if (fallback < kickback2) fba = 0;
+  if (Mco < 6.0) {
+    const double f = std::fmin(0.286 * Mco - 0.514, Menv);
+    return {f, f / Menv};
   }
-  double Mb = Mp + fallback;
-  if (Mb > M + 1e-10) err_line("%s", msg);
-  mstate.fb = fb;
-  mstate.fba = fba;
-  return grav_mass(Mb, M, bh_frac);
+  if (Mco < 7.0) return {Menv, 1.0};
+  if (Mco < 11.0) {
+    double a = 0.25 * (1.0 - 5.1 / Menv);
+    const double fb = 1.0 - 11.0 * a + a * Mco;
+    return {std::fmin(fb * Menv, Menv), fb};
+  }
+  return {Menv, 1.0};
 }
 
-// Delayed explosion: proto-compact mass 1.2 to 1.6 by CO core, fallback growing with it.
-// Kickback threshold: kickback1.
-double delayed(double M, double Mco, double bh_frac) {
-  double Mp;
-  if (Mco < 3.5)
-    Mp = 1.2;
-  else if (Mco < 6.0)
-    Mp = 1.3;
-  else if (Mco < 11.0)
-    Mp = 1.4;
-  else
-    Mp = 1.6;
+// Delayed explosions: a slower growth of the fallback with the CO core.
+fallback_of delayed_fallback(double Mco, double Menv) {
+  if (Mco < 2.5) {
+    const double f = std::fmin(0.2, Menv);
+    return {f, f / Menv};
+  }
+  if (Mco < 3.5) {
+    const double f = std::fmin(0.5 * Mco - 1.05, Menv);
+    return {f, f / Menv};
+  }
+  if (Mco < 11.0) {
+    double a = (1.0 - 0.7 / Menv) / 7.5;
+    const double fb = 1.0 - 11.0 * a + a * Mco;
+    return {std::fmin(fb * Menv, Menv), fb};
+  }
+  return {Menv, 1.0};
+}
+
+// One collapse: the proto-compact mass Mp and the fallback of the rest by rule; kickback 0
+// makes a fallback below 0.2 Msun, kickback 1 one below kick_threshold, count as none. msg is
+// the line written for a baryonic remnant above the star's mass.
+double collapse(double M, double Mco, double Mp, fallback_rule rule, double kick_threshold, const char* msg,
+                double bh_frac) {
   double Menv = M - Mp;
   double fallback, fb;
   int fba;
@@ -125,19 +114,10 @@ double delayed(double M, double Mco, double bh_frac) {
     if (!(Menv > 0.0)) {
       fallback = 0.0;  // no envelope left to fall back
       fb = 0.0;
-    } else if (Mco < 2.5) {
-      fallback = std::fmin(0.2, Menv);
-      fb = fallback / Menv;
-    } else if (Mco < 3.5) {
-      fallback = std::fmin(0.5 * Mco - 1.05, Menv);
-      fb = fallback / Menv;
-    } else if (Mco < 11.0) {
-      double a = (1.0 - 0.7 / Menv) / 7.5;
-      fb = 1.0 - 11.0 * a + a * Mco;
-      fallback = std::fmin(fb * Menv, Menv);
     } else {
-      fallback = Menv;
-      fb = 1.0;
+      const fallback_of f = rule(Mco, Menv);
+      fallback = f.mass;
+      fb = f.fb;
     }
     fb = clamp_fb(fb);
     fba = fb_type(fb);
@@ -145,13 +125,33 @@ double delayed(double M, double Mco, double bh_frac) {
   if (kickback == 0) {
     if (fallback < 0.2) fba = 0;
   } else if (kickback == 1) {
-    if (fallback < kickback1) fba = 0;
+    if (fallback < kick_threshold) fba = 0;
   }
   double Mb = Mp + fallback;
-  if (Mb > M + 1e-10) err_line("compact2f(): error -- something is wrong with the mass of the remnant\n");
+  if (Mb > M + 1e-10) err_line("%s", msg);
   mstate.fb = fb;
   mstate.fba = fba;
   return grav_mass(Mb, M, bh_frac);
+}
+
+// Rapid explosion: proto-compact mass 1.0. Kickback threshold: kickback2.
+double rapid(double M, double Mco, const char* msg, double bh_frac) {
+  return collapse(M, Mco, 1.0, rapid_fallback, kickback2, msg, bh_frac);
+}
+
+// Delayed explosion: proto-compact mass 1.2 to 1.6 by CO core. Kickback threshold: kickback1.
+double delayed(double M, double Mco, double bh_frac) {
+  double Mp;
+  if (Mco < 3.5)
+    Mp = 1.2;
+  else if (Mco < 6.0)
+    Mp = 1.3;
+  else if (Mco < 11.0)
+    Mp = 1.4;
+  else
+    Mp = 1.6;
+  return collapse(M, Mco, Mp, delayed_fallback, kickback1,
+                  "compact2f(): error -- something is wrong with the mass of the remnant\n", bh_frac);
 }
 
 // Pair-instability window of the helium core. Returns 1 when the star leaves nothing

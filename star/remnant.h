@@ -9,19 +9,6 @@
 // Returns the new type.
 int REMNANT(double& M, double t, double& McHe, double& Mco, int Kprev);
 
-// Core-collapse remnant-mass prescriptions (gravitational mass, Msun; 0 for no remnant).
-// Each sets fb and fba of the module state. 0: iron-nickel core and fallback; 1: rapid;
-// 2: delayed; 3 to 8: rapid (odd) or delayed (even) with pair-instability caps on McHe.
-double compactf0(double M, double Mco);
-double compactf1(double M, double Mco);
-double compactf2(double M, double Mco);
-double compactf3(double M, double& Mco, double& McHe);
-double compactf4(double M, double& Mco, double& McHe);
-double compactf5(double M, double& Mco, double& McHe);
-double compactf6(double M, double& Mco, double& McHe);
-double compactf7(double M, double& Mco, double& McHe);
-double compactf8(double M, double& Mco, double& McHe);
-
 // White-dwarf radius (Rsun) of mass M and type K (16: hydrogen-rich remnant); never below Rnsf().
 double Rwdf(double M, int K);
 // Neutron-star radius, 1.4e-5 Rsun.

@@ -2,14 +2,15 @@
 // pulsation, helium-star, small-envelope and luminous-blue-variable terms, and the hot-star fit
 // across the bi-stability jump. Reads ZZ, WIND, WIND1, WIND2 and the module state's imposed
 // rate dMimp_yr and probe flag; the imposed rate is added to the scaled wind.
+#include "star/teff.h"
 #include "star/wind.h"
+#include "star/wind_detail.h"
 
 #include <cmath>
 
 #include "numerics/powmemo.h"
 #include "run/log.h"
 #include "run/params.h"
-#include "star/evolve.h"
 #include "star/modstate.h"
 #include "numerics/elemfn.h"
 

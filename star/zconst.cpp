@@ -1,7 +1,9 @@
 // Metallicity constants of the hydrogen-rich fitting formulae: the hook, helium-flash and
 // first-giant-branch masses and the coefficient sets a1..a81 and b1..b57, each a polynomial of
-// degree at most five in zeta = log10(Z/0.02), some clamped or combined. Reads ZZ; owns zconst.
+// degree at most five in zeta = log10(Z/0.02), some clamped or combined, and the convective-
+// envelope mass limits. Reads ZZ; owns zconst.
 #include "star/zconst.h"
+#include "star/zconst_detail.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +17,8 @@ double MHeF = 0.0;
 double MFGB = 0.0;
 double zcoef_ms[82] = {};
 double zcoef_gb[58] = {};
+double Mconv_high = 0.0;
+double Mconv_low = 0.0;
 
 namespace {
 
@@ -200,6 +204,20 @@ double pos_pow(const char* set, int n, double base, double p) {
 double clamp_to(double v, double lo, double hi) { return std::max(lo, std::min(hi, v)); }
 
 }  // namespace
+
+double mconv_low() { return 0.35; }
+
+double mconv_high() { return 0.747883 + 55.73061 * ZZ - 1532.116926 * (ZZ * ZZ); }
+
+void set_zconst() {
+  Mhook = Mhookf();
+  MHeF = Mheff();
+  MFGB = Mfgbf();
+  set_zcoef_ms();
+  set_zcoef_gb();
+  Mconv_high = mconv_high();
+  Mconv_low = mconv_low();
+}
 
 double Mhookf() {
   const double z = zeta_of_Z();

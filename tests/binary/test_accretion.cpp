@@ -10,9 +10,11 @@
 #include <utility>
 
 #include "binary/accretion.h"
+#include "binary/accretion_detail.h"
 #include "binary/bhspin.h"
 #include "binary/roche.h"
 #include "binary/windacc.h"
+#include "binary/windacc_detail.h"
 #include "numerics/random.h"
 #include "run/params.h"
 #include "run/records.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "binary/bhspin.h"
+#include "binary/bhspin_detail.h"
 #include "numerics/random.h"
 #include "run/params.h"
 #include "run/records.h"

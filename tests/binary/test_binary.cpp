@@ -23,8 +23,7 @@
 #include "run/history.h"
 #include "run/params.h"
 #include "run/runstate.h"
-#include "star/evolve.h"
-#include "star/zams.h"
+#include "star/mainseq.h"
 #include "star/zconst.h"
 #include "support/fixtures.h"
 

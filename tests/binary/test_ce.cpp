@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "binary/ce.h"
+#include "binary/ce_detail.h"
 #include "binary/lambda.h"
 #include "binary/roche.h"
 #include "numerics/ode.h"
@@ -525,7 +526,8 @@ TEST_F(CommonEnvelope, InspiralEquationKeepsTheEnergyTerm) {
   const Case cases[] = {{10.0, 200.0, 1.4, 3.0, 0.5}, {4.0, 5.0, 2.0, 1.0, 1.2}, {20.0, 900.0, 10.0, 8.0, 0.05}};
   for (const auto& c : cases) {
     double y[3] = {0.0, c.A, c.m2}, d[3] = {0.0, 0.0, 0.0};
-    bondi_derivs(c.m, y, d, c.Mc, c.lambda);
+    const bondi_args args = {c.Mc, c.lambda};
+    bondi_derivs(c.m, y, d, &args);
     const double k = Alfa * c.lambda;
     const double Q = c.m * (2 * (c.m - c.Mc) / k + c.m2) / c.A;
     const double dQ = (2 * (c.m - c.Mc) / k + c.m2 + c.m * (2 / k + d[2])) / c.A - Q * d[1] / c.A;
@@ -545,7 +547,8 @@ TEST_F(CommonEnvelope, BondiGainAgreesWithTheIntegration) {
   const double Q0 = M * (2 * Menv / (k * RL) + M2 / a);
   EXPECT_NEAR(M * (2 * Menv / k + M2) / y[1], Q0, 1e-12 * Q0);
   int nok, nbad;
-  odeint(y, 2, M, Mc, 1e-6, Menv / 1000, 0.0, &nok, &nbad, bondi_derivs, rkqs, Mc, lambda);
+  const bondi_args args = {Mc, lambda};
+  odeint(y, 2, M, Mc, 1e-6, Menv / 1000, 0.0, &nok, &nbad, bondi_derivs, rkqs, &args);
   EXPECT_NEAR(Mc * y[2] / y[1], Q0, 1e-4 * Q0);
   ErrFile err;
   const double dM2 = bondi(Mz, M, Mc, R, M2, a, 5, 13);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "binary/kickgeom.h"
+#include "binary/kickgeom_detail.h"
 #include "numerics/random.h"
 #include "run/runstate.h"
 #include "support/fixtures.h"
@@ -355,3 +356,13 @@ TEST(SnUnbound, RadialEscapeStaysFinite) {
 }
 
 }  // namespace
+
+TEST(VelAbs, LengthOfTheVelocity) {
+  star_rec s{};
+  s.vel[0] = 3.0;
+  s.vel[1] = -4.0;
+  s.vel[2] = 12.0;
+  EXPECT_EQ(vel_abs(s), 13.0);
+  s.vel[0] = s.vel[1] = s.vel[2] = 0.0;
+  EXPECT_EQ(vel_abs(s), 0.0);
+}

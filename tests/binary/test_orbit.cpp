@@ -11,13 +11,13 @@
 #include <unistd.h>
 
 #include "binary/orbit.h"
+#include "binary/orbit_detail.h"
 #include "binary/roche.h"
 #include "binary/tides.h"
 #include "numerics/ode.h"
 #include "numerics/random.h"
 #include "run/params.h"
 #include "run/runstate.h"
-#include "star/evolve.h"
 #include "star/zconst.h"
 #include "support/fixtures.h"
 
@@ -207,7 +207,8 @@ TEST_F(Orbit, InspiralIntegrand) {
 void derivs(double* y, double* d, double kTA, double kTB, double MA, double MB, double dMwA, double dMwB, double IA,
             double IB, double RA, double RB, double LA, double LB, int KA, int KB, int mbA = 0, int mbB = 0,
             double wsA = 0.0, double wsB = 0.0) {
-  orb_derivs(0.0, y, d, kTA, kTB, MA, MB, dMwA, dMwB, IA, IB, RA, RB, 0.0, 0.0, wsA, wsB, LA, LB, KA, KB, mbA, mbB);
+  const orb_args args = {kTA, kTB, MA, MB, dMwA, dMwB, IA, IB, RA, RB, 0.0, 0.0, wsA, wsB, LA, LB, KA, KB, mbA, mbB};
+  orb_derivs(0.0, y, d, &args);
 }
 
 TEST_F(Orbit, GravitationalRadiationRates) {
@@ -348,8 +349,10 @@ TEST_F(Orbit, PetersDecayIntegrated) {
   const double tgw = std::pow(a0, 4.0) / kgw(MA, MB);
   double y[5] = {0.0, a0, 0.0, 0.0, 0.0};
   int nok = 0, nbad = 0;
-  const int r = odeint1(y, 4, 0.0, 0.9 * tgw, 0.001, 1e-3 * tgw, 0.0, &nok, &nbad, orb_derivs, rkqs1, 0.0, 0.0, MA,
-                        MB, 0.0, 0.0, 1e-6, 1e-6, 1e-4, 1e-4, 0.0, 0.0, 0.0, 0.0, 1e-3, 1e-3, 11, 11, 0, 0);
+  const orb_args args = {0.0, 0.0, MA, MB, 0.0, 0.0, 1e-6, 1e-6, 1e-4, 1e-4, 0.0, 0.0, 0.0, 0.0, 1e-3, 1e-3, 11, 11, 0, 0};
+  const lobe_args lobes = {MA, MB, 1e-4, 1e-4};
+  const int r =
+      odeint1(y, 4, 0.0, 0.9 * tgw, 0.001, 1e-3 * tgw, 0.0, &nok, &nbad, orb_derivs, rkqs1, &args, lobe_reached, &lobes);
   EXPECT_EQ(r, 0);
   EXPECT_NEAR(y[1], a0 * std::pow(0.1, 0.25), 1e-4 * a0);
 }

@@ -12,6 +12,7 @@
 
 #include "binary/accretion.h"
 #include "binary/rlof.h"
+#include "binary/rlof_detail.h"
 #include "binary/roche.h"
 #include "binary/tides.h"
 #include "numerics/interp.h"

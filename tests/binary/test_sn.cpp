@@ -13,6 +13,7 @@
 
 #include "binary/kickgeom.h"
 #include "binary/sn.h"
+#include "binary/sn_detail.h"
 #include "numerics/interp.h"
 #include "numerics/random.h"
 #include "numerics/special.h"

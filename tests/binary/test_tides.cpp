@@ -10,17 +10,18 @@
 #include <unistd.h>
 
 #include "binary/tides.h"
+#include "binary/tides_detail.h"
 #include "numerics/random.h"
 #include "run/params.h"
 #include "run/runstate.h"
 #include "star/agb.h"
 #include "star/cheb.h"
 #include "star/coreage.h"
-#include "star/evolve.h"
 #include "star/giant.h"
 #include "star/hestar.h"
+#include "star/mainseq.h"
 #include "star/remnant.h"
-#include "star/zams.h"
+#include "star/teff.h"
 #include "star/zconst.h"
 #include "support/fixtures.h"
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "binary/binary.h"
+#include "binary/binary_detail.h"
 #include "binary/orbit.h"
 #include "binary/roche.h"
 #include "numerics/random.h"

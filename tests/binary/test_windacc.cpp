@@ -9,11 +9,25 @@
 
 #include "binary/accretion.h"
 #include "binary/windacc.h"
+#include "binary/windacc_detail.h"
 #include "numerics/random.h"
 #include "run/params.h"
+#include "run/xray.h"
 #include "run/records.h"
-#include "star/evolve.h"
 #include "stages_support.h"
+#include "star/teff.h"
+
+namespace {
+
+// The loop's accretion stage of one step: the luminosity of the fed compact star, then its
+// X-ray lines.
+sys_rec feed_step(const sys_rec& P, const sys_rec& S) {
+  const sys_rec R = accretion_compact(P, S);
+  out_xray_lines(P, R);
+  return R;
+}
+
+}  // namespace
 
 namespace {
 
@@ -232,16 +246,16 @@ TEST_F(WindAcc, AccretionCompactOverflowXEdd1) {
   // Fed below its disc's critical rate the source is transient: Eddington luminosity in outburst.
   pair_sys p = ns_pair(1e-4, 0.0);
   p.S.dMtran = 1.0;
-  sys_rec R = accretion_compact(p.P, p.S);
+  sys_rec R = feed_step(p.P, p.S);
   const double LE = Laccf(p.S.B, dMeddf(p.S.B, p.S.A) / 1e6);
   EXPECT_DOUBLE_EQ(R.Lx_rlof, LE);
   EXPECT_DOUBLE_EQ(rlof_accretion_compact(p.S.A, p.S.B, p.S), LE);
   // Above it, a persistent source at the accreted rate min(r, E).
   p.S.dMtran = 1e-5;
-  R = accretion_compact(p.P, p.S);
+  R = feed_step(p.P, p.S);
   EXPECT_DOUBLE_EQ(R.Lx_rlof, Laccf(p.S.B, 1e-4 / 1e6));
   p.S.A.dMmt = 1.0;  // far above Eddington
-  R = accretion_compact(p.P, p.S);
+  R = feed_step(p.P, p.S);
   EXPECT_DOUBLE_EQ(R.Lx_rlof, LE);
   EXPECT_EQ(R.Lx_wind, 0.0);
   // Three long lines, nothing wind-fed.
@@ -261,19 +275,19 @@ TEST_F(WindAcc, AccretionCompactAccretorChoice) {
   ns.dMmt = 1e-3;
   sys_rec S = init_binary(bh, ns, 10.0, 0.0, 1);
   S.dMtran = 0.0;
-  sys_rec R = accretion_compact(S, S);
+  sys_rec R = feed_step(S, S);
   EXPECT_DOUBLE_EQ(R.Lx_rlof, Laccf(ns, std::min(1e-3, dMeddf(ns, bh)) / 1e6));
   // Star A when only it was compact at both ends.
   sys_rec P = init_binary(bh, star_of(20.0, 4, 300.0), 10.0, 0.0, 1);
   sys_rec Q = P;
   Q.B.dMmt = 1e-3;
-  R = accretion_compact(P, Q);
+  R = feed_step(P, Q);
   EXPECT_DOUBLE_EQ(R.Lx_rlof, Laccf(bh, 1e-3 / 1e6));
   // A neutron star formed in this step is no accretor yet.
   P.B = star_of(20.0, 4, 300.0);
   Q.A = ns;
   P.A = star_of(20.0, 4, 300.0);
-  R = accretion_compact(P, Q);
+  R = feed_step(P, Q);
   EXPECT_EQ(R.Lx_rlof, 0.0);
 }
 
@@ -287,7 +301,7 @@ TEST_F(WindAcc, NoLuminosityDuringCommonEnvelope) {
       pair_sys p = ns_pair(1e-3, 1e-3);
       if (which == 0) p.S.ce = 1;
       else p.S.flagmtce = 1;
-      const sys_rec R = accretion_compact(p.P, p.S);
+      const sys_rec R = feed_step(p.P, p.S);
       EXPECT_EQ(R.Lx_rlof, 0.0);
       EXPECT_EQ(R.Lx_wind, 0.0);
       EXPECT_EQ(of.data0(), "");
@@ -304,13 +318,13 @@ TEST_F(WindAcc, AccretionCompactWindXEdd1) {
     // No overflow and OUTPUT_WIND 0: nothing computed.
     out_files of;
     OUTPUT_WIND = 0;
-    const sys_rec R = accretion_compact(p.P, p.S);
+    const sys_rec R = feed_step(p.P, p.S);
     EXPECT_EQ(R.Lx_wind, 0.0);
     EXPECT_EQ(of.data0() + of.data1(), "");
   }
   out_files of;
   OUTPUT_WIND = 1;
-  sys_rec R = accretion_compact(p.P, p.S);
+  sys_rec R = feed_step(p.P, p.S);
   const double vw2 = 2.0 * (0.05480607082630692 * 10.0 + 0.4232715008431702) * G_yr * 10.0 / 6.0;
   double m = 1e-2 * 1.5 * std::pow(G_yr * 1.4 / vw2, 2.0) /
              (std::pow(1.0 + G_yr * 11.4 / (30.0 * vw2), 1.5) * 2.0 * 900.0);
@@ -341,7 +355,7 @@ TEST_F(WindAcc, AccretionCompactWindXEdd1) {
   pair_sys q = ns_pair(0.0, 1e-2);
   q.S.A.M = 0.0;
   q.S.A.R = 0.0;
-  R = accretion_compact(q.P, q.S);
+  R = feed_step(q.P, q.S);
   EXPECT_TRUE(std::isnan(R.Lx_wind));
   EXPECT_EQ(of2.data1(), "");
 }
@@ -356,7 +370,7 @@ TEST_F(WindAcc, AccretionCompactXEdd2StoresNothing) {
   pair_sys p = ns_pair(1e-3, 1e-2);
   p.S.Lx_rlof = 7.0;
   p.S.Lx_wind = 8.0;
-  const sys_rec R = accretion_compact(p.P, p.S);
+  const sys_rec R = feed_step(p.P, p.S);
   EXPECT_EQ(R.Lx_rlof, 7.0);
   EXPECT_EQ(R.Lx_wind, 8.0);
   // Both the overflow-fed and the wind-fed line of the step.
@@ -366,7 +380,7 @@ TEST_F(WindAcc, AccretionCompactXEdd2StoresNothing) {
   // Any other treatment: nothing at all.
   XEdd = 3;
   out_files of2;
-  const sys_rec R3 = accretion_compact(p.P, p.S);
+  const sys_rec R3 = feed_step(p.P, p.S);
   EXPECT_EQ(R3.Lx_rlof, 7.0);
   EXPECT_EQ(of2.data0() + of2.data1(), "");
 }
@@ -379,13 +393,13 @@ TEST_F(WindAcc, AccretionCompactLinesByOutputMode) {
     OUTPUT = 6;
     out_files of;
     pair_sys p = ns_pair(1e-3, 0.0);
-    sys_rec R = accretion_compact(p.P, p.S);
+    sys_rec R = feed_step(p.P, p.S);
     EXPECT_GT(R.Lx_rlof, 0.0);
     const std::string d0 = of.data0();
     EXPECT_EQ(std::count(d0.begin(), d0.end(), ' '), 10);  // eleven fields
     pair_sys q = ns_pair(0.0, 1e-2);
     q.S.Lx_rlof = 4.0;
-    R = accretion_compact(q.P, q.S);
+    R = feed_step(q.P, q.S);
     EXPECT_GT(R.Lx_wind, 0.0);
     EXPECT_EQ(R.Lx_rlof, 4.0);  // the other luminosity keeps its last value
     EXPECT_EQ(of.data0(), d0);
@@ -396,7 +410,7 @@ TEST_F(WindAcc, AccretionCompactLinesByOutputMode) {
     OUTPUT = 3;
     out_files of;
     pair_sys p = ns_pair(1e-3, 0.0);
-    EXPECT_GT(accretion_compact(p.P, p.S).Lx_rlof, 0.0);
+    EXPECT_GT(feed_step(p.P, p.S).Lx_rlof, 0.0);
     EXPECT_EQ(of.data0() + of.data1(), "");
   }
   {
@@ -406,7 +420,7 @@ TEST_F(WindAcc, AccretionCompactLinesByOutputMode) {
     pair_sys p = ns_pair(1e-3, 0.0);
     p.S.B.R = 0.0;
     p.S.B.M = 0.0;
-    const sys_rec R = accretion_compact(p.P, p.S);
+    const sys_rec R = feed_step(p.P, p.S);
     EXPECT_TRUE(std::isnan(R.Lx_rlof));
     EXPECT_EQ(of.data0(), "");
   }

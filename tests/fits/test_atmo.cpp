@@ -9,10 +9,11 @@
 #include <string>
 
 #include "fits/atmo.h"
+#include "fits/atmo_detail.h"
 #include "fits/rhoph.h"
 #include "run/params.h"
 #include "run/runstate.h"
-#include "star/evolve.h"
+#include "star/teff.h"
 #include "support/fixtures.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "fits/rhoph.h"
+#include "fits/rhoph_detail.h"
 #include "fits/rhoph_table.h"
 #include "run/params.h"
 #include "tests/fits/rhoph_poly.h"

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "numerics/fatal.h"
+#include "numerics/fatal_detail.h"
 #include "support/subprocess.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "numerics/interp.h"
+#include "numerics/interp_detail.h"
 #include "support/subprocess.h"
 
 namespace {

@@ -1,14 +1,17 @@
 // Tests of the ODE drivers and steppers on problems with closed-form solutions (forward and
-// backward), the step rules (growth, shrink limit, halving on a negative eccentricity), the
-// Roche-lobe stop, the step limits and every failure return, including non-finite derivatives.
+// backward), the step rules (growth, shrink limit, halving on a negative eccentricity), the stop
+// test (the orbit's Roche-lobe stop), the step limits and every failure return, including
+// non-finite derivatives.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
 
+#include "binary/orbit.h"
 #include "binary/roche.h"
 #include "numerics/ode.h"
+#include "numerics/ode_detail.h"
 #include "numerics/random.h"
 #include "support/subprocess.h"
 
@@ -16,28 +19,40 @@ namespace {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
-// ---- two pass-through doubles -------------------------------------------------------------
+// ---- the common-envelope integrator: two doubles as the right-hand side's data -----------
+// The data of one call: two doubles that the right-hand side reads as p1, p2.
+const double* two(double p1, double p2) {
+  static double p[2];
+  p[0] = p1;
+  p[1] = p2;
+  return p;
+}
+double p1_of(const void* d) { return static_cast<const double*>(d)[0]; }
+double p2_of(const void* d) { return static_cast<const double*>(d)[1]; }
+
 double xmin_seen, xmax_seen;
-void decay(double x, double* y, double* dydx, double p1, double p2) {  // y' = p1 y, y2' = p2
+void decay(double x, double* y, double* dydx, const void* d) {  // y' = p1 y, y2' = p2
+  const double p1 = p1_of(d), p2 = p2_of(d);
   xmin_seen = std::fmin(xmin_seen, x);
   xmax_seen = std::fmax(xmax_seen, x);
   dydx[1] = p1 * y[1];
   dydx[2] = p2;
 }
-void oscillator(double, double* y, double* dydx, double w, double) {
+void oscillator(double, double* y, double* dydx, const void* d) {
+  const double w = p1_of(d);
   dydx[1] = w * y[2];
   dydx[2] = -w * y[1];
 }
-void zero_rate(double, double*, double* dydx, double, double) { dydx[1] = 0.0; dydx[2] = 0.0; }
-void nan_rate(double, double*, double* dydx, double, double) { dydx[1] = NaN; dydx[2] = 0.0; }
+void zero_rate(double, double*, double* dydx, const void*) { dydx[1] = 0.0; dydx[2] = 0.0; }
+void nan_rate(double, double*, double* dydx, const void*) { dydx[1] = NaN; dydx[2] = 0.0; }
 // Smooth up to x = 0.5, wildly varying beyond: a first trial reaching past 0.5 is rejected.
-void cliff(double x, double* y, double* dydx, double, double) {
+void cliff(double x, double* y, double* dydx, const void*) {
   dydx[1] = std::fabs(x) > 0.5 ? 1e12 * std::sin(1e9 * x) : 0.0;
   dydx[2] = 0.0 * y[2];
 }
 
 int nderiv = 0;
-void quartic(double x, double*, double* dydx, double, double) {  // y = x^5, y2 = x^4
+void quartic(double x, double*, double* dydx, const void*) {  // y = x^5, y2 = x^4
   ++nderiv;
   dydx[1] = 5.0 * x * x * x * x;
   dydx[2] = 4.0 * x * x * x;
@@ -46,7 +61,7 @@ void quartic(double x, double*, double* dydx, double, double) {  // y = x^5, y2 
 TEST(Rkck, FifthOrderExactOnAQuinticWithFiveEvaluations) {
   double y[3] = {0.0, 0.0, 0.0}, dydx[3] = {0.0, 0.0, 0.0}, yout[3], yerr[3];
   nderiv = 0;
-  rkck(y, dydx, 2, 0.0, 1.0, yout, yerr, quartic, 0.0, 0.0);
+  rkck(y, dydx, 2, 0.0, 1.0, yout, yerr, quartic, two(0.0, 0.0));
   EXPECT_EQ(nderiv, 5);
   EXPECT_NEAR(yout[1], 1.0, 1e-15);
   EXPECT_NEAR(yout[2], 1.0, 1e-15);
@@ -58,7 +73,7 @@ TEST(Odeint, OneDerivativeAtTheStartOfEachStepAndFivePerTrial) {
   double y[3] = {0.0, 1.0, 1.0};
   int nok, nbad;
   nderiv = 0;
-  odeint(y, 2, 0.0, 0.001, 1e-3, 0.001, 0.0, &nok, &nbad, quartic, rkqs, 0.0, 0.0);
+  odeint(y, 2, 0.0, 0.001, 1e-3, 0.001, 0.0, &nok, &nbad, quartic, rkqs, two(0.0, 0.0));
   EXPECT_EQ(nok + nbad, 1);
   EXPECT_EQ(nderiv, 6);
 }
@@ -76,7 +91,7 @@ TEST(Odeint, ExponentialForwardAndBackward) {
     int nok = -1, nbad = -1;
     xmin_seen = 1e300;
     xmax_seen = -1e300;
-    odeint(y, 2, c.x1, c.x2, 1e-8, (c.x2 - c.x1) / 1000.0, 0.0, &nok, &nbad, decay, rkqs, c.rate, 2.0);
+    odeint(y, 2, c.x1, c.x2, 1e-8, (c.x2 - c.x1) / 1000.0, 0.0, &nok, &nbad, decay, rkqs, two(c.rate, 2.0));
     EXPECT_NEAR(y[1], c.want, 1e-7 * c.want) << c.x1 << " " << c.x2;
     EXPECT_NEAR(y[2], 2.0 * (c.x2 - c.x1), 1e-12);
     EXPECT_GT(nok, 0);
@@ -89,7 +104,7 @@ TEST(Odeint, ExponentialForwardAndBackward) {
 TEST(Odeint, OscillatorReturnsAfterOnePeriod) {
   double y[3] = {0.0, 1.0, 0.0};
   int nok, nbad;
-  odeint(y, 2, 0.0, 2.0 * M_PI, 1e-10, 0.01, 0.0, &nok, &nbad, oscillator, rkqs, 1.0, 0.0);
+  odeint(y, 2, 0.0, 2.0 * M_PI, 1e-10, 0.01, 0.0, &nok, &nbad, oscillator, rkqs, two(1.0, 0.0));
   EXPECT_NEAR(y[1], 1.0, 1e-8);
   EXPECT_NEAR(y[2], 0.0, 1e-8);
 }
@@ -97,7 +112,7 @@ TEST(Odeint, OscillatorReturnsAfterOnePeriod) {
 TEST(Odeint, EqualEndsTakeOneStepOfZero) {
   double y[3] = {0.0, 1.5, -2.0};
   int nok = -1, nbad = -1;
-  odeint(y, 2, 3.0, 3.0, 1e-6, 0.1, 0.0, &nok, &nbad, decay, rkqs, 1.0, 1.0);
+  odeint(y, 2, 3.0, 3.0, 1e-6, 0.1, 0.0, &nok, &nbad, decay, rkqs, two(1.0, 1.0));
   EXPECT_EQ(nok, 1);
   EXPECT_EQ(nbad, 0);
   EXPECT_EQ(y[1], 1.5);
@@ -107,7 +122,7 @@ TEST(Odeint, EqualEndsTakeOneStepOfZero) {
 TEST(Rkqs, GrowsFivefoldAfterAnErrorFreeStep) {
   double y[3] = {0.0, 1.0, 1.0}, dydx[3] = {0.0, 0.0, 0.0}, yscal[3] = {0.0, 1.0, 1.0};
   double x = 0.0, hdid = 0.0, hnext = 0.0;
-  EXPECT_EQ(rkqs(y, dydx, 2, &x, 0.3, 1e-6, yscal, &hdid, &hnext, zero_rate, 0.0, 0.0), 0);
+  EXPECT_EQ(rkqs(y, dydx, 2, &x, 0.3, 1e-6, yscal, &hdid, &hnext, zero_rate, two(0.0, 0.0)), 0);
   EXPECT_EQ(hdid, 0.3);
   EXPECT_EQ(hnext, 5.0 * 0.3);
   EXPECT_EQ(x, 0.3);
@@ -117,7 +132,7 @@ TEST(Rkqs, OneRejectionShrinksAtMostTenfoldInEitherDirection) {
   for (const double h : {1.0, -1.0}) {
     double y[3] = {0.0, 1.0, 1.0}, dydx[3] = {0.0, 0.0, 0.0}, yscal[3] = {0.0, 1.0, 1.0};
     double x = 0.0, hdid = 0.0, hnext = 0.0;
-    EXPECT_EQ(rkqs(y, dydx, 2, &x, h, 1e-6, yscal, &hdid, &hnext, cliff, 0.0, 0.0), 0);
+    EXPECT_EQ(rkqs(y, dydx, 2, &x, h, 1e-6, yscal, &hdid, &hnext, cliff, two(0.0, 0.0)), 0);
     EXPECT_EQ(hdid, 0.1 * h);
     EXPECT_EQ(x, 0.1 * h);
   }
@@ -164,7 +179,7 @@ void expect_step_control(double h, double e1, double hdid, double hnext, Retry r
 
 TEST(Rkqs, StepControlConstantsExactly) {
   double z[3] = {0.0, 0.0, 0.0}, yout[3], yerr[3];
-  rkck(z, z, 2, 0.0, 1.0, yout, yerr, quartic, 0.0, 0.0);
+  rkck(z, z, 2, 0.0, 1.0, yout, yerr, quartic, two(0.0, 0.0));
   const double K = yerr[1];
   ASSERT_GT(std::fabs(K), 1e-6);
   ASSERT_GT(step_cases[1].errmax1, 1.89e-4);
@@ -174,12 +189,12 @@ TEST(Rkqs, StepControlConstantsExactly) {
     double y[3] = {0.0, 0.0, 0.0}, dydx[3] = {0.0, 0.0, 0.0}, yscal[3] = {0.0, ys, 1.0};
     double x = 0.0, hdid = 0.0, hnext = 0.0;
     nderiv = 0;
-    EXPECT_EQ(rkqs(y, dydx, 2, &x, c.h, 1.0, yscal, &hdid, &hnext, quartic, 0.0, 0.0), 0);
+    EXPECT_EQ(rkqs(y, dydx, 2, &x, c.h, 1.0, yscal, &hdid, &hnext, quartic, two(0.0, 0.0)), 0);
     // Five evaluations per trial: a rejected trial costs five more, never six.
     EXPECT_EQ(nderiv, c.errmax1 > 1.0 ? 10 : 5) << c.errmax1;
     expect_step_control(c.h, c.errmax1, hdid, hnext, [&](double hd) {
       double yo[3], ye[3];
-      rkck(z, z, 2, 0.0, hd, yo, ye, quartic, 0.0, 0.0);
+      rkck(z, z, 2, 0.0, hd, yo, ye, quartic, two(0.0, 0.0));
       return std::fmax(std::fabs(ye[1] / ys), std::fabs(ye[2] / 1.0));
     });
     EXPECT_EQ(x, hdid);
@@ -191,12 +206,12 @@ TEST(Odeint, TooSmallStepLineOnlyForAStepOfExactlyZero) {
   double y[3] = {0.0, 1.0, 0.0};
   int nok, nbad;
   std::string lines = capture_error_dat(
-      [&] { odeint(y, 2, 0.0, 1.0, 1e-6, 0.01, 0.0, &nok, &nbad, decay, rkqs, -1.0, 0.0); });
+      [&] { odeint(y, 2, 0.0, 1.0, 1e-6, 0.01, 0.0, &nok, &nbad, decay, rkqs, two(-1.0, 0.0)); });
   EXPECT_EQ(lines, "");
   // A first step of 0 never moves: 10000 zero steps, each followed by the too-small line, then
   // the too-many-steps line; the state keeps its start values.
   y[1] = 1.0;
-  lines = capture_error_dat([&] { odeint(y, 2, 0.0, 1.0, 1e-6, 0.0, 0.0, &nok, &nbad, decay, rkqs, -1.0, 0.0); });
+  lines = capture_error_dat([&] { odeint(y, 2, 0.0, 1.0, 1e-6, 0.0, 0.0, &nok, &nbad, decay, rkqs, two(-1.0, 0.0)); });
   std::string want;
   for (int i = 0; i < 10000; i++) want += "error: Step size too small in odeint,iidd_old: 12\n";
   want += "error: Too many steps in routine odeint,iidd_old: 12\n";
@@ -211,7 +226,7 @@ TEST(Odeint, NonFiniteDerivativeGivesUpWithItsLinesAndKeepsTheState) {
   double y[3] = {0.0, 1.0, 2.0};
   int nok, nbad;
   const std::string lines = capture_error_dat(
-      [&] { odeint(y, 2, 10.0, 0.0, 1e-6, -0.01, 0.0, &nok, &nbad, nan_rate, rkqs, 0.0, 0.0); });
+      [&] { odeint(y, 2, 10.0, 0.0, 1e-6, -0.01, 0.0, &nok, &nbad, nan_rate, rkqs, two(0.0, 0.0)); });
   EXPECT_EQ(lines,
             "error: stepsize underflow in rkqs,iidd_old: 99\n"
             "error: Too many steps in routine odeint,iidd_old: 99\n");
@@ -220,34 +235,54 @@ TEST(Odeint, NonFiniteDerivativeGivesUpWithItsLinesAndKeepsTheState) {
   iidd_old = 0;
 }
 
-// ---- the orbit integrator: sixteen doubles, four ints ------------------------------------
-// d1: da/dx, d2: de/dx (constants; i1 = 1 makes it d2 e), d5: rate of y3 proportional to y3,
-// d6: frequency of a drive of y3 (0: none), d7: NaN injected into the spin rate when 1.
-int ncall1 = 0;
-void orbit_rates(double x, double* y, double* dydx, double d1, double d2, double, double, double d5, double d6,
-                 double d7, double, double, double, double, double, double, double, double, double, int i1,
-                 int, int, int) {
-  ++ncall1;
-  dydx[1] = d1;
-  dydx[2] = d2 * (i1 == 1 ? y[2] : 1.0);
-  if (d6 != 0.0) {
-    dydx[3] = d6 * std::cos(d6 * x);  // y3 = sin(d6 x): a fast drive that keeps steps short
-    dydx[4] = 0.0;
-  } else {
-    dydx[3] = d5 * y[3];
-    dydx[4] = 0.0;
-  }
-  if (d7 == 1.0) dydx[4] = NaN;
-}
-
+// ---- the orbit integrator: its data a record, its stop the orbit's Roche-lobe test ---------
+// da, de: rates of a and e (constants; e_prop = 1 makes de/dx de e), spin_rate: rate of y3
+// proportional to y3, w: frequency of a drive of y3 (0: none), nan: NaN injected into the spin
+// rate when 1. M1, M2, R1, R2: the masses and radii of the lobe stop.
 struct Orbit {
   double da = 0, de = 0, M1 = 1, M2 = 1, spin_rate = 0, w = 0, nan = 0, R1 = 0.01, R2 = 0.01;
   int e_prop = 0;
 };
 
+int ncall1 = 0;
+void orbit_rates(double x, double* y, double* dydx, const void* data) {
+  const Orbit& o = *static_cast<const Orbit*>(data);
+  ++ncall1;
+  dydx[1] = o.da;
+  dydx[2] = o.de * (o.e_prop == 1 ? y[2] : 1.0);
+  if (o.w != 0.0) {
+    dydx[3] = o.w * std::cos(o.w * x);  // y3 = sin(w x): a fast drive that keeps steps short
+    dydx[4] = 0.0;
+  } else {
+    dydx[3] = o.spin_rate * y[3];
+    dydx[4] = 0.0;
+  }
+  if (o.nan == 1.0) dydx[4] = NaN;
+}
+
 int run1(double* y, double x1, double x2, double h1, double hmin, const Orbit& o, int* nok, int* nbad) {
-  return odeint1(y, 4, x1, x2, 1e-3, h1, hmin, nok, nbad, orbit_rates, rkqs1, o.da, o.de, o.M1, o.M2,
-                 o.spin_rate, o.w, o.nan, 0, o.R1, o.R2, 0, 0, 0, 0, 0, 0, o.e_prop, 0, 0, 0);
+  const lobe_args lobes = {o.M1, o.M2, o.R1, o.R2};
+  return odeint1(y, 4, x1, x2, 1e-3, h1, hmin, nok, nbad, orbit_rates, rkqs1, &o, lobe_reached, &lobes);
+}
+
+bool never(const double*, const void*) { return false; }
+bool below(const double* y, const void* data) { return y[1] < *static_cast<const double*>(data); }
+
+// The stop test sees the state before every step, with its own data; without a stop the
+// integration runs to x2.
+TEST(Odeint1, StopTestBeforeEachStep) {
+  Orbit o;
+  o.da = -1.0;
+  int nok, nbad;
+  double y[5] = {0.0, 100.0, 0.0, 1.0, 1.0};
+  EXPECT_EQ(odeint1(y, 4, 0.0, 60.0, 1e-3, 0.5, 0.0, &nok, &nbad, orbit_rates, rkqs1, &o, never, nullptr), 0);
+  EXPECT_NEAR(y[1], 40.0, 1e-9);
+  // Steps of 0.5 and then 2.5 (an exact step grows fivefold): a = 99.5, 97, where 97 < 98 stops.
+  const double floor = 98.0;
+  double z[5] = {0.0, 100.0, 0.0, 1.0, 1.0};
+  EXPECT_EQ(odeint1(z, 4, 0.0, 60.0, 1e-3, 0.5, 0.0, &nok, &nbad, orbit_rates, rkqs1, &o, below, &floor), 0);
+  EXPECT_EQ(z[1], 97.0);
+  EXPECT_EQ(nok, 2);
 }
 
 TEST(Odeint1, ClosedFormsForwardAndBackward) {
@@ -319,8 +354,7 @@ TEST(Rkqs1, NegativeEccentricityTrialIsHalvedWithoutErrorTest) {
   double x = 0.0, hdid = 0.0, hnext = 0.0;
   Orbit o;
   o.de = -1.0;
-  const int r = rkqs1(y, dydx, 4, &x, 1.0, 1.0, yscal, &hdid, &hnext, orbit_rates, o.da, o.de, o.M1, o.M2, 0, 0,
-                      0, 0, o.R1, o.R2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const int r = rkqs1(y, dydx, 4, &x, 1.0, 1.0, yscal, &hdid, &hnext, orbit_rates, &o);
   EXPECT_EQ(r, 0);
   EXPECT_EQ(hdid, 1.0 / 1024.0);  // the first power of two with 0.001 - h >= 0
   EXPECT_NE(hdid, 1.0);           // so the driver counts the step as bad
@@ -329,8 +363,7 @@ TEST(Rkqs1, NegativeEccentricityTrialIsHalvedWithoutErrorTest) {
   EXPECT_DOUBLE_EQ(y[2], 0.001 - 1.0 / 1024.0);
 }
 
-void quartic1(double x, double*, double* dydx, double, double, double, double, double, double, double, double,
-              double, double, double, double, double, double, double, double, int, int, int, int) {
+void quartic1(double x, double*, double* dydx, const void*) {
   ++ncall1;
   dydx[1] = 5.0 * x * x * x * x;
   dydx[2] = 0.0;
@@ -343,7 +376,7 @@ TEST(Rkqs1, StepControlConstantsExactly) {
   const double z[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
   auto trial = [&](double h, double* ye) {
     double yo[5];
-    rkck1(y0, z, 4, 0.0, h, yo, ye, quartic1, 0, 0, 1, 1, 0, 0, 0, 0, 0.01, 0.01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    rkck(y0, z, 4, 0.0, h, yo, ye, quartic1, nullptr);
   };
   double ye1[5];
   trial(1.0, ye1);
@@ -355,9 +388,7 @@ TEST(Rkqs1, StepControlConstantsExactly) {
     double yscal[5] = {0.0, ys, 1.0, 1.0, 1.0};
     double x = 0.0, hdid = 0.0, hnext = 0.0;
     ncall1 = 0;
-    EXPECT_EQ(rkqs1(y, dydx, 4, &x, c.h, 1.0, yscal, &hdid, &hnext, quartic1, 0, 0, 1, 1, 0, 0, 0, 0, 0.01, 0.01,
-                    0, 0, 0, 0, 0, 0, 0, 0, 0, 0),
-              0);
+    EXPECT_EQ(rkqs1(y, dydx, 4, &x, c.h, 1.0, yscal, &hdid, &hnext, quartic1, nullptr), 0);
     EXPECT_EQ(ncall1, c.errmax1 > 1.0 ? 10 : 5) << c.errmax1;
     expect_step_control(c.h, c.errmax1, hdid, hnext, [&](double hd) {
       double ye[5];

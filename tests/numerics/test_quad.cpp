@@ -9,6 +9,7 @@
 #include <string>
 
 #include "numerics/quad.h"
+#include "numerics/quad_detail.h"
 #include "numerics/random.h"
 #include "support/subprocess.h"
 
@@ -131,26 +132,26 @@ TEST(Qtrap, SumThatIsNotFiniteGivesUpAtOnceWithTheSameLine) {
   iidd_old = 0;
 }
 
-// Ridders' derivative.
+// Ridders' derivative; the data of the callbacks is a mass.
 int nevals = 0;
-double lin_star(double x, double p, star_rec* s) {
+double lin_star(double x, double p, const void* M) {
   ++nevals;
-  return p * x + s->M;
+  return p * x + *static_cast<const double*>(M);
 }
-double sin_star(double x, double, star_rec*) { return std::sin(x); }
-double exp_star(double x, double p, star_rec*) { return std::exp(p * x); }
-double nan_star(double, double, star_rec*) { return std::numeric_limits<double>::quiet_NaN(); }
-// Changes its copy and checks that it got a fresh one.
-int fresh = 1;
-double meddle(double x, double, star_rec* s) {
-  if (s->M != 2.0 || s->R != 3.0) fresh = 0;
-  s->M = 99.0;
-  s->R = -1.0;
+double sin_star(double x, double, const void*) { return std::sin(x); }
+double exp_star(double x, double p, const void*) { return std::exp(p * x); }
+double nan_star(double, double, const void*) { return std::numeric_limits<double>::quiet_NaN(); }
+// Checks that every evaluation gets the caller's data and parameter.
+const void* seen_data = nullptr;
+double seen_p = 0.0;
+int same = 1;
+double meddle(double x, double p, const void* d) {
+  if (d != seen_data || p != seen_p) same = 0;
   return x * x;
 }
 
 TEST(Dfridr1, KnownDerivatives) {
-  const star_rec st = init_star(1.0, 1.0, 0.0);
+  const double st = 1.0;
   struct Case { deriv_fn f; double x, h, p, want; };
   const Case cases[] = {
       {sin_star, 1.0, 0.1, 0.0, std::cos(1.0)},
@@ -193,10 +194,10 @@ double ridders_by_hand(double (*g)(double), double x, double h, double* err) {
 }
 double plain_sin(double x) { return std::sin(x); }
 double plain_exp2(double x) { return std::exp(2.0 * x); }
-double sin_any(double x, double, star_rec*) { return std::sin(x); }
+double sin_any(double x, double, const void*) { return std::sin(x); }
 
 TEST(Dfridr1, BitForBitTheWrittenTableau) {
-  const star_rec st = init_star(1.0, 1.0, 0.0);
+  const double st = 1.0;
   struct Case { deriv_fn f; double (*g)(double); double x, h; };
   const Case cases[] = {{sin_any, plain_sin, 1.0, 0.1}, {sin_any, plain_sin, 0.3, 0.5},
                         {exp_star, plain_exp2, 0.5, 0.1}, {exp_star, plain_exp2, -1.0, 0.7}};
@@ -211,7 +212,7 @@ TEST(Dfridr1, BitForBitTheWrittenTableau) {
 }
 
 TEST(Dfridr1, LinearCallbackGivesSlopeAndStopsAfterSecondRow) {
-  star_rec st = init_star(1.0, 1.0, 0.0);
+  double st = 1.0;
   double err = -1.0;
   int fail = 0;
   // Slope 7: the slope to rounding, err near 0.
@@ -219,7 +220,7 @@ TEST(Dfridr1, LinearCallbackGivesSlopeAndStopsAfterSecondRow) {
   EXPECT_NEAR(d, 7.0, 1e-13);
   EXPECT_LT(err, 1e-13);
   // Slope 4 through the origin: every difference is exact, err is 0 and the second row stops.
-  st.M = 0.0;
+  st = 0.0;
   nevals = 0;
   d = dfridr1(lin_star, 0.0, 0.25, &err, 4.0, &st, &fail);
   EXPECT_EQ(d, 4.0);
@@ -227,21 +228,20 @@ TEST(Dfridr1, LinearCallbackGivesSlopeAndStopsAfterSecondRow) {
   EXPECT_EQ(nevals, 4);
 }
 
-TEST(Dfridr1, EveryEvaluationGetsAFreshCopyAndTheCallersRecordStays) {
-  star_rec st = init_star(2.0, 3.0, 0.0);
-  st.R = 3.0;
-  const star_rec before = st;
+TEST(Dfridr1, EveryEvaluationGetsTheCallersDataAndParameter) {
+  const double st = 2.0;
   double err;
   int fail = 0;
-  fresh = 1;
-  const double d = dfridr1(meddle, 1.0, 0.1, &err, 0.0, &st, &fail);
-  EXPECT_EQ(fresh, 1);
+  seen_data = &st;
+  seen_p = 0.25;
+  same = 1;
+  const double d = dfridr1(meddle, 1.0, 0.1, &err, 0.25, &st, &fail);
+  EXPECT_EQ(same, 1);
   EXPECT_NEAR(d, 2.0, 1e-10);
-  EXPECT_EQ(std::memcmp(&st, &before, sizeof st), 0);
 }
 
 TEST(Dfridr1, ZeroStepWritesItsLineAndFails) {
-  const star_rec st = init_star(1.0, 1.0, 0.0);
+  const double st = 1.0;
   iidd_old = 17;
   double err = 5.0, d = 1.0;
   int fail = 0;
@@ -253,7 +253,7 @@ TEST(Dfridr1, ZeroStepWritesItsLineAndFails) {
 }
 
 TEST(Dfridr1, NoUsableEstimateFailsWithZero) {
-  const star_rec st = init_star(1.0, 1.0, 0.0);
+  const double st = 1.0;
   double err = 0.0, d = 1.0;
   int fail = 0;
   const std::string line = capture_error_dat([&] { d = dfridr1(nan_star, 1.0, 0.1, &err, 0.0, &st, &fail); });
@@ -263,7 +263,7 @@ TEST(Dfridr1, NoUsableEstimateFailsWithZero) {
 }
 
 TEST(Dfridr1, FailFlagLeftAsTheCallerSetIt) {
-  const star_rec st = init_star(1.0, 1.0, 0.0);
+  const double st = 1.0;
   double err;
   int fail = 1;
   dfridr1(sin_star, 1.0, 0.1, &err, 0.0, &st, &fail);

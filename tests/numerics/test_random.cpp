@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "numerics/random.h"
+#include "numerics/random_detail.h"
 #include "support/subprocess.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "numerics/special.h"
+#include "numerics/special_detail.h"
 #include "support/subprocess.h"
 
 namespace {

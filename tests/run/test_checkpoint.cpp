@@ -14,6 +14,7 @@
 
 #include "numerics/random.h"
 #include "run/checkpoint.h"
+#include "run/checkpoint_detail.h"
 #include "run/log.h"
 #include "run/params.h"
 #include "run/runstate.h"

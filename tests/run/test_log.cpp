@@ -5,6 +5,7 @@
 #include <string>
 
 #include "run/log.h"
+#include "run/log_detail.h"
 #include "run/runstate.h"
 #include "support/e2e.h"
 

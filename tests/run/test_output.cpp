@@ -14,6 +14,7 @@
 #include "binary/orbit.h"
 #include "numerics/random.h"
 #include "run/output.h"
+#include "run/output_detail.h"
 #include "run/params.h"
 #include "run/records.h"
 #include "run/runstate.h"

@@ -10,6 +10,7 @@
 
 #include "numerics/random.h"
 #include "run/params.h"
+#include "run/params_detail.h"
 #include "support/e2e.h"
 
 namespace {

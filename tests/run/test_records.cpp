@@ -8,7 +8,7 @@
 
 #include "run/params.h"
 #include "run/records.h"
-#include "star/zams.h"
+#include "star/mainseq.h"
 
 TEST(Records, InitStarSetsMarkers) {
   set_defaults();

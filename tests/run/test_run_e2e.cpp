@@ -18,6 +18,7 @@
 #include "run/checkpoint.h"
 #include "run/params.h"
 #include "run/runctl.h"
+#include "run/runctl_detail.h"
 #include "run/runstate.h"
 #include "support/e2e.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "run/params.h"
+#include "run/params_detail.h"
 #include "run/validate.h"
 #include "support/e2e.h"
 

@@ -16,6 +16,7 @@
 #include "run/records.h"
 #include "run/runstate.h"
 #include "run/xray.h"
+#include "run/xray_detail.h"
 #include "support/fixtures.h"
 
 namespace {

@@ -14,9 +14,11 @@
 #include "numerics/random.h"
 #include "run/params.h"
 #include "star/agb.h"
+#include "star/agb_detail.h"
 #include "star/cheb.h"
 #include "star/giant.h"
-#include "star/zams.h"
+#include "star/giant_detail.h"
+#include "star/mainseq.h"
 
 using late_test::half_unit;
 

@@ -14,10 +14,12 @@
 #include "numerics/random.h"
 #include "star/agb.h"
 #include "star/cheb.h"
+#include "star/cheb_detail.h"
 #include "star/giant.h"
+#include "star/giant_detail.h"
 #include "star/hestar.h"
+#include "star/mainseq.h"
 #include "star/modstate.h"
-#include "star/zams.h"
 
 using late_test::half_unit;
 

@@ -18,10 +18,12 @@
 #include "late_support.h"
 #include "star/agb.h"
 #include "star/cheb.h"
+#include "star/cheb_detail.h"
 #include "star/giant.h"
+#include "star/giant_detail.h"
 #include "star/hestar.h"
+#include "star/mainseq.h"
 #include "star/modstate.h"
-#include "star/zams.h"
 
 using late_test::grid_mass;
 

@@ -15,9 +15,10 @@
 #include "star/coreage.h"
 #include "star/giant.h"
 #include "star/hestar.h"
+#include "star/mainseq.h"
 #include "star/modstate.h"
+#include "star/perturb.h"
 #include "star/remnant.h"
-#include "star/zams.h"
 
 
 namespace {

@@ -16,9 +16,9 @@
 #include "star/evolve.h"
 #include "star/giant.h"
 #include "star/hestar.h"
+#include "star/mainseq.h"
 #include "star/modstate.h"
 #include "star/wind.h"
-#include "star/zams.h"
 #include "star/zconst.h"
 #include "support/fixtures.h"
 

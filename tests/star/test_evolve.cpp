@@ -4,16 +4,20 @@
 
 #include <cmath>
 
+#include "numerics/interp.h"
 #include "run/params.h"
 #include "run/records.h"
-#include "star/evolve.h"
 #include "star/cheb.h"
+#include "star/evolve.h"
+#include "star/evolve_detail.h"
 #include "star/giant.h"
 #include "star/hestar.h"
+#include "star/mainseq.h"
 #include "star/modstate.h"
 #include "star/remnant.h"
-#include "star/zams.h"
+#include "star/teff.h"
 #include "star/zconst.h"
+#include "star/zconst_detail.h"
 #include "support/fixtures.h"
 
 namespace {

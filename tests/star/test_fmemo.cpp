@@ -8,7 +8,7 @@
 #include "star/fmemo.h"
 #include "star/giant.h"
 #include "star/hestar.h"
-#include "star/zams.h"
+#include "star/mainseq.h"
 #include "support/fixtures.h"
 
 namespace {

@@ -14,9 +14,11 @@
 #include "numerics/random.h"
 #include "star/agb.h"
 #include "star/cheb.h"
+#include "star/cheb_detail.h"
 #include "star/giant.h"
+#include "star/giant_detail.h"
+#include "star/mainseq.h"
 #include "star/modstate.h"
-#include "star/zams.h"
 
 using late_test::half_unit;
 

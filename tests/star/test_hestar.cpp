@@ -7,6 +7,7 @@
 
 #include "late_support.h"
 #include "star/hestar.h"
+#include "star/hestar_detail.h"
 
 using late_test::half_unit;
 

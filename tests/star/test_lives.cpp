@@ -18,7 +18,7 @@
 #include "star/cheb.h"
 #include "star/evolve.h"
 #include "star/giant.h"
-#include "star/zams.h"
+#include "star/mainseq.h"
 #include "star/zconst.h"
 #include "support/fixtures.h"
 

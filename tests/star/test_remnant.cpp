@@ -14,6 +14,7 @@
 #include "star/agb.h"
 #include "star/modstate.h"
 #include "star/remnant.h"
+#include "star/remnant_detail.h"
 #include "star/zconst.h"
 #include "support/fixtures.h"
 

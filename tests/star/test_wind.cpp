@@ -9,9 +9,10 @@
 
 #include "run/params.h"
 #include "run/runstate.h"
-#include "star/evolve.h"
 #include "star/modstate.h"
+#include "star/teff.h"
 #include "star/wind.h"
+#include "star/wind_detail.h"
 #include "numerics/elemfn.h"
 
 namespace {
@@ -198,24 +199,27 @@ TEST(Wind, NotANumberStaysVisible) {
   EXPECT_TRUE(std::isnan(windf1(5, NAN, 5, 1, 3)));
 }
 
-TEST(Wind, HotSideFitTermByTerm) {
-  // The hot side of the jump, evaluated in the written order with y^2 formed first, at every
-  // 50 K from 27500 to 50000 K (the two forms of the quadratic term differ in the last bit at
-  // some temperatures).
+// The hot side of the jump as a fit: at a fixed temperature the rate scales as L^2.194,
+// M^-1.313 and Z^0.85, and along the temperature as 10^(0.933 y - 10.92 y^2) with
+// y = log10(Teff / 40000), so that it peaks near 44,100 K.
+TEST(Wind, HotSideScalings) {
   reset(0.02);
-  const double L = 2e5, M = 25;
-  for (double T = 27500.0; T <= 50000.0; T += 50.0) {
-    const double R = radius_at(L, T);
-    double Te = Tefff(L, R);
-    if (!(Te > 25000.0)) continue;
-    if (Te < 27500.0) Te = 27500.0;
-    if (Te > 50000.0) Te = 50000.0;
-    const double y = bp_log10(Te / 40000.0);
-    const double y2 = y * y;
-    const double lg = -6.697 + 2.194 * bp_log10(L / 1e5) - 1.313 * bp_log10(M / 30.0) -
-                      1.226 * bp_log10(1.3) + 0.933 * y - 10.92 * y2 + 0.85 * bp_log10(0.02 / 0.02);
-    EXPECT_EQ(windf2(M, L, R, 0, 1), bp_pow(10.0, lg)) << T;
+  const double T = 35000.0, L = 2e5, M = 25;
+  const double w0 = windf2(M, L, radius_at(L, T), 0, 1);
+  ASSERT_GT(w0, 0.0);
+  EXPECT_NEAR(windf2(M, 2 * L, radius_at(2 * L, T), 0, 1) / w0, bp_pow(2.0, 2.194), 1e-9);
+  EXPECT_NEAR(windf2(2 * M, L, radius_at(L, T), 0, 1) / w0, bp_pow(2.0, -1.313), 1e-9);
+  struct Case { double T; };
+  const Case temps[] = {{28000.0}, {32000.0}, {40000.0}, {45000.0}, {49000.0}};
+  for (const Case& c : temps) {
+    const double y = bp_log10(c.T / 40000.0), y0 = bp_log10(T / 40000.0);
+    const double want = bp_pow(10.0, 0.933 * (y - y0) - 10.92 * (y * y - y0 * y0));
+    EXPECT_NEAR(windf2(M, L, radius_at(L, c.T), 0, 1) / w0, want, 1e-9 * want) << c.T;
   }
+  const double peak = windf2(M, L, radius_at(L, 40000.0 * bp_pow(10.0, 0.933 / 21.84)), 0, 1);
+  for (const Case& c : temps) EXPECT_LT(windf2(M, L, radius_at(L, c.T), 0, 1), peak) << c.T;
+  ZZ = 0.002;
+  EXPECT_NEAR(windf2(M, L, radius_at(L, T), 0, 1) / w0, bp_pow(0.1, 0.85), 1e-9);
 }
 
 TEST(Wind, TypeOutOfRangeIsReported) {

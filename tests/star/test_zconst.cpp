@@ -10,6 +10,7 @@
 #include "run/params.h"
 #include "run/runstate.h"
 #include "star/zconst.h"
+#include "star/zconst_detail.h"
 #include "support/fixtures.h"
 
 namespace {

@@ -11,16 +11,9 @@
 #include "numerics/random.h"
 #include "run/params.h"
 #include "run/runstate.h"
-#include "star/evolve.h"
 #include "star/zconst.h"
 
-void set_zconsts() {
-  Mhook = Mhookf();
-  MHeF = Mheff();
-  MFGB = Mfgbf();
-  set_zcoef_ms();
-  set_zcoef_gb();
-}
+void set_zconsts() { set_zconst(); }
 
 void set_metallicity(double Z) {
   ZZ = Z;
@@ -32,10 +25,7 @@ void reset_at_metallicity(double Z) {
   set_metallicity(Z);
 }
 
-void set_conv_limits() {
-  Mconv_high = mconv_high();
-  Mconv_low = mconv_low();
-}
+void set_conv_limits() { set_zconst(); }
 
 std::string stream_text(FILE* f) {
   std::fflush(f);

@@ -1,4 +1,4 @@
-// Set-up shared by the unit tests: the metallicity constants stored as main stores them, a run
+// Set-up shared by the unit tests: the metallicity constants made as the run makes them, a run
 // stream ("error.dat" or a data file) captured in a temporary or named file while an object
 // lives, and the random stream kept across a test.
 #pragma once
@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <string>
 
-// Mhook, MHeF and MFGB stored one by one at the current ZZ, then the two coefficient sets.
+// The start-up sequence of the physics at the current ZZ (set_zconst, as the run makes it).
 void set_zconsts();
 // ZZ = Z, then set_zconsts().
 void set_metallicity(double Z);
 // Every parameter at its default (set_defaults()), then set_metallicity(Z).
 void reset_at_metallicity(double Z);
-// The convective-envelope mass limits of the current metallicity (Mconv_high, Mconv_low).
+// The same, for the tests that need only the convective-envelope mass limits.
 void set_conv_limits();
 
 // Everything written to f so far: flushed, read from the start, and left at the end so that

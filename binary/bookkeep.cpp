@@ -1,37 +1,28 @@
-// The small stages of one step of the system loop: the two stars evolved over the step and kept
-// at one common time, snapshots and event marks, pair-instability and massless ends, the
-// accretion-induced collapses with their records, wind rates, collision radii, the contact test
-// and the overflow bookkeeping. Each stage works on its own copy of the records handed in; it
-// reads runmode, OUTPUT, iidd_old, idum_run, tbirth and writes only the lines it names.
-#include "binary/stages.h"
+// The per-step bookkeeping after both stars are evolved: snapshots and event marks,
+// pair-instability and massless ends, the accretion-induced collapses with their records, wind
+// rates, collision radii and the contact test. Reads runmode, OUTPUT, iidd_old, idum_run and
+// tbirth and writes only the lines it names.
+#include "binary/bookkeep.h"
+#include "binary/bookkeep_detail.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "binary/orbit.h"
 #include "binary/roche.h"
 #include "numerics/random.h"
 #include "run/history.h"
 #include "run/log.h"
 #include "run/params.h"
 #include "run/runstate.h"
-#include "star/evolve.h"
-#include "numerics/elemfn.h"
 
 namespace {
 
-constexpr double T_REACH = 1e-9;   // a star within this of its target time has reached it (Myr)
-constexpr double T_NUDGE = 1e-12;  // the nudge after a type change (Myr)
 constexpr double A_UNBOUND = 1e50; // separation of a system that is no longer a bound pair
 constexpr double DT_DEAD = 1e50;   // suggested step of a destroyed star
 constexpr double ZERO = 1e-10;     // zero test of times and rates
 constexpr double RF_NEW_CO = 0.01; // collision radius of a newly formed neutron star or black hole
 constexpr double RJUMP = 1.2;      // radius-jump factor of the warning
-constexpr double E_MTCOUNT = 0.01; // eccentricity above which overflow onsets are counted
-constexpr double W_MISMATCH = 0.05;// spin mismatch counted at overflow
 constexpr double LOBE_FACTOR = 2.0;// contact when the collision radius reaches twice the lobe
-
-int reached(const star_rec& s, double target) { return std::fabs(target - s.tstar) <= T_REACH; }
 
 // trem := t for a star whose trem is still unset.
 void set_trem_once(star_rec& s, double t) {
@@ -98,8 +89,6 @@ int stripped_type(int K) {
   return K;
 }
 
-int is_ce_donor_type(int K) { return (K >= K_HG && K <= K_TPAGB) || K == K_HEHG || K == K_HEGB; }
-
 // Quark-star record of the converted star X (1 = A, 2 = B) to "data1.dat"; the companion's
 // radius and Roche lobe are given at the start (P) and the end (S) of the step.
 void qs_line(FILE* fp, int which, const sys_rec& S, const sys_rec& P) {
@@ -127,55 +116,6 @@ void qs_binary_line(FILE* fp, int k, const sys_rec& S) {
 }
 
 }  // namespace
-
-sys_rec step_stars(sys_rec S, int probe) {
-  const double target = S.t + S.dt;
-  const star_rec A0 = S.A, B0 = S.B;
-  star_rec A = star_evol(S.A, S.tprev, 1, probe);
-  star_rec B = star_evol(S.B, S.tprev, 1, probe);
-  const int okA = reached(A, target), okB = reached(B, target);
-  if (okA && okB) {
-    // both at the target
-  } else if (okB) {
-    S.dt = A.tstar - S.t;
-    B = B0;
-    B.tstar = S.t + S.dt;
-    B = star_evol(B, S.tprev, 0, probe);
-  } else if (okA) {
-    S.dt = B.tstar - S.t;
-    A = A0;
-    A.tstar = S.t + S.dt;
-    A = star_evol(A, S.tprev, 0, probe);
-  } else {
-    const double dA = A.tstar - S.t, dB = B.tstar - S.t;
-    S.dt = dA < dB ? dA : dB;
-    A = A0;
-    B = B0;
-    A.tstar = S.t + S.dt;
-    B.tstar = S.t + S.dt;
-    B = star_evol(B, S.tprev, 0, probe);
-    A = star_evol(A, S.tprev, 0, probe);
-  }
-  S.A = A;
-  S.B = B;
-  return S;
-}
-
-sys_rec nudge_stars(sys_rec S, int probe) {
-  const double t1 = S.t + S.dt;
-  S.tprev = t1;
-  S.A.tstar = t1 + T_NUDGE;
-  S.B.tstar = t1 + T_NUDGE;
-  star_rec* stars[2] = {&S.A, &S.B};
-  for (star_rec* s : stars) {
-    const double keep = s->dMimp;
-    s->dMimp = 0.0;
-    *s = star_evol(*s, t1, 0, probe);
-    s->dMimp = keep;
-  }
-  S.dt = S.dt + T_NUDGE;
-  return S;
-}
 
 sys_rec mark_hestar_orbit(const sys_rec& P, sys_rec S) {
   snapshot_he(S.A, P.A, S.B, S);
@@ -335,47 +275,4 @@ sys_rec mark_wd_time(sys_rec S) {
       s->trem = S.t;
     }
   return S;
-}
-
-sys_rec rlof_circ_sync(sys_rec S) {
-  const int fa = is_rlof(S.A), fb = is_rlof(S.B);
-  if (!fa && !fb) return S;
-  if (S.e > E_MTCOUNT) {
-    if (fa && fb)
-      S.mtflag1ab += 1;
-    else if (fa)
-      S.mtflag1a += 1;
-    else
-      S.mtflag1b += 1;
-  }
-  S = circ_peri(S);
-  S = set_rl(S);
-  const double w = worbf(S);
-  if (S.A.K < 10 && std::fabs(S.A.w - w) > W_MISMATCH * w) S.spinflag1a += 1;
-  if (S.B.K < 10 && std::fabs(S.B.w - w) > W_MISMATCH * w) S.spinflag1b += 1;
-  return sync_spins(S);
-}
-
-sys_rec unstable_outcome(sys_rec S, double status) {
-  if (status != 3.0 && darwin_unstable(S) == 0) return S;
-  if ((is_rlof(S.A) && is_ce_donor_type(S.A.K)) || (is_rlof(S.B) && is_ce_donor_type(S.B.K)))
-    S.flagmtce = 1;
-  else
-    S.flagmerge = 1;
-  return S;
-}
-
-sys_rec clear_rlof_marks(sys_rec S) {
-  star_rec* stars[2] = {&S.A, &S.B};
-  for (star_rec* s : stars)
-    if (!is_rlof(*s) || S.mttype != MT_THERMAL) {
-      s->tkh = 0.0;
-      s->dMth = 0.0;
-      s->nth = 0;
-    }
-  return S;
-}
-
-double vel_abs(const star_rec& s) {
-  return bp_pow(s.vel[0] * s.vel[0] + s.vel[1] * s.vel[1] + s.vel[2] * s.vel[2], 0.5);
 }

@@ -1,27 +1,18 @@
-// The small stages of one step of the system loop: both stars evolved over the step and kept
-// in time with each other, event marks and snapshots, pair-instability and massless ends,
-// accretion-induced collapses, wind rates, collision radii, the contact test and the overflow
-// bookkeeping after the orbit integration. Work only on the records handed in (plus the run
-// mode, OUTPUT and the open streams for their few lines).
+// The per-step bookkeeping of the system loop after both stars are evolved, in the order the
+// loop calls it: helium-star snapshot, pair-instability stop, radius-jump warning, helium
+// ignition of a white dwarf, accretion-induced collapses with the quark-star records, massless
+// remnants, wind rates, collision radii, the contact test and the white-dwarf formation time.
+// Each works on its own copy of the records handed in (plus the run mode, OUTPUT and the open
+// streams for their few lines).
 #pragma once
 
 #include "run/records.h"
-
-// Both stars evolved from S.tprev to S.t + S.dt (their tstar set by the loop). When a star stops
-// short of the target, dt is shortened to the earlier stop and the other star(s) re-evolved
-// there from their state at entry, supernova counting off.
-sys_rec step_stars(sys_rec S, int probe);
-// After a type change: both stars evolved on by 1e-12 Myr from S.t + S.dt with no imposed rate
-// and no supernova counting; dt grows by 1e-12 (t is left to the loop).
-sys_rec nudge_stars(sys_rec S, int probe);
 
 // Orbit snapshot (tHe, aHe, eHe, MHe, M2He) at the end of the first step a star spends wholly
 // as a naked helium star.
 sys_rec mark_hestar_orbit(const sys_rec& P, sys_rec S);
 // A star of type 18 ends the system: erased, unbound, endflag 1 (trace line in run mode 1).
 sys_rec check_pisn(sys_rec S);
-// Empties the type-18 star (A when both are) and unbinds the system.
-sys_rec erase_pisn_star(sys_rec S);
 // Warning line when a giant entering core helium burning during overflow jumps in radius.
 void warn_rjump(const sys_rec& P, const sys_rec& S);
 // Clears trem and flagwd of a helium white dwarf that ignited helium (10 or 17 -> 7).
@@ -44,15 +35,3 @@ sys_rec set_rf(const sys_rec& P, sys_rec S);
 sys_rec check_contact(sys_rec S, const sys_rec& P, int snoutcome);
 // Time of white-dwarf formation, once per white-dwarf phase.
 sys_rec mark_wd_time(sys_rec S);
-
-// At overflow: eccentric and spin-mismatch counters, circularisation at periastron, new lobes,
-// synchronised spins.
-sys_rec rlof_circ_sync(sys_rec S);
-// Orbit status 3 or a Darwin-unstable orbit: common envelope (giant donor) or merger flag.
-sys_rec unstable_outcome(sys_rec S, double status);
-// Thermal-transfer marks (tkh, dMth, nth) cleared for a star not filling its lobe, or for both
-// when the transfer is not thermal-timescale.
-sys_rec clear_rlof_marks(sys_rec S);
-
-// Speed of the star, |vel| in Rsun/day.
-double vel_abs(const star_rec& s);

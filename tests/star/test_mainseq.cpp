@@ -8,12 +8,12 @@
 #include <cstring>
 #include <string>
 
+#include "late_support.h"
 #include "numerics/random.h"
 #include "run/params.h"
 #include "run/runstate.h"
-#include "star/zams.h"
+#include "star/mainseq.h"
 #include "star/zconst.h"
-#include "late_support.h"
 #include "support/fixtures.h"
 
 namespace {

@@ -1,16 +1,16 @@
 // Zero-age luminosity and radius (quartics in zeta evaluated at each call), the timescales of
 // the main sequence with its hook, and luminosity and radius at any main-sequence age, built on
 // the coefficients a1..a81 and Mhook of zconst. Pure functions of their arguments, ZZ and zconst.
-#include "star/zams.h"
+#include "star/mainseq.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "numerics/interp.h"
 #include "numerics/powmemo.h"
 #include "numerics/random.h"
 #include "run/log.h"
 #include "run/params.h"
-#include "star/evolve.h"
 #include "star/fmemo.h"
 #include "star/zconst.h"
 #include "numerics/elemfn.h"
