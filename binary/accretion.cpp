@@ -23,7 +23,7 @@ constexpr double NO_LIMIT = 100.0;                             // white-dwarf ma
 constexpr double EDD_NONE = 1e50;                              // Eddington rate of a type without one
 
 // The system for which the unknown-XEdd line was last written (-1: none yet).
-long long xedd_line_system = -1;
+static long long xedd_line_system = -1;
 
 // Which lines the accretion rule writes: all (the scalar form), those of the kept fraction (the
 // record form), or none (the trial steps of the instability test).
@@ -162,12 +162,10 @@ double gain_rule(double r, double Ma, int Kd, int Ka, double Ra, double& Mexpl, 
                iidd_old);
     return h;
   }
-  if (report == REPORT_ALL && xedd_line_system != iidd_old) {
-    // The same for every call of a system (a wind-fed dwarf would repeat it every step):
-    // written once per system.
+  // The same for every call of a system (a wind-fed dwarf would repeat it every step):
+  // written once per system.
+  if (report == REPORT_ALL && first_in_system(&xedd_line_system))
     err_line("error: unknown value of XEdd in dMgainf(), %lld\n", iidd_old);
-    xedd_line_system = iidd_old;
-  }
   return h;
 }
 
