@@ -40,9 +40,19 @@ inline void fast_two_sum(double a, double b, double& s, double& e) {
   s = a + b;
   e = b - (s - a);
 }
+// x with its last 27 mantissa bits cleared. The bits are masked in a vector register: the same
+// bits as through an integer register, without the round trip that lengthens the chain of
+// dependent operations.
+inline double clear_low27(double x) {
+  typedef double v2d __attribute__((vector_size(16)));
+  typedef std::uint64_t v2u __attribute__((vector_size(16)));
+  const v2d v = {x, 0.0};
+  const v2u m = {0xfffffffff8000000ULL, 0};
+  return reinterpret_cast<v2d>(reinterpret_cast<v2u>(v) & m)[0];
+}
 // Upper 26 significant bits of x (its last 27 mantissa bits cleared) and the exact rest.
 inline void split(double x, double& h, double& l) {
-  h = double_of(bits_of(x) & 0xfffffffff8000000ULL);
+  h = clear_low27(x);
   l = x - h;
 }
 // a b = p + e, exact but for the last partial product (a 2^-106 relative error at most);
@@ -103,7 +113,7 @@ inline double exp_dd(double zh, double zl, double sign) {
   const double w = zl - kd * ELF_LN2N_LO;
   const double rh = t + w;  // its rounding, below 2^-62 of the result, is not carried
   const int j = static_cast<int>(ki & (ELF_EXP_N - 1));
-  const std::int64_t n = (ki - j) / ELF_EXP_N;  // exact: ki - j is a multiple of 128
+  const std::int64_t n = ki >> 7;  // floor(ki / 128): an arithmetic shift (ELF_EXP_N = 2^7)
   const double* c = elf_exp_poly;
   const double rr = rh * rh;
   const double q = rr * (((c[0] + rh * c[1]) + rr * (c[2] + rh * c[3])) + (rr * rr) * c[4]);
@@ -125,7 +135,8 @@ inline double exp_dd(double zh, double zl, double sign) {
 }
 
 // x^n as h + l for 1 <= n <= 16 by binary powering in double-double; |x| in [2^-60, 2^60].
-inline void ipow_dd(double x, int n, double& h, double& l) {
+// Always inlined: with n a constant the loop unrolls into straight-line products.
+__attribute__((always_inline)) inline void ipow_dd(double x, int n, double& h, double& l) {
   double bh = x, bl = 0.0;  // x^(2^i)
   bool first = true;
   h = 1.0;
@@ -156,7 +167,18 @@ inline void ipow_dd(double x, int n, double& h, double& l) {
 // products in double-double, and for n < 0 the reciprocal corrected by its exact remainder.
 inline double ipow(double x, int n) {
   double h, l;
-  ipow_dd(x, n < 0 ? -n : n, h, l);
+  switch (n < 0 ? -n : n) {  // each case the products of its own exponent, unrolled
+#define ELF_IPOW_CASE(m) \
+  case m:                \
+    ipow_dd(x, m, h, l); \
+    break;
+    ELF_IPOW_CASE(1) ELF_IPOW_CASE(2) ELF_IPOW_CASE(3) ELF_IPOW_CASE(4) ELF_IPOW_CASE(5) ELF_IPOW_CASE(6)
+    ELF_IPOW_CASE(7) ELF_IPOW_CASE(8) ELF_IPOW_CASE(9) ELF_IPOW_CASE(10) ELF_IPOW_CASE(11) ELF_IPOW_CASE(12)
+    ELF_IPOW_CASE(13) ELF_IPOW_CASE(14) ELF_IPOW_CASE(15)
+#undef ELF_IPOW_CASE
+    default:
+      ipow_dd(x, 16, h, l);
+  }
   if (n > 0) return h + l;
   const double q = 1.0 / h;
   double p, e;
@@ -193,6 +215,7 @@ __attribute__((always_inline)) inline bool pow_int(double x, double y, double& r
 }
 
 inline double pow_from_log(double lh, double ll, double y, double sign) {
+  if (lh == 0.0) return sign;  // |x| = 1, whose logarithm is exactly 0: e^0 = 1 (circular orbits)
   double zh, zl;
   two_prod(y, lh, zh, zl);
   zl += y * ll;
