@@ -203,7 +203,8 @@ static void natal_spin(star_rec& s) {
 
 static int early(int K) { return (K >= 0 && K <= 9) ? 1 : 0; }
 
-sys_rec set_bhspin(const sys_rec& P, sys_rec S) {
+sys_rec set_bhspin(const sys_rec& P, const sys_rec& In) {
+  sys_rec S = In;
   natal_spin(S.A);
   natal_spin(S.B);
   if (BHSPIN <= 0) return S;

@@ -6,7 +6,7 @@
 #include "run/records.h"
 
 // S with natal spins set and the one accreting black hole spun up (P: start of the step).
-sys_rec set_bhspin(const sys_rec& P, sys_rec S);
+sys_rec set_bhspin(const sys_rec& P, const sys_rec& In);
 
 // Neutron-star radius of mass M, Rsun.
 double Rnsmf(double M);

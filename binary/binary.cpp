@@ -30,7 +30,8 @@
 #include "star/evolve.h"
 #include "numerics/elemfn.h"
 
-sys_rec choose_dt(sys_rec S, double& dtkeep, int& nkeep) {
+sys_rec choose_dt(const sys_rec& In, double& dtkeep, int& nkeep) {
+  sys_rec S = In;
   const double dta = S.A.dt, dtb = S.B.dt;
   double a;
   if (S.binary == 1) {

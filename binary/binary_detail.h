@@ -8,7 +8,7 @@
 // memory (dtkeep, nkeep, owned by the caller for the whole system), the inspiral time of a
 // remnant pair and a pending redo step dtJ. A remnant pair about to coalesce comes back with
 // flagcoal 1; other remnant pairs about to touch are put into contact (a, e changed).
-sys_rec choose_dt(sys_rec S, double& dtkeep, int& nkeep);
+sys_rec choose_dt(const sys_rec& In, double& dtkeep, int& nkeep);
 // S taken back to the start of its step: t, the orbit and spins from P, the listed star fields
 // from Asave/Bsave (the stars just before they were stepped); Roche lobes recomputed.
 sys_rec restore_step(sys_rec S, const sys_rec& P, const star_rec& Asave, const star_rec& Bsave);

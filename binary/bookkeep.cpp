@@ -117,7 +117,8 @@ void qs_binary_line(FILE* fp, int k, const sys_rec& S) {
 
 }  // namespace
 
-sys_rec mark_hestar_orbit(const sys_rec& P, sys_rec S) {
+sys_rec mark_hestar_orbit(const sys_rec& P, const sys_rec& In) {
+  sys_rec S = In;
   snapshot_he(S.A, P.A, S.B, S);
   snapshot_he(S.B, P.B, S.A, S);
   return S;
@@ -133,7 +134,8 @@ sys_rec erase_pisn_star(sys_rec S) {
   return S;
 }
 
-sys_rec check_pisn(sys_rec S) {
+sys_rec check_pisn(const sys_rec& In) {
+  sys_rec S = In;
   if (S.A.K == K_PISN || S.B.K == K_PISN) {
     S = erase_pisn_star(S);
     if (runmode == 1) std::printf("pair instability SN: stop evolution (Ka: %d, Kb: %d)\n", S.A.K, S.B.K);
@@ -151,13 +153,15 @@ void warn_rjump(const sys_rec& P, const sys_rec& S) {
              S.a, tbirth, S.t, P.B.R, S.B.R, idum_run, iidd_old);
 }
 
-sys_rec reset_wd_mark(const sys_rec& P, sys_rec S) {
+sys_rec reset_wd_mark(const sys_rec& P, const sys_rec& In) {
+  sys_rec S = In;
   wd_reignite(S.A, P.A);
   wd_reignite(S.B, P.B);
   return S;
 }
 
-sys_rec aic_ns(const sys_rec& P, sys_rec S) {
+sys_rec aic_ns(const sys_rec& P, const sys_rec& In) {
+  sys_rec S = In;
   S.flagaic = 0;
   if (P.A.K == K_ONEWD && S.A.K == K_NS) {
     S.A.Mrem = S.A.M;
@@ -198,25 +202,29 @@ sys_rec aic_qs(sys_rec S, const sys_rec& P) {
   return S;
 }
 
-sys_rec mark_massless(const sys_rec& P, sys_rec S) {
+sys_rec mark_massless(const sys_rec& P, const sys_rec& In) {
+  sys_rec S = In;
   massless(S, S.A, P.A);
   massless(S, S.B, P.B);
   return S;
 }
 
-sys_rec wind_rates(const sys_rec& P, sys_rec S) {
+sys_rec wind_rates(const sys_rec& P, const sys_rec& In) {
+  sys_rec S = In;
   S.A.dMwind = wind_rate(S.A, P.A, S);
   S.B.dMwind = wind_rate(S.B, P.B, S);
   return S;
 }
 
-sys_rec set_rf(const sys_rec& P, sys_rec S) {
+sys_rec set_rf(const sys_rec& P, const sys_rec& In) {
+  sys_rec S = In;
   S.A.RF = collision_radius(S.A, P.A);
   S.B.RF = collision_radius(S.B, P.B);
   return S;
 }
 
-sys_rec check_contact(sys_rec S, const sys_rec& P, int snoutcome) {
+sys_rec check_contact(const sys_rec& In, const sys_rec& P, int snoutcome) {
+  sys_rec S = In;
   S.orbstat = 0;
   star_rec& A = S.A;
   star_rec& B = S.B;
@@ -267,7 +275,8 @@ sys_rec check_contact(sys_rec S, const sys_rec& P, int snoutcome) {
   return S;
 }
 
-sys_rec mark_wd_time(sys_rec S) {
+sys_rec mark_wd_time(const sys_rec& In) {
+  sys_rec S = In;
   star_rec* stars[2] = {&S.A, &S.B};
   for (star_rec* s : stars)
     if (is_wd(*s) && s->flagwd == 0) {

@@ -43,7 +43,7 @@ double accreted_in_ce(double Mzams, double M, double Mc, double R, double M2, do
 
 }  // namespace
 
-sys_rec ce_dispatch(sys_rec S, double& MceA0, double& MceB0) {
+sys_rec ce_dispatch(const sys_rec& S, double& MceA0, double& MceB0) {
   MceA0 = S.A.Mce;
   MceB0 = S.B.Mce;
   const int ra = is_rlof(S.A);

@@ -8,7 +8,7 @@
 // The common-envelope stage of one step. MceA0 and MceB0 receive the Mce of star A and star B as
 // they stood on entry, on every call. The donor is star A when only A overfills its lobe and
 // flagmtce is set, star B likewise, both when both overfill; otherwise S comes back unchanged.
-sys_rec ce_dispatch(sys_rec S, double& MceA0, double& MceB0);
+sys_rec ce_dispatch(const sys_rec& S, double& MceA0, double& MceB0);
 
 // The donor's core mass and binding-energy parameter, read by the inspiral equation.
 struct bondi_args {

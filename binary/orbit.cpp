@@ -201,7 +201,8 @@ double lock_count(const star_rec& X, const star_step& sx, double e, double w_orb
 
 }  // namespace
 
-sys_rec orb_change(sys_rec S, const sys_rec& P) {
+sys_rec orb_change(const sys_rec& In, const sys_rec& P) {
+  sys_rec S = In;
   star_rec& A = S.A;
   star_rec& B = S.B;
   const double dt = S.t - (S.t - S.dt);
@@ -406,13 +407,15 @@ void cap_spin(star_rec& X, int mttype) {
 }
 }  // namespace
 
-sys_rec limit_spin(sys_rec S) {
+sys_rec limit_spin(const sys_rec& In) {
+  sys_rec S = In;
   cap_spin(S.A, S.mttype);
   cap_spin(S.B, S.mttype);
   return S;
 }
 
-sys_rec zero_co_spin(sys_rec S) {
+sys_rec zero_co_spin(const sys_rec& In) {
+  sys_rec S = In;
   if (S.A.K >= 10) S.A.w = 0.0;
   if (S.B.K >= 10) S.B.w = 0.0;
   return S;

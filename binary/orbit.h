@@ -8,7 +8,7 @@
 
 // Carries a, e and both spins of S from S.t - S.dt to S.t (stars already evolved; P the system
 // at the start of the step). Status in orbstat (orbkind).
-sys_rec orb_change(sys_rec S, const sys_rec& P);
+sys_rec orb_change(const sys_rec& In, const sys_rec& P);
 
 // What the orbit's right-hand sides read of the two stars during one step.
 struct orb_args {
@@ -41,6 +41,6 @@ sys_rec sync_spins(sys_rec S);
 // 1 when a star fills its lobe and the spins hold at least a third of the orbital momentum.
 int darwin_unstable(const sys_rec& S);
 // Spins capped at break-up (counted in flagbr).
-sys_rec limit_spin(sys_rec S);
+sys_rec limit_spin(const sys_rec& In);
 // Every star of type 10 or above: spin 0.
-sys_rec zero_co_spin(sys_rec S);
+sys_rec zero_co_spin(const sys_rec& In);

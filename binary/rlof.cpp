@@ -375,7 +375,7 @@ sys_rec do_RLOF(const sys_rec& P, sys_rec S, const char* mark) {
   return S;
 }
 
-sys_rec rlof_dispatch(const sys_rec& P, sys_rec S) {
+sys_rec rlof_dispatch(const sys_rec& P, const sys_rec& S) {
   // A companion that collapsed in this very step goes through the supernova stage first.
   if (is_rlof(S.A) && S.flagmtce == 0 && !(is_nsbh(S.B) && P.B.K <= 9)) return do_RLOF(P, S, "A");
   if (is_rlof(S.B) && S.flagmtce == 0 && !(is_nsbh(S.A) && P.A.K <= 9)) return do_RLOF(P, S, "B");

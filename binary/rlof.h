@@ -7,4 +7,4 @@
 #include "run/records.h"
 
 // S after at most one overflow step (star A has priority as the donor).
-sys_rec rlof_dispatch(const sys_rec& P, sys_rec S);
+sys_rec rlof_dispatch(const sys_rec& P, const sys_rec& S);

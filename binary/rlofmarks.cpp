@@ -16,9 +16,10 @@ int is_ce_donor_type(int K) { return (K >= K_HG && K <= K_TPAGB) || K == K_HEHG 
 
 }  // namespace
 
-sys_rec rlof_circ_sync(sys_rec S) {
-  const int fa = is_rlof(S.A), fb = is_rlof(S.B);
-  if (!fa && !fb) return S;
+sys_rec rlof_circ_sync(const sys_rec& In) {
+  const int fa = is_rlof(In.A), fb = is_rlof(In.B);
+  if (!fa && !fb) return In;
+  sys_rec S = In;
   if (S.e > E_MTCOUNT) {
     if (fa && fb)
       S.mtflag1ab += 1;
@@ -35,7 +36,8 @@ sys_rec rlof_circ_sync(sys_rec S) {
   return sync_spins(S);
 }
 
-sys_rec unstable_outcome(sys_rec S, double status) {
+sys_rec unstable_outcome(const sys_rec& In, double status) {
+  sys_rec S = In;
   if (status != 3.0 && darwin_unstable(S) == 0) return S;
   if ((is_rlof(S.A) && is_ce_donor_type(S.A.K)) || (is_rlof(S.B) && is_ce_donor_type(S.B.K)))
     S.flagmtce = 1;
@@ -44,7 +46,8 @@ sys_rec unstable_outcome(sys_rec S, double status) {
   return S;
 }
 
-sys_rec clear_rlof_marks(sys_rec S) {
+sys_rec clear_rlof_marks(const sys_rec& In) {
+  sys_rec S = In;
   star_rec* stars[2] = {&S.A, &S.B};
   for (star_rec* s : stars)
     if (!is_rlof(*s) || S.mttype != MT_THERMAL) {

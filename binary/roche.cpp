@@ -23,7 +23,8 @@ double sep_from_rl_rec(const star_rec& star, const star_rec& companion) {
 
 double periastron(const sys_rec& S) { return S.a * (1.0 - S.e); }
 
-sys_rec set_rl(sys_rec S) {
+sys_rec set_rl(const sys_rec& In) {
+  sys_rec S = In;
   const double P = periastron(S);
   S.A.Rl = roche_lobe(S.B.M / S.A.M, P);
   S.B.Rl = roche_lobe(S.A.M / S.B.M, P);

@@ -13,4 +13,4 @@ double sep_from_rl_rec(const star_rec& star, const star_rec& companion);
 // Periastron distance a (1 - e).
 double periastron(const sys_rec& S);
 // Copy of S with A.Rl and B.Rl recomputed at periastron.
-sys_rec set_rl(sys_rec S);
+sys_rec set_rl(const sys_rec& In);

@@ -14,7 +14,8 @@ int reached(const star_rec& s, double target) { return std::fabs(target - s.tsta
 
 }  // namespace
 
-sys_rec step_stars(sys_rec S, int probe) {
+sys_rec step_stars(const sys_rec& In, int probe) {
+  sys_rec S = In;
   const double target = S.t + S.dt;
   const star_rec A0 = S.A, B0 = S.B;
   star_rec A = star_evol(S.A, S.tprev, 1, probe);
@@ -47,7 +48,8 @@ sys_rec step_stars(sys_rec S, int probe) {
   return S;
 }
 
-sys_rec nudge_stars(sys_rec S, int probe) {
+sys_rec nudge_stars(const sys_rec& In, int probe) {
+  sys_rec S = In;
   const double t1 = S.t + S.dt;
   S.tprev = t1;
   S.A.tstar = t1 + T_NUDGE;

@@ -8,7 +8,7 @@
 // Both stars evolved from S.tprev to S.t + S.dt (their tstar set by the loop). When a star stops
 // short of the target, dt is shortened to the earlier stop and the other star(s) re-evolved
 // there from their state at entry, supernova counting off.
-sys_rec step_stars(sys_rec S, int probe);
+sys_rec step_stars(const sys_rec& In, int probe);
 // After a type change: both stars evolved on by 1e-12 Myr from S.t + S.dt with no imposed rate
 // and no supernova counting; dt grows by 1e-12 (t is left to the loop).
-sys_rec nudge_stars(sys_rec S, int probe);
+sys_rec nudge_stars(const sys_rec& In, int probe);

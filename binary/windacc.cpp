@@ -163,7 +163,8 @@ bool compact_feed(const sys_rec& P, const sys_rec& S, const star_rec** donor, co
   return true;
 }
 
-sys_rec accretion_compact(const sys_rec& P, sys_rec S) {
+sys_rec accretion_compact(const sys_rec& P, const sys_rec& In) {
+  sys_rec S = In;
   const star_rec* donor;
   const star_rec* acc;
   if (!compact_feed(P, S, &donor, &acc)) return S;

@@ -19,7 +19,7 @@ double bondi_wind_frac(double Md, double Rd, double Ma, double a, double e, int 
 bool compact_feed(const sys_rec& P, const sys_rec& S, const star_rec** donor, const star_rec** accretor);
 // S with Lx_rlof or Lx_wind of its fed neutron-star or black-hole accretor (P: start of the
 // step); the loop writes the X-ray record lines after it (out_xray_lines, run/xray.h).
-sys_rec accretion_compact(const sys_rec& P, sys_rec S);
+sys_rec accretion_compact(const sys_rec& P, const sys_rec& In);
 // Wind of the donor captured by a compact accretor (Bondi-Hoyle, capped at 0.8 of the donor's
 // dMwind, not yet at Eddington), Msun/Myr.
 double wind_capture_compact(const star_rec& donor, const star_rec& accretor, const sys_rec& S);
