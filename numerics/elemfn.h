@@ -165,7 +165,8 @@ __attribute__((always_inline)) inline void ipow_dd(double x, int n, double& h, d
 
 // x^n as the nearest double for an integer 2 <= |n| <= 16 and |x| in [2^-60, 2^60]: exact
 // products in double-double, and for n < 0 the reciprocal corrected by its exact remainder.
-inline double ipow(double x, int n) {
+// Always inlined: a constant exponent keeps only its own products.
+__attribute__((always_inline)) inline double ipow(double x, int n) {
   double h, l;
   switch (n < 0 ? -n : n) {  // each case the products of its own exponent, unrolled
 #define ELF_IPOW_CASE(m) \
