@@ -255,109 +255,119 @@ TEST_F(Stages, AicQsStateMachine) {
       {2, 13, 1, 1, 3, false}, {0, 13, 1, 1, 0, false},
   };
   out_files of;
-  for (const Case& c : cases) {
-    OUTPUT = c.out5 ? 5 : 3;
-    sys_rec P = ms_pair(1.0, 1.0, 0.0, 1.0);
-    sys_rec S = P;
-    S.binary = c.bin;
-    S.A.K = c.K;
-    S.A.flagqs = c.fq;
-    S.B.K = 1;
-    S.B.flagqs = 1;  // not a neutron star: taken as 0
-    S.A.M = 3.3;     // fields other than hist and flagqs come back as they were
-    const sys_rec R = aic_qs(S, P);
-    EXPECT_EQ(R.A.flagqs, c.want) << c.fq << " " << c.K << " " << c.out5 << " " << c.bin;
-    EXPECT_EQ(R.B.flagqs, 0);
-    EXPECT_STREQ(R.hist, c.token ? "AICQS1 " : "");
-    EXPECT_EQ(R.hist_count, c.token ? 1 : 0);
-    EXPECT_EQ(R.A.M, 3.3);
-    sys_rec cmp = R;
-    cmp.A.flagqs = S.A.flagqs;
-    cmp.B.flagqs = S.B.flagqs;
-    std::memcpy(cmp.hist, S.hist, sizeof cmp.hist);
-    cmp.hist_count = S.hist_count;
-    EXPECT_EQ(std::memcmp(&cmp, &S, sizeof S), 0);
+  for (const int b : {0, 1}) {  // the neutron star is star A, then star B
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (b ? "star B: " : "star A: ") << c.fq << " " << c.K << " " << c.out5 << " "
+                                      << c.bin);
+      OUTPUT = c.out5 ? 5 : 3;
+      sys_rec P = ms_pair(1.0, 1.0, 0.0, 1.0);
+      sys_rec S = P;
+      star_rec& X = b ? S.B : S.A;
+      star_rec& Y = b ? S.A : S.B;
+      S.binary = c.bin;
+      X.K = c.K;
+      X.flagqs = c.fq;
+      Y.K = 1;
+      Y.flagqs = 1;  // not a neutron star: taken as 0
+      X.M = 3.3;     // fields other than hist and flagqs come back as they were
+      const sys_rec R = aic_qs(S, P);
+      EXPECT_EQ((b ? R.B : R.A).flagqs, c.want);
+      EXPECT_EQ((b ? R.A : R.B).flagqs, 0);
+      EXPECT_STREQ(R.hist, c.token ? (b ? "AICQS2 " : "AICQS1 ") : "");
+      EXPECT_EQ(R.hist_count, c.token ? 1 : 0);
+      EXPECT_EQ((b ? R.B : R.A).M, 3.3);
+      sys_rec cmp = R;
+      cmp.A.flagqs = S.A.flagqs;
+      cmp.B.flagqs = S.B.flagqs;
+      std::memcpy(cmp.hist, S.hist, sizeof cmp.hist);
+      cmp.hist_count = S.hist_count;
+      EXPECT_EQ(std::memcmp(&cmp, &S, sizeof S), 0);
+    }
   }
 }
 
+// The records of a conversion in OUTPUT 5, with star A and with star B converting: the data1
+// line once, then the data0 line of the system at this pass and at the next.
 TEST_F(Stages, AicQsModeFiveRecords) {
-  OUTPUT = 5;
-  out_files of;
-  sys_rec P = ms_pair(2.2, 5.0, 0.0, 1.0);
-  P.a = 30.0;
-  P.e = 0.1;
-  P.A.K = 13;
-  P.A.R = 1e-5;
-  P.B.R = 2.9;
-  sys_rec S = P;
-  S.binary = 1;
-  S.t = 12.5;
-  S.dt = 0.01;
-  S.mt = 0;
-  S.a = 31.0;
-  S.e = 0.2;
-  S.a0 = 100.0;
-  S.e0 = 0.5;
-  S.A.M = 1.8;
-  S.A.Mqs = 2.1;
-  S.A.Mzams = 20.0;
-  S.A.flagqs = 1;
-  S.B.M = 5.0;
-  S.B.R = 3.0;
-  S.B.Mzams = 6.0;
-  S = add_hist(S, "SN1 ");
-  const sys_rec R = aic_qs(S, P);
-  EXPECT_EQ(of.data1(),
-            "1 1 1.250e+01 2.200e+00 1.800e+00 2.100e+00 5.000e+00 5.000e+00 13 1 3.100e+01 2.000e-01 3.000e+01 "
-            "1.000e-01 2.900e+00 1.219e+01 3.000e+00 1.164e+01 2.000e+01 6.000e+00 1.000e+02 0.50  -77 1234  SN1 "
-            "AICQS1 \n");
-  EXPECT_EQ(of.data0(),
-            "1 0 1.250e+01 1.000e-02 1.800e+00 5.000e+00 3.100e+01 0.20 13 1  2.000e+01 6.000e+00 1.000e+02 0.50  "
-            "-77 1234 SN1 AICQS1 \n");
-  EXPECT_EQ(R.A.flagqs, 3);
-  // Next pass: no new conversion line, one more system line with code 1.
-  const sys_rec R2 = aic_qs(R, R);
-  EXPECT_EQ(R2.A.flagqs, 3);
-  const std::string d1 = of.data1();
-  EXPECT_EQ(std::count(d1.begin(), d1.end(), '\n'), 1);
-  const std::string d0 = of.data0();
-  EXPECT_EQ(std::count(d0.begin(), d0.end(), '\n'), 2);
-  EXPECT_EQ(d0.substr(d0.find('\n') + 1, 4), "1 0 ");
-}
-
-TEST_F(Stages, AicQsStarBLineAndCodes) {
-  OUTPUT = 5;
-  out_files of;
-  sys_rec P = ms_pair(5.0, 2.2, 0.0, 1.0);
-  P.a = 30.0;
-  P.e = 0.1;
-  P.A.R = 2.9;
-  P.B.K = 13;
-  sys_rec S = P;
-  S.t = 12.5;
-  S.dt = 0.01;
-  S.mt = 1;
-  S.a = 31.0;
-  S.e = 0.2;
-  S.a0 = 100.0;
-  S.e0 = 0.5;
-  S.B.M = 1.8;
-  S.B.Mqs = 2.1;
-  S.B.Mzams = 20.0;
-  S.B.flagqs = 1;
-  S.A.R = 3.0;
-  S.A.Mzams = 6.0;
-  S.A.K = 13;
-  S.A.flagqs = 3;
-  const sys_rec R = aic_qs(S, P);
-  // Star A is the companion; masses stay in the order A before B.
-  EXPECT_EQ(of.data1(),
-            "2 1 1.250e+01 5.000e+00 5.000e+00 2.100e+00 2.200e+00 1.800e+00 13 13 3.100e+01 2.000e-01 3.000e+01 "
-            "1.000e-01 2.900e+00 1.219e+01 3.000e+00 1.164e+01 6.000e+00 2.000e+01 1.000e+02 0.50  -77 1234  AICQS2 "
-            "\n");
-  EXPECT_EQ(of.data0().substr(0, 4), "3 1 ");
-  EXPECT_EQ(R.A.flagqs, 3);
-  EXPECT_EQ(R.B.flagqs, 3);
+  struct Case {
+    const char* what;
+    int b;             // the converting star: 0 A, 1 B
+    int mt;
+    bool companion_qs;  // the companion is a neutron star that converted before
+    const char* hist;
+    const char* data1;
+    const char* data0;  // the first data0 line (a prefix when data0_whole is false)
+    bool data0_whole;
+    const char* next;   // the start of the next pass's data0 line
+  };
+  const Case cases[] = {
+      {"star A converts, beside a main-sequence star", 0, 0, false, "SN1 ",
+       "1 1 1.250e+01 2.200e+00 1.800e+00 2.100e+00 5.000e+00 5.000e+00 13 1 3.100e+01 2.000e-01 3.000e+01 "
+       "1.000e-01 2.900e+00 1.219e+01 3.000e+00 1.164e+01 2.000e+01 6.000e+00 1.000e+02 0.50  -77 1234  SN1 "
+       "AICQS1 \n",
+       "1 0 1.250e+01 1.000e-02 1.800e+00 5.000e+00 3.100e+01 0.20 13 1  2.000e+01 6.000e+00 1.000e+02 0.50  "
+       "-77 1234 SN1 AICQS1 \n",
+       true, "1 0 "},
+      // Star A is the companion; masses stay in the order A before B.
+      {"star B converts, beside a converted quark star", 1, 1, true, "",
+       "2 1 1.250e+01 5.000e+00 5.000e+00 2.100e+00 2.200e+00 1.800e+00 13 13 3.100e+01 2.000e-01 3.000e+01 "
+       "1.000e-01 2.900e+00 1.219e+01 3.000e+00 1.164e+01 6.000e+00 2.000e+01 1.000e+02 0.50  -77 1234  AICQS2 "
+       "\n",
+       "3 1 ", false, "3 1 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OUTPUT = 5;
+    out_files of;
+    sys_rec P = c.b ? ms_pair(5.0, 2.2, 0.0, 1.0) : ms_pair(2.2, 5.0, 0.0, 1.0);
+    star_rec& PX = c.b ? P.B : P.A;
+    star_rec& PY = c.b ? P.A : P.B;
+    P.a = 30.0;
+    P.e = 0.1;
+    PX.K = 13;
+    if (c.b == 0) PX.R = 1e-5;
+    PY.R = 2.9;
+    sys_rec S = P;
+    star_rec& X = c.b ? S.B : S.A;
+    star_rec& Y = c.b ? S.A : S.B;
+    S.binary = 1;
+    S.t = 12.5;
+    S.dt = 0.01;
+    S.mt = c.mt;
+    S.a = 31.0;
+    S.e = 0.2;
+    S.a0 = 100.0;
+    S.e0 = 0.5;
+    X.M = 1.8;
+    X.Mqs = 2.1;
+    X.Mzams = 20.0;
+    X.flagqs = 1;
+    Y.R = 3.0;
+    Y.Mzams = 6.0;
+    if (c.companion_qs) {
+      Y.K = 13;
+      Y.flagqs = 3;
+    }
+    if (c.hist[0] != '\0') S = add_hist(S, c.hist);
+    const sys_rec R = aic_qs(S, P);
+    EXPECT_EQ(of.data1(), c.data1);
+    const std::string want0 = c.data0;
+    if (c.data0_whole) {
+      EXPECT_EQ(of.data0(), want0);
+    } else {
+      EXPECT_EQ(of.data0().substr(0, want0.size()), want0);
+    }
+    EXPECT_EQ((c.b ? R.B : R.A).flagqs, 3);
+    EXPECT_EQ((c.b ? R.A : R.B).flagqs, c.companion_qs ? 3 : 0);
+    // Next pass: no new conversion line, one more system line with the same code.
+    const sys_rec R2 = aic_qs(R, R);
+    EXPECT_EQ((c.b ? R2.B : R2.A).flagqs, 3);
+    const std::string d1 = of.data1();
+    EXPECT_EQ(std::count(d1.begin(), d1.end(), '\n'), 1);
+    const std::string d0 = of.data0();
+    EXPECT_EQ(std::count(d0.begin(), d0.end(), '\n'), 2);
+    EXPECT_EQ(d0.substr(d0.find('\n') + 1, 4), c.next);
+  }
 }
 
 // --- massless remnants ---

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -46,31 +47,74 @@ double sep_for_tgw(double MA, double MB, double tgw) {
   return std::pow(tgw * 3.6525e8 * 4.0 * beta, 0.25);
 }
 
-TEST(ChooseDt, BoundPairTakesTheSmallestOwnStep) {
-  double dtkeep = 0;
-  int nkeep = 0;
-  sys_rec S = pair_of(1.4, 13, 1.0, 1, 10.0, 1);
-  EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, 3.0);
-  S.A.dt = 1e50;
-  S.B.dt = 400.0;
-  EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, 100.0);
-  EXPECT_EQ(nkeep, 0);
-}
-
-TEST(ChooseDt, AfterASupernovaAndWithADonor) {
-  double dtkeep = 0;
-  int nkeep = 0;
-  sys_rec S = pair_of(1.4, 13, 10.0, 2, 50.0, 1);
-  S.sn = 1;
-  EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, 1e-6);
-  S.B.dMmt = 1e-3;
-  S.dtmt = 0.25;
-  EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, 0.25);
-  // A remnant pair with a donor takes the overflow step, not the inspiral step.
-  sys_rec W = pair_of(0.6, 11, 0.1, 10, 0.1, 1);
-  W.B.dMmt = 1e-6;
-  W.dtmt = 0.5;
-  EXPECT_EQ(choose_dt(W, dtkeep, nkeep).dt, 0.5);
+// The step of a pair from its state, with the post-overflow memory (dtkeep, nkeep) before and
+// after, and the sign line (written and flushed at once when the step is below 0).
+TEST(ChooseDt, StepOfEachKindOfPair) {
+  struct Case {
+    const char* what;
+    double MA;
+    int KA;
+    double MB;
+    int KB;
+    double a;
+    int binary;
+    std::function<void(sys_rec&)> set;
+    double dtkeep;
+    int nkeep;
+    long long iidd_old_;
+    double dt, dtkeep_after;
+    int nkeep_after;
+    const char* line;
+  };
+  const auto none = [](sys_rec&) {};
+  const Case cases[] = {
+      {"bound pair: the smaller own step", 1.4, 13, 1.0, 1, 10.0, 1, none, 0, 0, 0, 3.0, 0, 0, ""},
+      {"bound pair: own steps capped at 100 Myr", 1.4, 13, 1.0, 1, 10.0, 1,
+       [](sys_rec& S) { S.A.dt = 1e50; S.B.dt = 400.0; }, 0, 0, 0, 100.0, 0, 0, ""},
+      {"after a supernova", 1.4, 13, 10.0, 2, 50.0, 1, [](sys_rec& S) { S.sn = 1; }, 0, 0, 0, 1e-6, 0, 0, ""},
+      {"a donor's overflow step before the supernova's", 1.4, 13, 10.0, 2, 50.0, 1,
+       [](sys_rec& S) { S.sn = 1; S.B.dMmt = 1e-3; S.dtmt = 0.25; }, 0, 0, 0, 0.25, 0, 0, ""},
+      {"a remnant pair with a donor: the overflow step, not the inspiral step", 0.6, 11, 0.1, 10, 0.1, 1,
+       [](sys_rec& S) { S.B.dMmt = 1e-6; S.dtmt = 0.5; }, 0, 0, 0, 0.5, 0, 0, ""},
+      {"a redo step overrides the memory but still counts it down", 3.0, 2, 1.0, 1, 10.0, 1,
+       [](sys_rec& S) { S.dtJ = 0.02; }, 0.5, 3, 0, 0.02, 0.5, 2, ""},
+      {"a redo step below 1e-10 is not applied", 3.0, 2, 1.0, 1, 10.0, 1, [](sys_rec& S) { S.dtJ = 1e-10; }, 0.5, 2,
+       0, 0.5, 0.5, 1, ""},
+      {"single remnants: 100 Myr, memory and redo untouched", 1.4, 13, 0.6, 11, 1e50, 0,
+       [](sys_rec& S) { S.A.dt = S.B.dt = 1e50; S.dtJ = 0.02; S.mt = 1; }, 0.1, 5, 0, 100.0, 0.1, 5, ""},
+      {"single pair: the smaller own step", 1.4, 13, 0.6, 1, 1e50, 0,
+       [](sys_rec& S) { S.A.dt = 1e50; S.B.dt = 2.5; S.dtJ = 0.02; S.mt = 1; }, 0.1, 5, 0, 2.5, 0.1, 5, ""},
+      {"single pair after a supernova", 1.4, 13, 0.6, 1, 1e50, 0,
+       [](sys_rec& S) { S.A.dt = 1e50; S.B.dt = 2.5; S.sn = 1; }, 0.1, 5, 0, 1e-6, 0.1, 5, ""},
+      {"a zero own step is no wrong sign", 3.0, 2, 1.0, 1, 10.0, 1, [](sys_rec& S) { S.B.dt = 0.0; }, 0, 0, 0, 0.0, 0,
+       0, ""},
+      {"a zero own step of a single pair", 3.0, 2, 1.0, 1, 10.0, 0, [](sys_rec& S) { S.B.dt = 0.0; S.A.dt = 0.0; },
+       0, 0, 0, 0.0, 0, 0, ""},
+      {"negative own step of star B", 3.0, 2, 1.0, 1, 10.0, 1, [](sys_rec& S) { S.B.dt = -2.0; }, 0, 0, 42, -2.0, 0, 0,
+       "error: wrong sign of timestep in binary.c: dta: 7, dtb: -2, dt: -2, 42\n"},
+      {"negative own step of star A", 3.0, 2, 1.0, 1, 10.0, 1, [](sys_rec& S) { S.A.dt = -4.0; }, 0, 0, 0, -4.0, 0, 0,
+       "error: wrong sign of timestep in binary.c: dta: -4, dtb: 3, dt: -4, 0\n"},
+      {"negative own step of a single pair", 3.0, 2, 1.0, 1, 1e50, 0, [](sys_rec& S) { S.A.dt = -1.5; }, 0, 0,
+       5000000000LL, -1.5, 0, 0, "error: wrong sign of timestep in binary.c: dta: -1.5, dtb: 3, dt: -1.5, 5000000000\n"},
+      {"negative overflow step of a bound pair", 3.0, 2, 1.0, 1, 10.0, 1,
+       [](sys_rec& S) { S.A.dMmt = 1e-3; S.dtmt = -0.25; }, 0, 0, 5000000000LL, -0.25, 0, 0,
+       "error: wrong sign of timestep in binary.c: dta: 7, dtb: 3, dt: -0.25, 5000000000\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StreamCapture cap;
+    iidd_old = c.iidd_old_;
+    double dtkeep = c.dtkeep;
+    int nkeep = c.nkeep;
+    sys_rec S = pair_of(c.MA, c.KA, c.MB, c.KB, c.a, c.binary);
+    c.set(S);
+    EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, c.dt);
+    EXPECT_EQ(dtkeep, c.dtkeep_after);
+    EXPECT_EQ(nkeep, c.nkeep_after);
+    EXPECT_EQ(cap.flushed(), c.line);  // flushed at once
+    EXPECT_EQ(cap.text(), c.line);
+    iidd_old = 0;
+  }
 }
 
 TEST(ChooseDt, InspiralOfRemnantPairs) {
@@ -148,47 +192,6 @@ TEST(ChooseDt, PostOverflowMemoryCapsTenSteps) {
   S.A.dt = 7.0;
   EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, 3.0);
   EXPECT_EQ(nkeep, 0);
-}
-
-TEST(ChooseDt, RedoStepOverridesButStillCountsDown) {
-  double dtkeep = 0.5;
-  int nkeep = 3;
-  sys_rec S = pair_of(3.0, 2, 1.0, 1, 10.0, 1);
-  S.dtJ = 0.02;
-  EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, 0.02);
-  EXPECT_EQ(nkeep, 2);
-  S.dtJ = 1e-10;  // too small: not applied
-  EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, 0.5);
-  EXPECT_EQ(nkeep, 1);
-}
-
-TEST(ChooseDt, SinglePairs) {
-  double dtkeep = 0.1;
-  int nkeep = 5;
-  sys_rec S = pair_of(1.4, 13, 0.6, 11, 1e50, 0);
-  S.A.dt = S.B.dt = 1e50;
-  S.dtJ = 0.02;
-  S.mt = 1;
-  EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, 100.0);
-  EXPECT_EQ(nkeep, 5);
-  EXPECT_EQ(dtkeep, 0.1);
-  S.B.K = 1;
-  S.B.dt = 2.5;
-  EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, 2.5);
-  S.sn = 1;
-  EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, 1e-6);
-}
-
-TEST(ChooseDt, WrongSignLine) {
-  StreamCapture cap;
-  iidd_old = 42;
-  double dtkeep = 0;
-  int nkeep = 0;
-  sys_rec S = pair_of(3.0, 2, 1.0, 1, 10.0, 1);
-  S.B.dt = -2.0;
-  EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, -2.0);
-  EXPECT_EQ(cap.text(), "error: wrong sign of timestep in binary.c: dta: 7, dtb: -2, dt: -2, 42\n");
-  iidd_old = 0;
 }
 
 // Star fields a step can change that a redo takes back from the copy made before the step:
@@ -332,52 +335,6 @@ TEST(ChooseDt, FailedInspiralQuadratureCountsAsAboutToTouch) {
   EXPECT_EQ(C.e, 0.0);
   EXPECT_EQ(C.a, 0.99 * sep_from_rl_rec(W.A, W.B));
   EXPECT_EQ(cap.text().find("error: wrong sign"), std::string::npos);
-}
-
-TEST(ChooseDt, WrongSignLineIsFlushedAtOnce) {
-  ErrFile err;
-  double dtkeep = 0;
-  int nkeep = 0;
-  sys_rec S = pair_of(3.0, 2, 1.0, 1, 10.0, 1);
-  S.A.dt = -4.0;
-  choose_dt(S, dtkeep, nkeep);
-  EXPECT_EQ(err.unflushed(), "error: wrong sign of timestep in binary.c: dta: -4, dtb: 3, dt: -4, 0\n");
-}
-
-TEST(ChooseDt, ZeroStepIsNoWrongSign) {
-  StreamCapture cap;
-  double dtkeep = 0;
-  int nkeep = 0;
-  sys_rec S = pair_of(3.0, 2, 1.0, 1, 10.0, 1);
-  S.B.dt = 0.0;
-  EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, 0.0);
-  S.binary = 0;
-  S.A.dt = 0.0;
-  EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, 0.0);
-  EXPECT_EQ(cap.text(), "");
-}
-
-TEST(ChooseDt, WrongSignLineOnEveryPath) {
-  // A negative own step of a single pair, and a negative overflow step of a bound one.
-  iidd_old = 5000000000LL;
-  double dtkeep = 0;
-  int nkeep = 0;
-  {
-    StreamCapture cap;
-    sys_rec S = pair_of(3.0, 2, 1.0, 1, 1e50, 0);
-    S.A.dt = -1.5;
-    EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, -1.5);
-    EXPECT_EQ(cap.text(), "error: wrong sign of timestep in binary.c: dta: -1.5, dtb: 3, dt: -1.5, 5000000000\n");
-  }
-  {
-    StreamCapture cap;
-    sys_rec S = pair_of(3.0, 2, 1.0, 1, 10.0, 1);
-    S.A.dMmt = 1e-3;
-    S.dtmt = -0.25;
-    EXPECT_EQ(choose_dt(S, dtkeep, nkeep).dt, -0.25);
-    EXPECT_EQ(cap.text(), "error: wrong sign of timestep in binary.c: dta: 7, dtb: 3, dt: -0.25, 5000000000\n");
-  }
-  iidd_old = 0;
 }
 
 TEST(PrintStrDebug, PeriastronSpinOfAnEccentricOrbit) {

@@ -64,13 +64,13 @@ TEST(RhoPhTable, FitsAreFiniteAndFollowTheModel) {
     // Finite over the whole range the row is used over.
     for (int i = 0; i <= 200; i++) {
       const double x = ref.xlo + (ref.xhi - ref.xlo) * i / 200.0;
-      EXPECT_TRUE(std::isfinite(poly(rhoph_rows[r].c, x))) << r << " " << x;
+      EXPECT_TRUE(std::isfinite(poly_ref(rhoph_rows[r].c, x))) << r << " " << x;
     }
     // Within a factor of 3 of the model everywhere (the atmosphere rows included); the fitted
     // rows within 5 %.
     const double tol = given_row(r) ? std::log10(3.0) : std::log10(1.05);
     for (int i = 0; i < RHOPH_NREF; i++) {
-      EXPECT_NEAR(poly(rhoph_rows[r].c, ref.x[i]), ref.logrho[i], tol) << r << " " << i;
+      EXPECT_NEAR(poly_ref(rhoph_rows[r].c, ref.x[i]), ref.logrho[i], tol) << r << " " << i;
     }
   }
 }
@@ -85,15 +85,15 @@ TEST(RhoPhTable, DensityFallsWithTeffAndRisesWithLogG) {
     // The model falls at every step of its reference points, and so does the fit there.
     for (int i = 1; i < RHOPH_NREF; i++) {
       EXPECT_LT(ref.logrho[i], ref.logrho[i - 1]) << r;
-      EXPECT_LT(poly(rhoph_rows[r].c, ref.x[i]), poly(rhoph_rows[r].c, ref.x[i - 1]))
+      EXPECT_LT(poly_ref(rhoph_rows[r].c, ref.x[i]), poly_ref(rhoph_rows[r].c, ref.x[i - 1]))
           << "fit " << f + 1 << " node " << n << " x " << ref.x[i];
     }
     // Between them a fit may ripple about the model where the model is nearly flat, but never
     // rises above its running minimum by more than its fitting error.
-    double low = poly(rhoph_rows[r].c, ref.xlo);
+    double low = poly_ref(rhoph_rows[r].c, ref.xlo);
     for (int i = 1; i <= 400; i++) {
       const double x = ref.xlo + (ref.xhi - ref.xlo) * i / 400.0;
-      const double p = poly(rhoph_rows[r].c, x);
+      const double p = poly_ref(rhoph_rows[r].c, x);
       EXPECT_LT(p, low + 0.02) << "fit " << f + 1 << " node " << n << " x " << x;
       low = std::fmin(low, p);
     }
@@ -106,7 +106,7 @@ TEST(RhoPhTable, DensityFallsWithTeffAndRisesWithLogG) {
       const rhoph_row& lo = rhoph_rows[r];
       for (int j = 1; j < 50; j++) {
         const double x = lo.lo + (lo.hi - lo.lo) * j / 50.0;
-        EXPECT_GT(poly(rhoph_rows[r + 1].c, x), poly(lo.c, x)) << "fit " << f + 1 << " row " << i << " x " << x;
+        EXPECT_GT(poly_ref(rhoph_rows[r + 1].c, x), poly_ref(lo.c, x)) << "fit " << f + 1 << " row " << i << " x " << x;
       }
     }
   }

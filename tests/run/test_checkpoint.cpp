@@ -243,135 +243,141 @@ TEST(Checkpoint, OutputZeroHandlesOnlyErrorDat) {
   OUTPUT = 3;
 }
 
+namespace {
+
+// A file of a crafted working directory; text nullptr: the file must not be there.
+struct FileText {
+  const char* name;
+  const char* text;
+};
+
+// One restart from crafted files: what resume_checkpoint returns and decides, the files it
+// leaves, and its log (whole, or only its last message when last_only).
+struct Restart {
+  const char* what;
+  std::vector<FileText> before;
+  int istart;
+  long long pp;
+  int n;
+  std::vector<FileText> after;
+  std::vector<std::string> log;
+  bool last_only;
+};
+
+const char* const GONE = nullptr;
+
+}  // namespace
+
 TEST(Checkpoint, RestartStates) {
   OUTPUT = 3;
-  {  // A complete checkpoint without a size record: resumed as it stands, outputs removed.
-    scoped_workdir w("cp");
-    write_file(w.dir, "checkpoint.dat", "2000 123456 0  1 ");
-    write_file(w.dir, "data0.tmp", "acc\n");
-    write_file(w.dir, "data0.dat", "after the checkpoint\n");
-    int istart, n;
-    long long pp;
-    ASSERT_EQ(resume_checkpoint(&istart, &pp, &n), 0);
-    EXPECT_EQ(istart, 2000);
-    EXPECT_EQ(pp, 123456);
-    EXPECT_EQ(n, 1);
-    EXPECT_FALSE(file_exists(w.dir, "data0.dat"));
-    EXPECT_EQ(read_file(w.dir, "data0.tmp"), "acc\n");
-    const std::vector<std::string> want = {"reading checkpoint.dat", "checkpoint read",
-                                           "checkpoint: istart: 2000; pp: 123456; n: 1"};
-    EXPECT_EQ(log_messages(w.log()), want);
-  }
-  {  // Only the first mark: the interruption line, outputs kept, draws replayed.
-    scoped_workdir w("cp");
-    write_file(w.dir, "checkpoint.dat", "2000 77 0 ");
-    write_file(w.dir, "data0.dat", "x\n");
-    int istart, n;
-    long long pp;
-    ASSERT_EQ(resume_checkpoint(&istart, &pp, &n), 0);
-    EXPECT_EQ(istart, 2000);
-    EXPECT_EQ(n, 0);
-    EXPECT_TRUE(file_exists(w.dir, "data0.dat"));
-    const std::vector<std::string> msgs = log_messages(w.log());
-    ASSERT_EQ(msgs.size(), 3u);
-    EXPECT_EQ(msgs[1], "ERROR: interruption during checkpoint process!!!");
-  }
-  {  // No mark at all: not a checkpoint; the run starts afresh without stale accumulators.
-    scoped_workdir w("cp");
-    write_file(w.dir, "checkpoint.dat", "2000 77");
-    write_file(w.dir, "error.tmp", "stale\n");
-    int istart, n;
-    long long pp;
-    ASSERT_EQ(resume_checkpoint(&istart, &pp, &n), 0);
-    EXPECT_EQ(istart, -1);
-    EXPECT_EQ(pp, 0);
-    EXPECT_EQ(n, -1);
-    EXPECT_FALSE(file_exists(w.dir, "error.tmp"));
-    EXPECT_FALSE(file_exists(w.dir, "checkpoint.dat"));
-    const std::vector<std::string> msgs = log_messages(w.log());
-    ASSERT_EQ(msgs.size(), 4u);
-    EXPECT_EQ(msgs[1], "checkpoint.dat not present -> starting simulation");
-    EXPECT_EQ(msgs[2], "checkpoint: istart: 2000; pp: 77; n: -1");
-  }
-  {  // A size record of other checkpoints: this checkpoint is not usable.
-    scoped_workdir w("cp");
-    write_file(w.dir, "checkpoint.dat", "6 42 0  1 ");
-    write_file(w.dir, "checkpoint.sizes", "9 63 4 0 0 0\n3 21 2 0 0 0\n");
-    write_file(w.dir, "data0.tmp", "abcd");
-    int istart, n;
-    long long pp;
-    ASSERT_EQ(resume_checkpoint(&istart, &pp, &n), 0);
-    EXPECT_EQ(istart, -1);
-    EXPECT_EQ(n, -1);
-    EXPECT_FALSE(file_exists(w.dir, "data0.tmp"));
-    EXPECT_FALSE(file_exists(w.dir, "checkpoint.sizes"));
-  }
-  {  // The entry of the checkpoint found is used, the later one ignored.
-    scoped_workdir w("cp");
-    write_file(w.dir, "checkpoint.dat", "3 21 0  1 ");
-    write_file(w.dir, "checkpoint.sizes", "6 42 4 0 0 0\n3 21 2 0 0 1\n");
-    write_file(w.dir, "data0.tmp", "abcd");
-    write_file(w.dir, "error.tmp", "e\nmore");
-    int istart, n;
-    long long pp;
-    ASSERT_EQ(resume_checkpoint(&istart, &pp, &n), 0);
-    EXPECT_EQ(istart, 3);
-    EXPECT_EQ(pp, 21);
-    EXPECT_EQ(read_file(w.dir, "data0.tmp"), "ab");
-    EXPECT_EQ(read_file(w.dir, "error.tmp"), "e");
-  }
-  // Size records no restart could use, and draw counts no run writes: the checkpoint cannot
-  // be trusted; it is dropped with its accumulators and the run starts from the first system
-  // (it used to fail with a file error at every restart, or replay nothing).
-  struct Untrusted {
-    const char* checkpoint;
-    const char* sizes;
-    const char* why;
+  const char* const fresh = ": starting from the first system";
+  auto dropped = [&](const char* why) { return std::vector<std::string>{"checkpoint: " + std::string(why) + fresh}; };
+  const std::vector<FileText> untrusted_after = {
+      {"checkpoint.dat", GONE}, {"checkpoint.sizes", GONE}, {"data0.tmp", GONE}};
+  const Restart cases[] = {
+      {"a complete checkpoint without a size record: resumed as it stands, outputs removed",
+       {{"checkpoint.dat", "2000 123456 0  1 "}, {"data0.tmp", "acc\n"}, {"data0.dat", "after the checkpoint\n"}},
+       2000, 123456, 1,
+       {{"data0.dat", GONE}, {"data0.tmp", "acc\n"}},
+       {"reading checkpoint.dat", "checkpoint read", "checkpoint: istart: 2000; pp: 123456; n: 1"}, false},
+      {"only the first mark: the interruption line, outputs kept, draws replayed",
+       {{"checkpoint.dat", "2000 77 0 "}, {"data0.dat", "x\n"}},
+       2000, 77, 0,
+       {{"data0.dat", "x\n"}},
+       {"reading checkpoint.dat", "ERROR: interruption during checkpoint process!!!",
+        "checkpoint: istart: 2000; pp: 77; n: 0"}, false},
+      {"no mark at all: not a checkpoint; the run starts afresh without stale accumulators",
+       {{"checkpoint.dat", "2000 77"}, {"error.tmp", "stale\n"}},
+       -1, 0, -1,
+       {{"error.tmp", GONE}, {"checkpoint.dat", GONE}},
+       {"reading checkpoint.dat", "checkpoint.dat not present -> starting simulation",
+        "checkpoint: istart: 2000; pp: 77; n: -1", "checkpoint: no complete checkpoint: starting from the first system"},
+       false},
+      {"a size record of other checkpoints: this checkpoint is not usable",
+       {{"checkpoint.dat", "6 42 0  1 "}, {"checkpoint.sizes", "9 63 4 0 0 0\n3 21 2 0 0 0\n"}, {"data0.tmp", "abcd"}},
+       -1, 0, -1,
+       {{"data0.tmp", GONE}, {"checkpoint.sizes", GONE}},
+       {}, false},
+      {"a size record of the same system but another draw count belongs to another checkpoint",
+       {{"checkpoint.dat", "3 21 0  1 "}, {"checkpoint.sizes", "3 22 2 0 0 0\n"}, {"data0.tmp", "abcd"}},
+       -1, 0, -1,
+       {{"data0.tmp", GONE}, {"checkpoint.sizes", GONE}},
+       {"checkpoint: no complete checkpoint: starting from the first system"}, true},
+      {"the entry of the checkpoint found is used, the later one ignored",
+       {{"checkpoint.dat", "3 21 0  1 "}, {"checkpoint.sizes", "6 42 4 0 0 0\n3 21 2 0 0 1\n"}, {"data0.tmp", "abcd"},
+        {"error.tmp", "e\nmore"}},
+       3, 21, 1,
+       {{"data0.tmp", "ab"}, {"error.tmp", "e"}},
+       {}, false},
+      // Size records no restart could use, and draw counts no run writes: the checkpoint cannot
+      // be trusted; it is dropped with its accumulators and the run starts from the first system
+      // (it used to fail with a file error at every restart, or replay nothing).
+      {"size beyond the accumulator",
+       {{"checkpoint.dat", "3 21 0  1 "}, {"checkpoint.sizes", "3 21 10 0 0 0\n-1 0 0 0 0 0\n"}, {"data0.tmp", "short\n"}},
+       -1, 0, -1, untrusted_after, dropped("impossible size 10 of \"data0.tmp\" (it holds 6 bytes)"), true},
+      {"negative size",
+       {{"checkpoint.dat", "3 21 0  1 "}, {"checkpoint.sizes", "3 21 -1 0 0 0\n-1 0 0 0 0 0\n"}, {"data0.tmp", "short\n"}},
+       -1, 0, -1, untrusted_after, dropped("impossible size -1 of \"data0.tmp\" (it holds 6 bytes)"), true},
+      {"negative size of error.tmp",
+       {{"checkpoint.dat", "3 21 0  1 "}, {"checkpoint.sizes", "3 21 0 0 0 -9\n-1 0 0 0 0 0\n"}, {"data0.tmp", "short\n"}},
+       -1, 0, -1, untrusted_after, dropped("impossible size -9 of \"error.tmp\" (it holds 0 bytes)"), true},
+      {"negative draw count with its size record",
+       {{"checkpoint.dat", "3 -21 0  1 "}, {"checkpoint.sizes", "3 -21 6 0 0 0\n-1 0 0 0 0 0\n"}, {"data0.tmp", "short\n"}},
+       -1, 0, -1, untrusted_after, dropped("draw count -21 outside 0 to 1000000000000"), true},
+      {"negative draw count of an interrupted checkpoint",
+       {{"checkpoint.dat", "3 -1 0 "}, {"data0.tmp", "short\n"}},
+       -1, 0, -1, untrusted_after, dropped("draw count -1 outside 0 to 1000000000000"), true},
+      {"draw count beyond 1e12",
+       {{"checkpoint.dat", "3 1000000000001 0  1 "}, {"data0.tmp", "short\n"}},
+       -1, 0, -1, untrusted_after, dropped("draw count 1000000000001 outside 0 to 1000000000000"), true},
   };
-  const Untrusted untrusted[] = {
-      {"3 21 0  1 ", "3 21 10 0 0 0\n-1 0 0 0 0 0\n", "impossible size 10 of \"data0.tmp\" (it holds 6 bytes)"},
-      {"3 21 0  1 ", "3 21 -1 0 0 0\n-1 0 0 0 0 0\n", "impossible size -1 of \"data0.tmp\" (it holds 6 bytes)"},
-      {"3 21 0  1 ", "3 21 0 0 0 -9\n-1 0 0 0 0 0\n", "impossible size -9 of \"error.tmp\" (it holds 0 bytes)"},
-      {"3 -21 0  1 ", "3 -21 6 0 0 0\n-1 0 0 0 0 0\n", "draw count -21 outside 0 to 1000000000000"},
-      {"3 -1 0 ", nullptr, "draw count -1 outside 0 to 1000000000000"},
-      {"3 1000000000001 0  1 ", nullptr, "draw count 1000000000001 outside 0 to 1000000000000"},
-  };
-  for (const Untrusted& u : untrusted) {
-    SCOPED_TRACE(u.checkpoint);
+  for (const Restart& c : cases) {
+    SCOPED_TRACE(c.what);
     scoped_workdir w("cp");
-    write_file(w.dir, "checkpoint.dat", u.checkpoint);
-    if (u.sizes != nullptr) write_file(w.dir, "checkpoint.sizes", u.sizes);
-    write_file(w.dir, "data0.tmp", "short\n");
-    int istart, n;
-    long long pp;
+    for (const FileText& f : c.before) write_file(w.dir, f.name, f.text);
+    int istart = -7, n = -7;
+    long long pp = -7;
     ASSERT_EQ(resume_checkpoint(&istart, &pp, &n), 0);
-    EXPECT_EQ(istart, -1);
-    EXPECT_EQ(pp, 0);
-    EXPECT_EQ(n, -1);
-    for (const char* f : {"checkpoint.dat", "checkpoint.sizes", "data0.tmp"}) EXPECT_FALSE(file_exists(w.dir, f)) << f;
+    EXPECT_EQ(istart, c.istart);
+    EXPECT_EQ(pp, c.pp);
+    EXPECT_EQ(n, c.n);
+    for (const FileText& f : c.after) {
+      if (f.text == GONE) {
+        EXPECT_FALSE(file_exists(w.dir, f.name)) << f.name;
+      } else {
+        EXPECT_EQ(read_file(w.dir, f.name), f.text) << f.name;
+      }
+    }
     const std::vector<std::string> msgs = log_messages(w.log());
-    ASSERT_FALSE(msgs.empty());
-    EXPECT_EQ(msgs.back(), "checkpoint: " + std::string(u.why) + ": starting from the first system");
+    if (c.last_only) {
+      ASSERT_FALSE(msgs.empty());
+      EXPECT_EQ(msgs.back(), c.log.back());
+    } else if (!c.log.empty()) {
+      EXPECT_EQ(msgs, c.log);
+    }
   }
-  {  // A completion record: the run finished; leftovers of its cleaning go, outputs stay.
-    scoped_workdir w("cp");
-    write_file(w.dir, "finished.dat", "7 56\n");
-    write_file(w.dir, "checkpoint.dat", "7 56 0  1 ");
-    write_file(w.dir, "error.tmp", "e\n");
-    write_file(w.dir, "data0.dat", "final\n");
-    int istart, n;
-    long long pp;
-    EXPECT_EQ(resume_checkpoint(&istart, &pp, &n), 1);
-    EXPECT_TRUE(w.log().empty());  // nothing decided before the run's last system is known
-    EXPECT_EQ(finished_run(8), 1);
-    EXPECT_EQ(read_file(w.dir, "data0.dat"), "final\n");
-    EXPECT_TRUE(file_exists(w.dir, "finished.dat"));
-    for (const char* f : {"checkpoint.dat", "error.tmp"}) EXPECT_FALSE(file_exists(w.dir, f)) << f;
-    const std::vector<std::string> want = {
-        "run already finished (\"finished.dat\" present): nothing to do; remove \"finished.dat\" to start a new "
-        "run in this directory"};
-    EXPECT_EQ(log_messages(w.log()), want);
-  }
+}
+
+TEST(Checkpoint, CompletionRecordFinishesTheRun) {
+  // A completion record: the run finished; leftovers of its cleaning go, outputs stay.
+  OUTPUT = 3;
+  scoped_workdir w("cp");
+  write_file(w.dir, "finished.dat", "7 56\n");
+  write_file(w.dir, "checkpoint.dat", "7 56 0  1 ");
+  write_file(w.dir, "error.tmp", "e\n");
+  write_file(w.dir, "data0.dat", "final\n");
+  int istart, n;
+  long long pp;
+  EXPECT_EQ(resume_checkpoint(&istart, &pp, &n), 1);
+  EXPECT_TRUE(w.log().empty());  // nothing decided before the run's last system is known
+  EXPECT_EQ(finished_run(8), 1);
+  EXPECT_EQ(read_file(w.dir, "data0.dat"), "final\n");
+  EXPECT_TRUE(file_exists(w.dir, "finished.dat"));
+  for (const char* f : {"checkpoint.dat", "error.tmp"}) EXPECT_FALSE(file_exists(w.dir, f)) << f;
+  const std::vector<std::string> want = {
+      "run already finished (\"finished.dat\" present): nothing to do; remove \"finished.dat\" to start a new "
+      "run in this directory"};
+  EXPECT_EQ(log_messages(w.log()), want);
 }
 
 TEST(Checkpoint, UninterruptedRun) {

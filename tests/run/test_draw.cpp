@@ -829,94 +829,106 @@ namespace {
 // The stream's next uniform number, widened from single precision.
 double next_u() { return static_cast<double>(ran_sub(&idum)); }
 
-// The initial-mass function inverted from one draw u, written from its three segments.
-double imf_by_hand(double u, double Mmax) {
-  const double k = bp_pow(0.5, -1.3) / bp_pow(0.5, -2.2);
-  const double I1 = (bp_pow(0.5, -0.3) - bp_pow(0.08, -0.3)) * (-3.3333333333333335);
-  const double I2 = (1.0 - bp_pow(0.5, -1.2)) * (-0.8333333333333334);
-  const double s = Sal + 1.0;
-  const double I3 = (bp_pow(Mmax, s) - 1.0) / s;
-  const double A = 1.0 / (I1 + k * I2 + k * I3);
-  const double p1 = A * I1;
-  const double p2 = A * k * I2;
-  if (u <= p1) return bp_pow(bp_pow(0.08, -0.3) - 0.3 * u / A, -3.3333333333333335);
-  if (u <= p1 + p2) return bp_pow(bp_pow(0.5, -1.2) - 1.2 * (u - p1) / (A * k), -0.8333333333333334);
-  return bp_pow((u - p1 - p2) * s / (A * k) + 1.0, 1.0 / s);
+// Log-uniform distribution on [a, b].
+std::function<double(double)> logflat_cdf(double a, double b) {
+  return [=](double x) { return (std::log10(x) - std::log10(a)) / (std::log10(b) - std::log10(a)); };
 }
 
 }  // namespace
 
-TEST_F(Draw, SamplersComputeTheirFormulaeFromOneWidenedDrawAsWritten) {
+TEST_F(Draw, EachSamplerInvertsItsDistributionAtTheWidenedDraws) {
+  // Each sampler is the inverse of its law's cumulative distribution (written here from the
+  // densities, not from the sampler's formula) at its widened draws: F(x) = u. Mixtures and the
+  // three-range law take their branch from the first draw and invert the branch at the second.
   struct Case {
     const char* what;
     std::function<double()> sampler;
-    std::function<double()> by_hand;  // the same draws taken from the stream by hand
     long long draws;
+    // The law's distribution at x, given the draws the sampler made: it must equal the last one.
+    std::function<double(double x, const double* u)> F;
   };
-  const double h3 = 0.424 / 2.0, k3 = (1.0 - h3 * (0.99 * 0.99 - 0.07 * 0.07)) / (0.99 - 0.07);
+  const auto imf150 = imf_cdf(150.0, -2.3);
   const Case cases[] = {
-      {"get_flat", [] { return get_flat(0.0, 1.0); }, [] { return next_u(); }, 1},
-      {"get_logflat", [] { return get_logflat(20.0, 1e5); },
-       [] {
-         const double la = bp_log10(20.0), lb = bp_log10(1e5);
-         return bp_pow(10.0, la + next_u() * std::fabs(lb - la));
-       },
-       1},
-      {"get_logflat3", [] { return get_logflat3(0.1, 10.0, 1000.0, 100000.0, 0.14, 0.72); },
-       [] {
-         const double v = next_u();
-         const double lo = 0.14 >= v ? 0.1 : 0.14 + 0.72 >= v ? 10.0 : 1000.0;
-         const double hi = 0.14 >= v ? 10.0 : 0.14 + 0.72 >= v ? 1000.0 : 100000.0;
-         const double l = bp_log10(lo);
-         return bp_pow(10.0, l + next_u() * std::fabs(bp_log10(hi) - l));
-       },
-       2},
-      {"get_ecc_thermal", [] { return get_ecc_thermal(7.0); }, [] { return std::sqrt(next_u()); }, 1},
-      {"get_SS", [] { return get_SS(0.15, 5.5, -0.55); },
-       [] {
-         const double d = -0.55 + 1.0;
-         const double u = next_u();
-         return bp_pow(bp_pow(0.15, d) + u * (bp_pow(5.5, d) - bp_pow(0.15, d)), 1.0 / d);
-       },
-       1},
-      {"get_SS floor", [] { return get_SS(1e-11, 0.9, -0.42); },
-       [] {
-         const double d = -0.42 + 1.0, u = next_u();
-         return bp_pow(bp_pow(1e-6, d) + u * (bp_pow(0.9, d) - bp_pow(1e-6, d)), 1.0 / d);
-       },
-       1},
-      {"get_M", [] { return get_M(0.08, 150.0); }, [] { return imf_by_hand(next_u(), 150.0); }, 1},
-      {"get_line", [] { return get_line(0.424, 0.07, 0.99); },
-       [=] {
-         const double u = next_u();
-         const double D = k3 * k3 + 4.0 * h3 * (h3 * (0.07 * 0.07) + k3 * 0.07 + u);
-         return (std::sqrt(D) - k3) / (2.0 * h3);
-       },
-       1},
-      {"get_SS_mix2", [] { return get_SS_mix2(3, 90, -0.512, 90, 180, -0.399); },
-       [] { return next_u() < 0.55 ? get_SS(3, 90, -0.512) : get_SS(90, 180, -0.399); }, 2},
-      {"get_SS_gauss_mix", [] { return get_SS_gauss_mix(3, 70, -0.547, 143.958, 10.993, 0, 1e9); },
-       [] { return next_u() < 0.5 ? get_SS(3, 70, -0.547) : get_gauss_trunc(143.958, 10.993, 0, 1e9); }, 2},
-      {"get_q_mix high", [] { return get_q_mix(70.0, 0.002, 0.3, -0.355, 0.778, 0.139, 0.1, 0.995); },
-       [] { return get_SS(0.002, 0.3, -0.355); }, 1},
-      {"get_q_mix low", [] { return get_q_mix(69.9, 0.002, 0.3, -0.355, 0.778, 0.139, -1e9, 1e9); },
-       [] { return get_gauss_trunc(0.778, 0.139, -1e9, 1e9); }, 1},
+      {"get_flat", [] { return get_flat(2.0, -1.0); }, 1, [](double x, const double*) { return (x - 2.0) / 3.0; }},
+      {"get_logflat", [] { return get_logflat(20.0, 1e5); }, 1,
+       [](double x, const double*) { return logflat_cdf(20.0, 1e5)(x); }},
+      {"get_logflat3", [] { return get_logflat3(0.1, 10.0, 1000.0, 100000.0, 0.14, 0.72); }, 2,
+       [](double x, const double* u) {
+         const double lo = u[0] <= 0.14 ? 0.1 : u[0] <= 0.14 + 0.72 ? 10.0 : 1000.0;
+         return logflat_cdf(lo, 100.0 * lo)(x);
+       }},
+      {"get_ecc_thermal", [] { return get_ecc_thermal(7.0); }, 1, [](double x, const double*) { return x * x; }},
+      {"get_SS", [] { return get_SS(0.15, 5.5, -0.55); }, 1,
+       [](double x, const double*) { return power_cdf(0.15, 5.5, -0.55)(x); }},
+      {"get_SS floor", [] { return get_SS(1e-11, 0.9, -0.42); }, 1,
+       [](double x, const double*) { return power_cdf(1e-6, 0.9, -0.42)(x); }},
+      {"get_SS flat", [] { return get_SS(0.1, 1.0, 0.0); }, 1,
+       [](double x, const double*) { return flat_cdf(0.1, 1.0)(x); }},
+      {"get_M", [] { return get_M(0.08, 150.0); }, 1, [&](double x, const double*) { return imf150(x); }},
+      {"get_M Sal -2.7", [] { Sal = -2.7; const double M = get_M(0.08, 40.0); Sal = -2.3; return M; }, 1,
+       [](double x, const double*) { return imf_cdf(40.0, -2.7)(x); }},
+      {"get_line", [] { return get_line(0.424, 0.07, 0.99); }, 1,
+       [](double x, const double*) { return line_cdf(0.424, 0.07, 0.99)(x); }},
+      {"get_line falling", [] { return get_line(-0.5, 0.1, 0.9); }, 1,
+       [](double x, const double*) { return line_cdf(-0.5, 0.1, 0.9)(x); }},
+      {"get_SS_mix2", [] { return get_SS_mix2(3, 90, -0.512, 90, 180, -0.399); }, 2,
+       [](double x, const double* u) {
+         return u[0] < 0.55 ? power_cdf(3, 90, -0.512)(x) : power_cdf(90, 180, -0.399)(x);
+       }},
   };
   for (const Case& c : cases) {
     for (int s : {-3, -1234, -987654}) {
       for (int i = 0; i < 50; ++i) {
         seed(s);
         advance(i);
-        const double got = c.sampler();
-        const long long used = iidd - i;
+        const double x = c.sampler();
+        EXPECT_EQ(iidd - i, c.draws) << c.what;
         seed(s);
         advance(i);
-        const double want = c.by_hand();
-        EXPECT_EQ(used, c.draws) << c.what;
-        EXPECT_EQ(got, want) << c.what << " seed " << s << " draw " << i;
+        double u[2];
+        for (long long k = 0; k < c.draws; ++k) u[k] = next_u();
+        EXPECT_NEAR(c.F(x, u), u[c.draws - 1], 1e-12) << c.what << " seed " << s << " draw " << i;
       }
     }
   }
+  // The branches with a truncated normal (one draw per try; bounds wide enough to keep the
+  // first): the root of the normal distribution at the draw to the bisection's 1e-6, which moves
+  // the distribution by at most 1e-6 times the largest density (twice that, for safety). get_q_mix makes no draw of its own: M1 chooses.
+  const auto mix_power = power_cdf(3, 70, -0.547), q_power = power_cdf(0.002, 0.3, -0.355);
+  const auto mix_normal = trunc_normal_cdf(143.958, 10.993, -1e300, 1e300);
+  const auto q_normal = trunc_normal_cdf(0.778, 0.139, -1e300, 1e300);
+  int mix_branches[2] = {0, 0};
+  for (int i = 0; i < 200; ++i) {
+    seed(-7);
+    advance(i);
+    const double x = get_SS_gauss_mix(3, 70, -0.547, 143.958, 10.993, -1e9, 1e9);
+    EXPECT_EQ(iidd, i + 2);
+    seed(-7);
+    advance(i);
+    const double v = next_u(), u = next_u();
+    ++mix_branches[v < 0.5 ? 0 : 1];
+    if (v < 0.5) {
+      EXPECT_NEAR(mix_power(x), u, 1e-12) << i;
+    } else {
+      EXPECT_NEAR(mix_normal(x), u, 2e-6 / (10.993 * std::sqrt(TWOPI))) << i;
+    }
+    for (const double M1 : {70.0, 69.9}) {
+      seed(-7);
+      advance(i);
+      const double q = get_q_mix(M1, 0.002, 0.3, -0.355, 0.778, 0.139, -1e9, 1e9);
+      EXPECT_EQ(iidd, i + 1) << M1;
+      seed(-7);
+      advance(i);
+      const double w = next_u();
+      if (M1 >= 70.0) {
+        EXPECT_NEAR(q_power(q), w, 1e-12) << i;
+      } else {
+        EXPECT_NEAR(q_normal(q), w, 2e-6 / (0.139 * std::sqrt(TWOPI))) << i;
+      }
+    }
+  }
+  EXPECT_GT(mix_branches[0], 0);
+  EXPECT_GT(mix_branches[1], 0);
   // The truncated normal: one draw per try, and the result is the root of the distribution at
   // the widened draw to the bisection's accuracy of 1e-6.
   for (int i = 0; i < 200; ++i) {
@@ -1137,12 +1149,62 @@ TEST_F(Draw, Sets3To5DrawPrimaryAndRatioFromTheirLawsUnderTheMassWindow) {
   }
 }
 
-TEST(DrawConstants, PrintedConstantsAreTheDoublesOfTheirDefinitions) {
-  EXPECT_EQ(-1.0 / 0.3, -3.3333333333333335);
-  EXPECT_EQ(-1.0 / 1.2, -0.8333333333333334);
-  EXPECT_EQ(4.0 * PI * PI, 39.47841760461396);  // 4 pi^2 with pi = 3.1415926536
-  EXPECT_EQ(2.0 * PI, TWOPI);
-  EXPECT_NEAR(1.0 / AU, 215.032029, 1e-6);  // Rsun per AU
+TEST_F(Draw, TheConstantsOfTheTableReachTheDrawnSystem) {
+  // Read back from the stream at the known place of each draw: the orientation angles are the
+  // last three draws times pi and 2 pi (3.1415926536, 6.2831853072); sets 2 to 5 give their
+  // separation in AU over 0.00465047 Rsun (sets 2 and 3 as 2.718282^x), from the accepted draws
+  // just before the three discarded ones; sets 1 and 6 keep Kepler's law with G = 2938.408721
+  // between the drawn period and the separation; a period below 4.3 days spins both stars at
+  // the orbital angular velocity, 2 pi over the period in Myr (365250000 days each).
+  Mmina = 0.08;  // sets 0, 1 and 6 take every try: the period is the fourth draw of a system
+  Mminb = 0.0;
+  int locked = 0;
+  for (int ss = 0; ss <= 6; ++ss) {
+    SS = ss;
+    std::vector<long long> starts, counts;
+    const std::vector<sys_rec> sys = draw_stream(-31337 - ss, 80, &starts, &counts);
+    for (size_t j = 0; j < sys.size(); ++j) {
+      const sys_rec& S = sys[j];
+      const long long end = starts[j] + counts[j];  // the system's last draw
+      const std::string what = "SS " + std::to_string(ss) + " system " + std::to_string(j);
+      seed(-31337 - ss);
+      advance(end - 3);
+      const double u1 = next_u(), u2 = next_u(), u3 = next_u();
+      EXPECT_EQ(S.inc, u1 * 3.1415926536) << what;
+      EXPECT_EQ(S.node, u2 * 6.2831853072) << what;
+      EXPECT_EQ(S.argp, u3 * 6.2831853072) << what;
+      const double M = S.A.M + S.B.M;
+      const double P = 6.2831853072 * S.a * std::sqrt(S.a / (2938.408721 * M));  // days
+      if (ss >= 2 && ss <= 5) {
+        seed(-31337 - ss);
+        advance(end - 6 - (ss == 5 ? 2 : 1));
+        double aAU;
+        if (ss == 2) aAU = std::pow(2.718282, get_gauss_trunc(bp_log(0.135), 1.862, bp_log(1e-4), bp_log(100.0)));
+        else if (ss == 3) aAU = std::pow(2.718282, get_gauss_trunc(bp_log(0.187), 1.613, bp_log(0.0028), bp_log(78.653)));
+        else if (ss == 4) aAU = get_gauss_trunc(0.419, 0.333, 0.005, 5.0);
+        else aAU = get_logflat3(0.1, 10.0, 1000.0, 100000.0, 0.14, 0.72);
+        EXPECT_EQ(iidd, end - 6) << what;  // the accepted try, read back in one go
+        EXPECT_NEAR(S.a * 0.00465047 / aAU, 1.0, 1e-14) << what;
+      }
+      if (ss == 1 || ss == 6) {
+        seed(-31337 - ss);
+        advance(starts[j] + 3);
+        const double logP = get_SS(0.15, ss == 1 ? 5.5 : 7.5, -0.55);
+        EXPECT_NEAR(P / bp_pow(10.0, logP), 1.0, 1e-13) << what;
+      }
+      if (ss <= 1 || ss == 6) {
+        if (P < 4.3) {
+          ++locked;
+          EXPECT_EQ(S.e, 0.0) << what;
+          EXPECT_NEAR(S.A.w / (6.2831853072 / (P / 365250000.0)), 1.0, 1e-13) << what;
+          EXPECT_EQ(S.B.w, S.A.w) << what;
+        } else {
+          EXPECT_EQ(S.A.w, spin_zams(S.A.M, S.A.R)) << what;
+        }
+      }
+    }
+  }
+  EXPECT_GT(locked, 3);
 }
 
 TEST_F(Draw, Set0SeparationIsLogFlatAboveItsFloor) {
