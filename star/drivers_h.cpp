@@ -19,73 +19,56 @@
 #include "star/substep.h"
 #include "star/zconst.h"
 
+// After the sub-steps of a hydrogen giant (gap, giant branch, core helium burning): a finished
+// phase step hands on the helium core; 1 when it finished short of the phase end E.
+static int giant_step_finished(const phase_pt& s, double E, int done, double& McHe, double& Mco) {
+  if (done != 1) return 0;
+  McHe = s.core;
+  Mco = 0.0;
+  return (std::fabs(s.age - E) >= 1e-10) ? 1 : 0;
+}
+
+// A gap or giant-branch star of type K stripped to its core: a naked helium star when M0 is
+// above MHeF, else type -1, the remnant of its degenerate helium core.
+static int envelope_lost(int K, double core, double& McHe, double& Mco, int& Kprev) {
+  mstate.age = 0.0;
+  if (mstate.M0 > MHeF) return K_HEMS;
+  McHe = core;
+  Mco = 0.0;
+  Kprev = K;
+  return K_REMNANT;
+}
+
 int MSf(double& M, double& t, double& McHe, double& Mco, int& done) {
   const int Kown = (M < 0.7) ? K_MS0 : K_MS;  // fixed for this call
-  double age = mstate.age;
-  double L = Lmsf(M, age);
-  double R = Rmsf(M, age);
-  double T = tmsf(M);
-  double h = substep_first(T * delms, t);
-  double Mn = M, Tn = T, agen = age, Ln = L, Rn = R;
-
-  substep_loop(
-      "MSf", t, h, R, Rn, [&](double) { return age < T || std::fabs(T - age) < 1e-10; },
-      [&](double& hh, substep_ctl& c) {
-        const double dM = substep_loss(M, L, R, 0.0, Kown, hh, c);
-        Mn = M - dM;
-        mstate.M0 = Mn;  // the effective initial mass follows the mass on the main sequence
-        Tn = tmsf(Mn);
-        // A losing star keeps its clock fraction; an accreting one outside 0.35..1.25 Msun is
-        // rejuvenated by the mass ratio.
-        double f;
-        if (dM > 1e-10)
-          f = 1.0;
-        else if (0.35 < Mn && Mn < 1.25)
-          f = 1.0;
-        else
-          f = M / Mn;
-        agen = (Tn / T) * f * (age + hh);
-        Ln = Lmsf(Mn, agen);
-        Rn = Rmsf(Mn, agen);
-        return TRIAL_MADE;
-      },
-      [&] { mstate.M0 = M; },
-      [&] {
-        M = Mn;
-        age = agen;
-        T = Tn;
-        L = Ln;
-        R = Rn;
-      },
-      [&] { return std::min(delms * T, std::max(T - age, 1e-11)); },
-      [&](double hh) {
-        substep_finish(L, R, 0.0, age, hh, done);
-        McHe = 0.0;
-        Mco = 0.0;
-      },
-      [&] { return std::fabs(T - age) < 1e-10; });
-
-  if (done == 1 && std::fabs(age - T) >= 1e-10) return Kown;
+  // A losing star keeps its clock fraction; an accreting one outside 0.35..1.25 Msun is
+  // rejuvenated by the mass ratio.
+  const auto rejuv = [](double Mold, double Mnew, double dM) {
+    if (dM > 1e-10) return 1.0;
+    if (0.35 < Mnew && Mnew < 1.25) return 1.0;
+    return Mold / Mnew;
+  };
+  if (mainseq_step<tmsf, Lmsf, Rmsf>("MSf", Kown, M, t, McHe, Mco, done, mstate.age, rejuv)) return Kown;
   mstate.age = 0.0;
   mstate.dt = delhg * thgf(M);
   return K_HG;
 }
 
 int HGf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kprev, int& done) {
-  double age = mstate.age;
-  double core, L, R, h;
-  if (std::fabs(age) < 1e-10) {
-    age = tmsf(M);
-    core = Mchgf(M, age);
-    L = Lhgf(M, age);
-    R = Rhgf(M, mstate.M0, age);
-    perturbf(M, core, L, R, age, K_HG);
+  phase_pt s{M, mstate.age, 0.0, 0.0, 0.0};
+  double h;
+  if (std::fabs(s.age) < 1e-10) {
+    s.age = tmsf(M);
+    s.core = Mchgf(M, s.age);
+    s.L = Lhgf(M, s.age);
+    s.R = Rhgf(M, mstate.M0, s.age);
+    perturbf(M, s.core, s.L, s.R, s.age, K_HG);
     mstate.flaghg = 0;
   } else {
-    core = mstate.Mc;
-    L = (mstate.flaghg == 1) ? Lhgf(mstate.M0, age) : Lhgf(M, age);
-    R = Rhgf(M, mstate.M0, age);
-    perturbf(M, core, L, R, age, K_HG);
+    s.core = mstate.Mc;
+    s.L = (mstate.flaghg == 1) ? Lhgf(mstate.M0, s.age) : Lhgf(M, s.age);
+    s.R = Rhgf(M, mstate.M0, s.age);
+    perturbf(M, s.core, s.L, s.R, s.age, K_HG);
   }
   if (mstate.flaghg == 1)
     h = std::min(delhg * thgf(mstate.M0), mstate.tstar - t);  // also in a probe
@@ -94,88 +77,63 @@ int HGf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpre
 
   int envlost = 0;
   double E = (mstate.flaghg == 1) ? tmsf(mstate.M0) + thgf(mstate.M0) : tmsf(M) + thgf(M);
-  double Mn = M, agen = age, coren = core, Ln = L, Rn = R, Tn = 0.0, hnext = h;
-  perturb_lum pl{0, CORE_HELD, 0.0, 0.0, 0.0, 0.0};  // the trial's L, bent only once the trial is kept
+  double Tn = 0.0;
   int follows = 0;  // 1 when the trial moved M0 with the mass
 
   substep_loop(
-      "HGf", t, h, R, Rn, [&](double) { return age < E || std::fabs(E - age) < 1e-10; },
-      [&](double& hh, substep_ctl& c) {
-        const double dM = substep_loss(M, L, R, core, K_HG, hh, c);
+      "HGf", K_HG, M, t, h, s, done, [&](double) { return s.age < E || std::fabs(E - s.age) < 1e-10; },
+      [&](phase_pt& tr, perturb_lum& bend, double) {
         follows = 0;
         if (mstate.flaghg == 0) {
           // M0 follows M: the clock keeps the fraction of the gap already crossed.
-          Mn = M - dM;
-          mstate.M0 = Mn;
-          Tn = thgf(Mn);
-          agen = (age + hh - tmsf(M)) * Tn / thgf(M) + tmsf(Mn);
-          coren = std::max(Mchgf(Mn, agen), core);
-          if (coren > Mn) {
-            mstate.M0 = M;
-            core = M;
+          mstate.M0 = tr.M;
+          Tn = thgf(tr.M);
+          tr.age = (tr.age - tmsf(s.M)) * Tn / thgf(s.M) + tmsf(tr.M);
+          tr.core = std::max(Mchgf(tr.M, tr.age), s.core);
+          if (tr.core > tr.M) {
+            mstate.M0 = s.M;
+            s.core = s.M;
             envlost = 1;
             return TRIAL_LEAVE;
           }
-          if (coren > Mcbgbf(Mn)) {
+          if (tr.core > Mcbgbf(tr.M)) {
             // The core passed the base-of-giant-branch core: freeze M0 and retake the sub-step.
             mstate.flaghg = 1;
-            mstate.M0 = M;
+            mstate.M0 = s.M;
             E = tmsf(mstate.M0) + thgf(mstate.M0);
             return TRIAL_RETAKE;
           }
-          Ln = Lhgf(Mn, agen);
-          Rn = Rhgf(Mn, Mn, agen);
-          perturbf(Mn, coren, Ln, Rn, agen, K_HG, &pl);
+          tr.L = Lhgf(tr.M, tr.age);
+          tr.R = Rhgf(tr.M, tr.M, tr.age);
+          perturbf(tr.M, tr.core, tr.L, tr.R, tr.age, K_HG, &bend);
           follows = 1;
         } else {
-          agen = age + hh;
-          Mn = M - dM;
-          coren = std::max(Mchgf(mstate.M0, agen), core);
-          if (coren > Mn) {
-            core = M;
+          tr.core = std::max(Mchgf(mstate.M0, tr.age), s.core);
+          if (tr.core > tr.M) {
+            s.core = s.M;
             envlost = 1;
             return TRIAL_LEAVE;
           }
-          Ln = Lhgf(mstate.M0, agen);
-          Rn = Rhgf(Mn, mstate.M0, agen);
-          perturbf(Mn, coren, Ln, Rn, agen, K_HG, &pl);
+          tr.L = Lhgf(mstate.M0, tr.age);
+          tr.R = Rhgf(tr.M, mstate.M0, tr.age);
+          perturbf(tr.M, tr.core, tr.L, tr.R, tr.age, K_HG, &bend);
         }
         return TRIAL_MADE;
       },
       [&] {
-        if (follows) mstate.M0 = M;
+        if (follows) mstate.M0 = s.M;
       },
       [&] {
         // The clock end moves with M0 while M0 follows the mass.
-        const double En = follows ? tmsf(Mn) + Tn : E;
-        hnext = follows ? std::min(delhg * Tn, std::max(En - agen, 1e-11))
-                        : std::min(delhg * thgf(Mn), std::max(En - agen, 1e-11));
-        M = Mn;
-        age = agen;
-        core = coren;
-        L = perturb_lum_of(pl, Ln);
-        R = Rn;
-        E = En;
+        if (follows) E = tmsf(s.M) + Tn;
+        return std::min(delhg * (follows ? Tn : thgf(s.M)), std::max(E - s.age, 1e-11));
       },
-      [&] { return hnext; },
-      [&](double hh) {
-        substep_finish(L, R, core, age, hh, done);
-        McHe = core;
-        Mco = 0.0;
-      },
-      [&] { return std::fabs(E - age) < 1e-10; });
+      [&] { return std::fabs(E - s.age) < 1e-10; });
   age0 = 0.0;
 
-  if (done == 1 && std::fabs(age - E) >= 1e-10) return K_HG;
+  if (giant_step_finished(s, E, done, McHe, Mco)) return K_HG;
+  if (envlost) return envelope_lost(K_HG, s.core, McHe, Mco, Kprev);
   const double M0 = mstate.M0;
-  if (envlost) {
-    mstate.age = 0.0;
-    if (M0 > MHeF) return K_HEMS;
-    McHe = core;
-    Mco = 0.0;
-    Kprev = K_HG;
-    return K_REMNANT;
-  }
   mstate.age = 0.0;
   if (M0 <= MFGB) {
     const double tB = tbgbf(M0);
@@ -202,60 +160,37 @@ int RGf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpre
   double tinf = (txgbf(M0) >= age) ? tinf1gbf(M0) : tinf2gbf(M0);
   double h = substep_first(delrg * (tinf - age), t);
   h = std::min(h, std::max(tI - age, 1e-11));
-  double L = LMcgbf(M0, Mcgbf(M0, age));
-  double R = Rgbf(M, L);
-  double core = Mcrgbf(M0, age);
-  perturbf(M, core, L, R, age, K_RGB);
+  const double L = LMcgbf(M0, Mcgbf(M0, age));
+  phase_pt s{M, age, 0.0, L, Rgbf(M, L)};
+  s.core = Mcrgbf(M0, age);
+  perturbf(M, s.core, s.L, s.R, age, K_RGB);
 
   int envlost = 0;
-  double Mn = M, agen = age, coren = core, Ln = L, Rn = R;
-  perturb_lum pl{0, CORE_HELD, 0.0, 0.0, 0.0, 0.0};  // the trial's L, bent only once the trial is kept
   substep_loop(
-      "RGf", t, h, R, Rn, [&](double) { return age < tI || std::fabs(tI - age) < 1e-10; },
-      [&](double& hh, substep_ctl& c) {
-        const double dM = substep_loss(M, L, R, core, K_RGB, hh, c);
-        agen = age + hh;
-        Mn = M - dM;
-        Ln = LMcgbf(M0, Mcgbf(M0, agen));
-        Rn = Rgbf(Mn, Ln);
-        coren = Mcrgbf(M0, agen);
-        if (coren > Mn) {
-          core = M;
+      "RGf", K_RGB, M, t, h, s, done, [&](double) { return s.age < tI || std::fabs(tI - s.age) < 1e-10; },
+      [&](phase_pt& tr, perturb_lum& bend, double) {
+        tr.L = LMcgbf(M0, Mcgbf(M0, tr.age));
+        tr.R = Rgbf(tr.M, tr.L);
+        tr.core = Mcrgbf(M0, tr.age);
+        if (tr.core > tr.M) {
+          s.core = s.M;
           envlost = 1;
           return TRIAL_LEAVE;
         }
-        perturbf(Mn, coren, Ln, Rn, agen, K_RGB, &pl);
+        perturbf(tr.M, tr.core, tr.L, tr.R, tr.age, K_RGB, &bend);
         return TRIAL_MADE;
       },
       [] {},
       [&] {
-        M = Mn;
-        age = agen;
-        core = coren;
-        L = perturb_lum_of(pl, Ln);
-        R = Rn;
+        tinf = (txgbf(M0) >= s.age) ? tinf1gbf(M0) : tinf2gbf(M0);
+        return std::min(std::max(delrg * (tinf - s.age), 1e-11), std::max(tI - s.age, 1e-11));
       },
-      [&] {
-        tinf = (txgbf(M0) >= age) ? tinf1gbf(M0) : tinf2gbf(M0);
-        return std::min(std::max(delrg * (tinf - age), 1e-11), std::max(tI - age, 1e-11));
-      },
-      [&](double hh) {
-        substep_finish(L, R, core, age, hh, done);
-        McHe = core;
-        Mco = 0.0;
-      },
-      [&] { return std::fabs(tI - age) < 1e-10; });
+      [&] { return std::fabs(tI - s.age) < 1e-10; });
   age0 = 0.0;
 
-  if (done == 1 && std::fabs(age - tI) >= 1e-10) return K_RGB;
+  if (giant_step_finished(s, tI, done, McHe, Mco)) return K_RGB;
+  if (envlost) return envelope_lost(K_RGB, s.core, McHe, Mco, Kprev);
   mstate.age = 0.0;
-  if (envlost) {
-    if (M0 > MHeF) return K_HEMS;
-    McHe = core;
-    Mco = 0.0;
-    Kprev = K_RGB;
-    return K_REMNANT;
-  }
   // Tip reached: helium ignites.
   const double x = (M0 > MHeF) ? M0 : M;
   mstate.dt = delhe * thef(x);
@@ -277,51 +212,34 @@ int HEf(double& M, double& t, double& age0, double& McHe, double& Mco, int& done
   }
   if (first) age = tI;
 
-  double L = mstate.L, R = mstate.R, core = mstate.Mc;
-  int gone = LRchebf(M, age, R, L, core);
-  if (gone == 0) perturbf(M, core, L, R, age, K_CHEB);
+  phase_pt s{M, age, mstate.Mc, mstate.L, mstate.R};
+  int gone = LRchebf(M, age, s.R, s.L, s.core);
+  if (gone == 0) perturbf(M, s.core, s.L, s.R, age, K_CHEB);
   double h;
   if (mstate.probe)
     h = mstate.tstar - t;
   else
     h = std::min(std::min(delhe * T, mstate.tstar - t), std::max(E - age, 1e-11));
 
-  double Mn = M, agen = age, coren = core, Ln = L, Rn = R;
-  perturb_lum pl{0, CORE_HELD, 0.0, 0.0, 0.0, 0.0};  // the trial's L, bent only once the trial is kept
   substep_loop(
-      "HEf", t, h, R, Rn, [&](double) { return (age < E || std::fabs(E - age) < 1e-10) && gone == 0; },
-      [&](double& hh, substep_ctl& c) {
-        const double dM = substep_loss(M, L, R, core, K_CHEB, hh, c);
-        agen = age + hh;
-        Mn = M - dM;
-        Ln = L;
-        Rn = R;
-        coren = core;
-        gone = LRchebf(Mn, agen, Rn, Ln, coren);
-        if (coren > Mn || gone == 1) {
+      "HEf", K_CHEB, M, t, h, s, done,
+      [&](double) { return (s.age < E || std::fabs(E - s.age) < 1e-10) && gone == 0; },
+      [&](phase_pt& tr, perturb_lum& bend, double) {
+        tr.L = s.L;  // LRchebf moves the accepted L, R and core
+        tr.R = s.R;
+        tr.core = s.core;
+        gone = LRchebf(tr.M, tr.age, tr.R, tr.L, tr.core);
+        if (tr.core > tr.M || gone == 1) {
           gone = 1;  // stripped to the core: the trial is discarded
           return TRIAL_LEAVE;
         }
-        perturbf(Mn, coren, Ln, Rn, agen, K_CHEB, &pl);
+        perturbf(tr.M, tr.core, tr.L, tr.R, tr.age, K_CHEB, &bend);
         return TRIAL_MADE;
       },
-      [] {},
-      [&] {
-        M = Mn;
-        age = agen;
-        core = coren;
-        L = perturb_lum_of(pl, Ln);
-        R = Rn;
-      },
-      [&] { return std::min(delhe * T, std::max(E - age, 1e-11)); },
-      [&](double hh) {
-        substep_finish(L, R, core, age, hh, done);
-        McHe = core;
-        Mco = 0.0;
-      },
-      [&] { return std::fabs(E - age) < 1e-10; });
+      [] {}, [&] { return std::min(delhe * T, std::max(E - s.age, 1e-11)); },
+      [&] { return std::fabs(E - s.age) < 1e-10; });
 
-  if (gone == 0 && done == 1 && std::fabs(age - E) >= 1e-10) return K_CHEB;
+  if (giant_step_finished(s, E, done, McHe, Mco) && gone == 0) return K_CHEB;
   if (gone == 0) {
     age0 = 0.0;
     mstate.age = 0.0;
@@ -333,7 +251,7 @@ int HEf(double& M, double& t, double& age0, double& McHe, double& Mco, int& done
     return K_EAGB;
   }
   // Envelope gone: a helium main-sequence star at the burnt fraction of its life.
-  age0 = themsf(M) * (age - tI) / T;
+  age0 = themsf(M) * (s.age - tI) / T;
   mstate.age = 0.0;
   return K_HEMS;
 }

@@ -36,15 +36,15 @@ int AGBf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpr
   const double McB = Mcbagbf(M0);
   const double McSN = Mcsnf(McB, Mcagbf(M0, tA));
   double age = mstate.age;
-  double L, R, h;
+  double h;
 
   if (K == K_EAGB) {
     if (std::fabs(age) < 1e-10) age = tA;
     h = substep_first(delag * (tinf_eagb(M0, age) - age), t);
     double C = Mcagbf(M0, age);
-    L = LMcgbf2(M0, C);
-    R = Ragbf(M, L);
-    perturbf(M, McB, L, R, age, K_EAGB);
+    const double L = LMcgbf2(M0, C);
+    phase_pt s{M, age, McB, L, Ragbf(M, L)};
+    perturbf(M, McB, s.L, s.R, age, K_EAGB);
     // Between 0.8 and 2.25 Msun the branch ends at the second dredge-up; otherwise when the
     // carbon-oxygen core reaches the helium core.
     const int du = (0.8 < McB && McB < 2.25) ? 1 : 0;
@@ -53,12 +53,11 @@ int AGBf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpr
     double x = du ? Mcduf(M0) : McB;  // core handed on unless the envelope goes
     int envgone = 0, snmark = 0;
 
-    double Mn = M, agen = age, Cn = C, Ln = L, Rn = R;
-    perturb_lum pl{0, CORE_HELD, 0.0, 0.0, 0.0, 0.0};  // the trial's L, bent only once the trial is kept
+    double Cn = C;
     const int fin = substep_loop(
-        "AGBf", t, h, R, Rn,
+        "AGBf", K_EAGB, M, t, h, s, done,
         [&](double) {
-          if (!(du ? (age < tdu || std::fabs(tdu - age) < 1e-10) : (C < McB))) return false;
+          if (!(du ? (s.age < tdu || std::fabs(tdu - s.age) < 1e-10) : (C < McB))) return false;
           if (C >= McSN) return false;
           if (in_ec_window(McB) && C > 1.38) {
             snmark = 1;
@@ -66,41 +65,31 @@ int AGBf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpr
           }
           return true;
         },
-        [&](double& hh, substep_ctl& c) {
-          const double dM = substep_loss(M, L, R, McB, K_EAGB, hh, c);
-          agen = age + hh;
-          Mn = M - dM;
-          if (McB > Mn) {
+        [&](phase_pt& tr, perturb_lum& bend, double) {
+          if (McB > tr.M) {
             envgone = 1;
-            x = M;
+            x = s.M;
             return TRIAL_LEAVE;
           }
-          Cn = Mcagbf(M0, agen);
-          Ln = LMcgbf2(M0, Cn);
-          Rn = Ragbf(Mn, Ln);
-          perturbf(Mn, McB, Ln, Rn, agen, K_EAGB, &pl);
+          Cn = Mcagbf(M0, tr.age);
+          tr.L = LMcgbf2(M0, Cn);
+          tr.R = Ragbf(tr.M, tr.L);
+          perturbf(tr.M, McB, tr.L, tr.R, tr.age, K_EAGB, &bend);
           return TRIAL_MADE;
         },
         [] {},
         [&] {
-          M = Mn;
-          age = agen;
           C = Cn;
-          L = perturb_lum_of(pl, Ln);
-          R = Rn;
-        },
-        [&] {
-          double hn = std::max(delag * (tinf_eagb(M0, age) - age), 1e-11);
-          if (du) hn = std::min(hn, std::max(tdu - age, 1e-11));
+          double hn = std::max(delag * (tinf_eagb(M0, s.age) - s.age), 1e-11);
+          if (du) hn = std::min(hn, std::max(tdu - s.age, 1e-11));
           return hn;
         },
-        [&](double hh) {
-          substep_finish(L, R, McB, age, hh, done);
-          McHe = McB;
-          Mco = C;
-        },
-        [&] { return du && std::fabs(tdu - age) < 1e-10; });
-    if (fin == SUBSTEP_DONE) return K_EAGB;
+        [&] { return du && std::fabs(tdu - s.age) < 1e-10; });
+    if (fin == SUBSTEP_DONE) {
+      McHe = McB;
+      Mco = C;
+      return K_EAGB;
+    }
 
     if (C > M) envgone = 1;
     if (C >= McSN) snmark = 1;
@@ -118,60 +107,46 @@ int AGBf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpr
       return K_REMNANT;
     }
     // The thermally pulsing branch follows at once, the clock running on.
+    age = s.age;
   }
 
   h = substep_first(delag * (tinf_tpagb(M0, age) - age), t);
-  double C3 = Mctp3duf(M0, age);
-  L = LMcgbf3(M0, Mctpf(M0, age));
-  R = Ragbf(M, L);
-  perturbf(M, C3, L, R, age, K_TPAGB);
+  const double C3 = Mctp3duf(M0, age);
+  const double L = LMcgbf3(M0, Mctpf(M0, age));
+  phase_pt s{M, age, C3, L, Ragbf(M, L)};
+  perturbf(M, C3, s.L, s.R, age, K_TPAGB);
 
-  double Mn = M, agen = age, C3n = C3, Ln = L, Rn = R;
-  perturb_lum pl{0, CORE_HELD, 0.0, 0.0, 0.0, 0.0};  // the trial's L, bent only once the trial is kept
   const int fin = substep_loop(
-      "AGBf", t, h, R, Rn,
+      "AGBf", K_TPAGB, M, t, h, s, done,
       [&](double tt) {
-        if (!(C3 < McSN)) return false;
+        if (!(s.core < McSN)) return false;
         if (mstate.Mzams > 30.0 && tt > 8.0) {
           done = 2;  // collapse; the remnant forms in the next call
           return false;
         }
-        return !(in_ec_window(McB) && C3 > 1.38);
+        return !(in_ec_window(McB) && s.core > 1.38);
       },
-      [&](double& hh, substep_ctl& c) {
-        const double dM = substep_loss(M, L, R, C3, K_TPAGB, hh, c);
-        agen = age + hh;
-        Mn = M - dM;
-        C3n = Mctp3duf(M0, agen);
-        if (C3n > Mn) {
-          C3 = M;
+      [&](phase_pt& tr, perturb_lum& bend, double) {
+        tr.core = Mctp3duf(M0, tr.age);
+        if (tr.core > tr.M) {
+          s.core = s.M;
           return TRIAL_LEAVE;
         }
-        Ln = LMcgbf3(M0, Mctpf(M0, agen));
-        Rn = Ragbf(Mn, Ln);
-        perturbf(Mn, C3n, Ln, Rn, agen, K_TPAGB, &pl);
+        tr.L = LMcgbf3(M0, Mctpf(M0, tr.age));
+        tr.R = Ragbf(tr.M, tr.L);
+        perturbf(tr.M, tr.core, tr.L, tr.R, tr.age, K_TPAGB, &bend);
         return TRIAL_MADE;
       },
-      [] {},
-      [&] {
-        M = Mn;
-        age = agen;
-        C3 = C3n;
-        L = perturb_lum_of(pl, Ln);
-        R = Rn;
-      },
-      [&] { return std::max(delag * (tinf_tpagb(M0, age) - age), 1e-11); },
-      [&](double hh) {
-        substep_finish(L, R, C3, age, hh, done);
-        McHe = C3;
-        Mco = C3;
-      },
-      [] { return false; });
-  if (fin == SUBSTEP_DONE) return K_TPAGB;
+      [] {}, [&] { return std::max(delag * (tinf_tpagb(M0, s.age) - s.age), 1e-11); }, [] { return false; });
+  if (fin == SUBSTEP_DONE) {
+    McHe = s.core;
+    Mco = s.core;
+    return K_TPAGB;
+  }
 
   age0 = 0.0;
-  McHe = C3;
-  Mco = C3;
+  McHe = s.core;
+  Mco = s.core;
   Kprev = K_TPAGB;
   mstate.age = 0.0;
   return K_REMNANT;
@@ -183,42 +158,9 @@ int HeMSf(double& M, double& t, double& age0, double& McHe, double& Mco, int& do
     age = age0;
     mstate.M0 = M;
   }
-  double L = Lhemsf(M, age);
-  double R = Rhemsf(M, age);
-  double T = themsf(M);
-  double h = substep_first(delms * T, t);
-  double Mn = M, Tn = T, agen = age, Ln = L, Rn = R;
-
-  substep_loop(
-      "HeMSf", t, h, R, Rn, [&](double) { return age < T || std::fabs(T - age) < 1e-10; },
-      [&](double& hh, substep_ctl& c) {
-        const double dM = substep_loss(M, L, R, 0.0, K_HEMS, hh, c);
-        Mn = M - dM;
-        mstate.M0 = Mn;
-        Tn = themsf(Mn);
-        const double f = (dM > 1e-10) ? 1.0 : M / Mn;  // an accreting helium star is rejuvenated
-        agen = (Tn / T) * f * (age + hh);
-        Ln = Lhemsf(Mn, agen);
-        Rn = Rhemsf(Mn, agen);
-        return TRIAL_MADE;
-      },
-      [&] { mstate.M0 = M; },
-      [&] {
-        M = Mn;
-        age = agen;
-        T = Tn;
-        L = Ln;
-        R = Rn;
-      },
-      [&] { return std::min(delms * T, std::max(T - age, 1e-11)); },
-      [&](double hh) {
-        substep_finish(L, R, 0.0, age, hh, done);
-        McHe = 0.0;
-        Mco = 0.0;
-      },
-      [&] { return std::fabs(T - age) < 1e-10; });
-
-  if (done == 1 && std::fabs(age - T) >= 1e-10) return K_HEMS;
+  // An accreting helium star is rejuvenated by the mass ratio at any mass.
+  const auto rejuv = [](double Mold, double Mnew, double dM) { return (dM > 1e-10) ? 1.0 : Mold / Mnew; };
+  if (mainseq_step<themsf, Lhemsf, Rhemsf>("HeMSf", K_HEMS, M, t, McHe, Mco, done, age, rejuv)) return K_HEMS;
   const double M0 = mstate.M0;
   const double tHeMS = themsf(M0);
   age0 = tHeMS;
@@ -244,11 +186,11 @@ int HeGf(double& M, double& t, double age0, double& McHe, double& Mco, int& Kpre
     mstate.age = 0.0;
     return K_REMNANT;
   }
-  double core = Mchegbf(M0, age);
-  double L = Lhegbf(M0, core);
+  const double core = Mchegbf(M0, age);
+  const double L = Lhegbf(M0, core);
   const double LT = Lthef(M0);
   int Kt = K_HEHG;
-  double R = Rhegf(M, L, LT, Rzhef(M), Kt);
+  phase_pt s{M, age, core, L, Rhegf(M, L, LT, Rzhef(M), Kt)};
   if (core + 1e-10 >= Mcmaxhef(M)) {
     McHe = M;
     Mco = M;
@@ -256,55 +198,44 @@ int HeGf(double& M, double& t, double age0, double& McHe, double& Mco, int& Kpre
     mstate.age = 0.0;
     return K_REMNANT;
   }
-  perturbf(M, core, L, R, age, Kt);
+  perturbf(M, core, s.L, s.R, age, Kt);
 
-  double Mn = M, agen = age, coren = core, Ln = L, Rn = R;
-  perturb_lum pl{0, CORE_HELD, 0.0, 0.0, 0.0, 0.0};  // the trial's L, bent only once the trial is kept
   int Kn = Kt;
   const int fin = substep_loop(
-      "HeGf", t, h, R, Rn, [](double) { return true; },
-      [&](double& hh, substep_ctl& c) {
-        const double dM = substep_loss(M, L, R, core, Kt, hh, c);
-        agen = age + hh;
-        Mn = M - dM;
-        coren = Mchegbf(M0, agen);
-        Ln = Lhegbf(M0, coren);
+      "HeGf", Kt, M, t, h, s, done, [](double) { return true; },
+      [&](phase_pt& tr, perturb_lum& bend, double) {
+        tr.core = Mchegbf(M0, tr.age);
+        tr.L = Lhegbf(M0, tr.core);
         Kn = Kt;
-        Rn = Rhegf(Mn, Ln, LT, Rzhef(Mn), Kn);
-        if (in_ec_window(M0) && coren > 1.38) {
+        tr.R = Rhegf(tr.M, tr.L, LT, Rzhef(tr.M), Kn);
+        if (in_ec_window(M0) && tr.core > 1.38) {
           // Electron capture: the trial masses go to the remnant.
-          McHe = Mn;
-          Mco = coren;
+          McHe = tr.M;
+          Mco = tr.core;
           Kprev = Kn;
           return TRIAL_LEAVE;
         }
-        if (coren > Mn || coren > Mcmaxhef(Mn) || coren > Mcsnf(M0, 0.0)) {
-          McHe = M;
-          Mco = (coren > M || coren > Mcmaxhef(Mn)) ? M : core;
+        if (tr.core > tr.M || tr.core > Mcmaxhef(tr.M) || tr.core > Mcsnf(M0, 0.0)) {
+          McHe = s.M;
+          Mco = (tr.core > s.M || tr.core > Mcmaxhef(tr.M)) ? s.M : s.core;
           Kprev = Kt;
           return TRIAL_LEAVE;
         }
-        perturbf(Mn, coren, Ln, Rn, agen, Kn, &pl);
+        perturbf(tr.M, tr.core, tr.L, tr.R, tr.age, Kn, &bend);
         return TRIAL_MADE;
       },
       [] {},
       [&] {
-        M = Mn;
-        age = agen;
-        core = coren;
-        L = perturb_lum_of(pl, Ln);
-        R = Rn;
         Kt = Kn;
-      },
-      [&] { return std::max(delrg * (tinf_hegb(M0, age) - age), 1e-11); },
-      [&](double hh) {
-        substep_finish(L, R, core, age, hh, done);
-        McHe = M;
-        Mco = core;
-        Kprev = Kt;
+        return std::max(delrg * (tinf_hegb(M0, s.age) - s.age), 1e-11);
       },
       [] { return false; });
-  if (fin == SUBSTEP_DONE) return Kt;
+  if (fin == SUBSTEP_DONE) {
+    McHe = M;
+    Mco = s.core;
+    Kprev = Kt;
+    return Kt;
+  }
   // The phase ends only in a remnant (electron capture or a core at its limit).
   mstate.age = 0.0;
   return K_REMNANT;

@@ -1,7 +1,9 @@
 // The sub-step control shared by the phase drivers (star/drivers_h.cpp, drivers_late.cpp):
 // wind loss with the maxdM cut, the maxdR halvings, the limited mark, the end-of-sub-step
-// test that pulls tstar back, and the sub-step loop itself with the phase's formulae as its
-// parameters. Works on the module state; used by the drivers only.
+// test that pulls tstar back, and the sub-step loop itself, which keeps the accepted state and
+// the trial as phase points and takes only the phase's formulae as its parameters; also the
+// phase step of a main sequence, hydrogen or naked helium, with its formulae as parameters.
+// Works on the module state; used by the drivers only.
 #pragma once
 
 #include <algorithm>
@@ -11,7 +13,17 @@
 #include "run/log.h"
 #include "run/params.h"
 #include "star/modstate.h"
+#include "star/perturb.h"
 #include "star/wind.h"
+
+// One point of a phase: the accepted state of a phase step, or the trial of its next sub-step.
+struct phase_pt {
+  double M;     // mass
+  double age;   // phase clock
+  double core;  // the core that the wind, the perturbation and the record see
+  double L;     // luminosity
+  double R;     // radius
+};
 
 // Halving counter and marks of one phase step.
 struct substep_ctl {
@@ -31,12 +43,13 @@ inline double substep_first(double step, double t) {
   return std::min(step, mstate.tstar - t);
 }
 
-// Mass lost over the sub-step h (wind and imposed rate); cuts h so that at most maxdM * M goes.
-inline double substep_loss(double M, double L, double R, double core, int K, double& h, substep_ctl& c) {
-  double dM = windf(M, L, R, core, K) * 1e6 * h;
-  if (dM > maxdM * M) {
-    h = h * maxdM * M / dM;
-    dM = maxdM * M;
+// Mass lost by a star of type K at p over the sub-step h (wind and imposed rate); cuts h so
+// that at most maxdM * M goes.
+inline double substep_loss(const phase_pt& p, int K, double& h, substep_ctl& c) {
+  double dM = windf(p.M, p.L, p.R, p.core, K) * 1e6 * h;
+  if (dM > maxdM * p.M) {
+    h = h * maxdM * p.M / dM;
+    dM = maxdM * p.M;
     if (substep_may_limit()) c.limited = 1;
   }
   return dM;
@@ -72,11 +85,11 @@ inline int substep_finished(double t, double& h, const substep_ctl& c) {
 }
 
 // Finish of a phase step: the accepted state becomes the module's, the last h the suggested step.
-inline void substep_finish(double L, double R, double Mc, double age, double h, int& done) {
-  mstate.L = L;
-  mstate.R = R;
-  mstate.Mc = Mc;
-  mstate.age = age;
+inline void substep_finish(const phase_pt& p, double h, int& done) {
+  mstate.L = p.L;
+  mstate.R = p.R;
+  mstate.Mc = p.core;
+  mstate.age = p.age;
   mstate.dt = h;
   mstate.Mpre = 0.0;
   done = 1;
@@ -91,42 +104,95 @@ constexpr long SUBSTEP_BOUND = 1000000;
 enum { TRIAL_MADE = 0, TRIAL_RETAKE = 1, TRIAL_LEAVE = 2 };
 enum { SUBSTEP_LEFT = 0, SUBSTEP_DONE = 1 };
 
-// The sub-step loop of a phase step. more(t): whether the phase goes on (its clock end and the
-// checks made at the top of every sub-step); trial(h, c): the trial state at h (wind loss by
-// substep_loss, which may cut h), TRIAL_LEAVE when the phase ends inside it, TRIAL_RETAKE to
-// take it again with the same h; undo(): what a rejected trial must restore; accept(): the
-// trial becomes the state; next(): the next sub-step h; finish(h): the module state and the
-// driver's values at the end of the call; ended(): the clock reached the phase end. R and Rn
-// are the accepted and the trial radius. SUBSTEP_DONE when the call is finished (also when the
-// bound was reached: one error line, tstar pulled back to the time reached), else SUBSTEP_LEFT.
-template <class More, class Trial, class Undo, class Accept, class Next, class Finish, class Ended>
-int substep_loop(const char* fn, double& t, double& h, const double& R, const double& Rn, More more, Trial trial,
-                 Undo undo, Accept accept, Next next, Finish finish, Ended ended) {
+// The sub-step loop of a phase step of a star of type K (read at every sub-step: a helium
+// giant's follows its radius), from the accepted state s; t is the time reached and M the
+// caller's mass, set to s.M when the loop ends. Each sub-step: more(t), whether the phase goes
+// on (its clock end and the checks made at the top of every sub-step); the wind loss dM over h
+// (substep_loss, which may cut h); the trial tr with the mass s.M - dM and the clock s.age + h,
+// which trial(tr, bend, dM) completes by the phase's formulae: it rescales the clock where the
+// phase does so, sets L and R and, where the phase's core moves, the core (a fixed core stays as
+// s has it), and defers its perturbation into bend, which bends L only once the trial is kept;
+// it returns TRIAL_LEAVE when the phase ends inside the trial, TRIAL_RETAKE to take it again
+// with the same h. A trial that the radius test rejects is dropped, and undo() restores what
+// else it changed; a kept one moves t to t + h and becomes s, and next() updates the phase's own
+// values that follow the kept state and gives the next h; ended(): the clock reached the phase
+// end. A finished phase step writes s and the last h to the module state and sets done = 1
+// (substep_finish). SUBSTEP_DONE when the call is finished (also when the bound was reached:
+// one error line, tstar pulled back to the time reached), else SUBSTEP_LEFT.
+template <class More, class Trial, class Undo, class Next, class Ended>
+int substep_loop(const char* fn, const int& K, double& M, double& t, double& h, phase_pt& s, int& done, More more,
+                 Trial trial, Undo undo, Next next, Ended ended) {
   substep_ctl c = substep_start();
+  perturb_lum bend{0, CORE_HELD, 0.0, 0.0, 0.0, 0.0};
+  phase_pt tr = s;
+  int fin = SUBSTEP_LEFT;
   for (long n = 1;; n++) {
     if (n > SUBSTEP_BOUND) {
       err_line("error: function %s(): more than %ld sub-step trials in one phase step, the call ends at "
                "t = %g: iidd: %lld\n", fn, SUBSTEP_BOUND, t, iidd_old);
       mstate.tstar = t;
-      finish(h);
-      return SUBSTEP_DONE;
+      fin = SUBSTEP_DONE;
+      break;
     }
-    if (!more(t)) return SUBSTEP_LEFT;
-    const int tr = trial(h, c);
-    if (tr == TRIAL_LEAVE) return SUBSTEP_LEFT;
-    if (tr == TRIAL_RETAKE) continue;
-    if (substep_reject(Rn, R, h, c)) {
+    if (!more(t)) break;
+    const double dM = substep_loss(s, K, h, c);
+    tr.M = s.M - dM;
+    tr.age = s.age + h;
+    const int r = trial(tr, bend, dM);
+    if (r == TRIAL_LEAVE) break;
+    if (r == TRIAL_RETAKE) continue;
+    if (substep_reject(tr.R, s.R, h, c)) {
       undo();
       continue;
     }
     t = t + h;
-    accept();
+    s = tr;
+    if (bend.on == 1) s.L = perturb_lum_of(bend, tr.L);  // else L stands as the trial has it
     substep_accepted(c);
     h = next();
     if (substep_finished(t, h, c)) {
-      finish(h);
-      return SUBSTEP_DONE;
+      fin = SUBSTEP_DONE;
+      break;
     }
-    if (ended()) return SUBSTEP_LEFT;
+    if (ended()) break;
   }
+  if (fin == SUBSTEP_DONE) substep_finish(s, h, done);
+  M = s.M;
+  return fin;
+}
+
+// Phase step of a main sequence of type K, hydrogen or naked helium, from the clock age, in
+// sub-steps of delms of the lifetime life(M): the clock keeps its fraction of the lifetime as
+// the mass changes, times the phase's rejuvenation factor rejuv(M, M', dM); L and R are lum and
+// rad of mass and clock; there is no core, and M0 follows the mass. 1 when the phase step
+// finished short of the end of the main sequence (done = 1: the star keeps its type), else 0.
+template <double (*life)(double), double (*lum)(double, double), double (*rad)(double, double), class Rejuv>
+int mainseq_step(const char* fn, int K, double& M, double& t, double& McHe, double& Mco, int& done, double age,
+                 Rejuv rejuv) {
+  phase_pt s{M, age, 0.0, lum(M, age), rad(M, age)};
+  double T = life(M);
+  double h = substep_first(delms * T, t);
+  double Tn = T;
+
+  substep_loop(
+      fn, K, M, t, h, s, done, [&](double) { return s.age < T || std::fabs(T - s.age) < 1e-10; },
+      [&](phase_pt& tr, perturb_lum&, double dM) {
+        mstate.M0 = tr.M;
+        Tn = life(tr.M);
+        tr.age = (Tn / T) * rejuv(s.M, tr.M, dM) * tr.age;
+        tr.L = lum(tr.M, tr.age);
+        tr.R = rad(tr.M, tr.age);
+        return TRIAL_MADE;
+      },
+      [&] { mstate.M0 = s.M; },
+      [&] {
+        T = Tn;
+        return std::min(delms * T, std::max(T - s.age, 1e-11));
+      },
+      [&] { return std::fabs(T - s.age) < 1e-10; });
+
+  if (done != 1) return 0;
+  McHe = 0.0;
+  Mco = 0.0;
+  return (std::fabs(s.age - T) >= 1e-10) ? 1 : 0;
 }

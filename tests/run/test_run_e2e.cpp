@@ -49,6 +49,13 @@ int checkpoint_j(const std::string& m) {
   return j;
 }
 
+// The j of every "making checkpoint: " message of a log, in order.
+std::vector<int> checkpoints_made(const std::string& log) {
+  std::vector<int> js;
+  for (const std::string& m : lines_starting(log, "making checkpoint: ")) js.push_back(checkpoint_j(m));
+  return js;
+}
+
 void expect_no_checkpoint_files(const std::string& dir) {
   for (const char* name : {"data0.tmp", "data1.tmp", "data2.tmp", "error.tmp", "checkpoint.dat",
                            "checkpoint.sizes", "checkpoint.dat.new", "checkpoint.sizes.new"})
@@ -153,9 +160,7 @@ TEST(RunE2E, CheckpointsOf2500Systems) {
   const run_result r = run_binpop(d.path, {});
   EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
   const std::string log = read_file(d.path, "log.txt");
-  std::vector<int> js;
-  for (const std::string& m : lines_starting(log, "making checkpoint: ")) js.push_back(checkpoint_j(m));
-  EXPECT_EQ(js, (std::vector<int>{1000, 2000, 2499}));
+  EXPECT_EQ(checkpoints_made(log), (std::vector<int>{1000, 2000, 2499}));
   expect_no_checkpoint_files(d.path);
 }
 
@@ -362,9 +367,7 @@ TEST(RunE2E, RestartResumesAfterTheCheckpointWithTheDrawsReplayed) {
                                       "checkpoint: no seed kept with the checkpoint: its draws are replayed with "
                                       "the seed -5",
                                       "checkpoint: random number generator initialised: 123456"}));
-  std::vector<int> js;
-  for (const std::string& m : lines_starting(log, "making checkpoint: ")) js.push_back(checkpoint_j(m));
-  EXPECT_EQ(js, std::vector<int>{2001});
+  EXPECT_EQ(checkpoints_made(log), std::vector<int>{2001});
   EXPECT_EQ(read_file(d.path, "error.dat").rfind("error: from systems 0 to 2000\n", 0), 0u);
   EXPECT_EQ(read_file(d.path, "error.dat").find("before the interruption"), std::string::npos);
   expect_no_checkpoint_files(d.path);
@@ -517,9 +520,7 @@ TEST(RunE2E, UntrustedCheckpointsStartAfresh) {
     EXPECT_EQ(lines_starting(log, "checkpoint: " + std::string(c.why) + ": starting from the first system").size(), 1u)
         << log;
     EXPECT_TRUE(lines_starting(log, "checkpoint: random number generator initialised").empty()) << log;
-    std::vector<int> js;
-    for (const std::string& m : lines_starting(log, "making checkpoint: ")) js.push_back(checkpoint_j(m));
-    EXPECT_EQ(js, std::vector<int>{1});
+    EXPECT_EQ(checkpoints_made(log), std::vector<int>{1});
     expect_outputs(d.path, want);
     expect_no_checkpoint_files(d.path);
   }
