@@ -113,7 +113,9 @@ inline double exp_dd(double zh, double zl, double sign) {
   const double w = zl - kd * ELF_LN2N_LO;
   const double rh = t + w;  // its rounding, below 2^-62 of the result, is not carried
   const int j = static_cast<int>(ki & (ELF_EXP_N - 1));
-  const std::int64_t n = ki >> 7;  // floor(ki / 128): an arithmetic shift (ELF_EXP_N = 2^7)
+  // floor(ki / 128) (ELF_EXP_N = 2^7): |ki| < 2^18 here, so the shifted value is never negative
+  // and the shift is the same on every compiler (a right shift of a negative is not).
+  const std::int64_t n = ((ki + (std::int64_t{1} << 30)) >> 7) - (std::int64_t{1} << 23);
   const double* c = elf_exp_poly;
   const double rr = rh * rh;
   const double q = rr * (((c[0] + rh * c[1]) + rr * (c[2] + rh * c[3])) + (rr * rr) * c[4]);

@@ -27,6 +27,28 @@ TEST(RocheLobe, HeavierStarHasTheLargerLobe) {
   EXPECT_GT(roche_lobe(1.0, 10.0), roche_lobe(2.0, 10.0));
 }
 
+// The fit remembers its last two mass ratios: whatever the order of the calls, each ratio gets
+// the value it has when computed afresh (after two other ratios have pushed it out), adjacent
+// doubles included.
+TEST(RocheLobe, RememberedValuesBelongToTheirOwnRatio) {
+  const double xs[] = {0.3, 1.7, 42.0, 1.0, std::nextafter(1.0, 2.0), 2.0, 0.5};
+  const int n = sizeof xs / sizeof xs[0];
+  double fresh[n];
+  for (int i = 0; i < n; ++i) {
+    roche_lobe(1e-3, 1.0);  // two ratios met nowhere else: the next call is computed
+    roche_lobe(1e3, 1.0);
+    fresh[i] = roche_lobe(xs[i], 1.0);
+  }
+  EXPECT_NE(fresh[3], fresh[4]);  // the adjacent doubles are told apart
+  // Repeats, alternations, a third ratio evicting the older slot, and the inverses through
+  // the same memory.
+  const int order[] = {0, 0, 1, 0, 1, 2, 0, 2, 1, 3, 4, 3, 4, 4, 3, 5, 6, 5, 2, 2, 6, 0, 1, 2};
+  for (const int i : order) {
+    EXPECT_EQ(roche_lobe(xs[i], 1.0), fresh[i]) << xs[i];
+    EXPECT_NEAR(sep_from_rl(xs[i], fresh[i]), 1.0, 4e-16) << xs[i];
+  }
+}
+
 TEST(SepFromRl, ExactInverse) {
   const double xs[] = {1e-3, 0.1, 0.5, 1.0, 2.0, 17.0, 1e3};
   const double As[] = {0.01, 1.0, 123.4, 1e6};
