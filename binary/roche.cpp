@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include "numerics/elemfn.h"
 
 // 0.6 + q^(-2/3) ln(1 + q^(1/3)) for q = 1/x.
@@ -30,8 +29,7 @@ int egg_next = 0;
 }  // namespace
 
 static inline double eggleton_den(double x) {
-  std::uint64_t b;
-  std::memcpy(&b, &x, sizeof b);
+  const std::uint64_t b = elf::bits_of(x);
   for (const egg_slot& s : egg_memo)
     if (s.full && s.x == b) return s.v;
   const double v = eggleton_den_of(x);
