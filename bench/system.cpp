@@ -63,3 +63,29 @@ static void BM_population(benchmark::State& state) {
 // The default population of the timing figures: 300 systems of seed -777 (run it alone with
 // --benchmark_filter=BM_population/-777/300).
 BENCHMARK(BM_population)->Args({-777, 50})->Args({-3, 50})->Args({-777, 300})->Unit(benchmark::kMillisecond);
+
+// The rejection loops of the mass drawing under narrow limits (a primary of 50 to 50.5 Msun,
+// a companion from 49 Msun): the CPU time of one uniform draw inside them, and the draws a
+// system takes against the estimate of the start-up check.
+static void BM_mass_drawing(benchmark::State& state) {
+  setup_run();
+  Mmina = 50;
+  Mmaxa = 50.5;
+  Mminb = 49;
+  const char* argv[] = {"binpop"};
+  idum = -777;
+  idum_run = idum;
+  iidd = 0;
+  long long systems = 0;
+  for (auto _ : state) {
+    const sys_rec S = draw_system(1, argv);
+    benchmark::DoNotOptimize(S.a);
+    ++systems;
+  }
+  state.counters["draws_per_system"] = static_cast<double>(iidd) / systems;
+  state.counters["estimate"] = mass_draws_per_system();
+  state.counters["s_per_draw"] =
+      benchmark::Counter(static_cast<double>(iidd), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  set_defaults();
+}
+BENCHMARK(BM_mass_drawing)->Unit(benchmark::kMillisecond)->MinTime(3);

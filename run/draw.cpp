@@ -451,9 +451,12 @@ double pair_prob(const imf_law& f, int set, double lo, double hi, double m2lo, d
   return sum * h;
 }
 
-// Most uniform draws the mass loops of one system may take on average: some 25 ms of CPU,
-// about half the evolution of a default system.
-constexpr double MAX_DRAWS_PER_SYSTEM = 1e6;
+// Most uniform draws the mass loops of one system may take on average: at about 42 ns a draw
+// (bench_system, BM_mass_drawing) some 4 s of CPU, fifteen times the slowest system of a
+// default population (0.25 s), far beyond any narrow-mass study (a primary within 0.5 Msun
+// needs a few million), yet below the limits that make a run of a thousand systems take
+// hours (some 2e8 draws a system and more).
+constexpr double MAX_DRAWS_PER_SYSTEM = 1e8;
 
 char problem_text[320];
 
@@ -470,24 +473,25 @@ const char* draw_params_problem() {
   const bool imf_set = (SS == 0 || SS == 1 || SS == 6);
   // The companion is at most as heavy as the primary, and the primary at most Mmaxa.
   if (imf_set && !(Mminb < Mmaxa)) return "Mminb must be below Mmaxa: no companion can reach it";
-  // A separation floor of famin times the radii must be positive for its logarithm.
-  if (SS == 0 && !(famin > 0.0)) return "famin must be positive with SS 0";
+  // A separation floor of famin times the radii must be positive for its logarithm (set 0
+  // alone draws one).
+  if (SS == 0 && !(std::isfinite(famin) && famin > 0.0)) return "famin must be a finite number above 0 with SS 0";
   return mass_room_problem();
 }
 
-const char* mass_room_problem() {
-  if (BINARY != 0 && !(BINARY == 1 && (SS == 0 || SS == 1 || SS == 6))) return nullptr;  // fixed limits
+double mass_draws_per_system() {
+  if (BINARY != 0 && !(BINARY == 1 && (SS == 0 || SS == 1 || SS == 6))) return 0.0;  // fixed limits
   const imf_law f = make_imf(Mmaxa);
   // get_M draws until the mass reaches Mmina; a system of the sets 0, 1, 6 draws pairs until
   // the companion reaches Mminb.
   const double pM = imf_tail(f, Mmina);
-  double draws;
-  if (BINARY == 0) {
-    draws = 2.0 / pM;
-  } else {
-    const double pq = pair_prob(f, SS, Mmina, Mmaxa, Mminb, INFINITY) / pM;
-    draws = (1.0 / pM + 1.0) / pq;
-  }
+  if (BINARY == 0) return 2.0 / pM;
+  const double pq = pair_prob(f, SS, Mmina, Mmaxa, Mminb, INFINITY) / pM;
+  return (1.0 / pM + 1.0) / pq;
+}
+
+const char* mass_room_problem() {
+  const double draws = mass_draws_per_system();
   if (draws <= MAX_DRAWS_PER_SYSTEM) return nullptr;
   if (BINARY == 0)
     std::snprintf(problem_text, sizeof problem_text,
@@ -504,6 +508,9 @@ const char* mass_room_problem() {
 
 const char* count_ranges_problem(double m1lo, double m1hi, double m2lo, double m2hi, long long count,
                                  long long passes) {
+  // The mode stops once count - 1 systems were counted: with a count of 1 after its first pass,
+  // whatever the ranges.
+  if (count - 1 <= 0) return nullptr;
   // The systems are drawn from 0.08 to 150 Msun, companions from 0.08 Msun (the mode's
   // drawing limits); the ranges only select the systems counted.
   double p = 0.0;
@@ -529,7 +536,7 @@ const char* count_ranges_problem(double m1lo, double m1hi, double m2lo, double m
                   m1lo, m1hi, m2lo, m2hi);
     return problem_text;
   }
-  const double need = static_cast<double>(std::max(count - 1, 1LL)) / p;
+  const double need = static_cast<double>(count - 1) / p;
   if (need <= static_cast<double>(passes)) return nullptr;
   std::snprintf(problem_text, sizeof problem_text,
                 "the mass ranges Mmina = %g, Mmaxa = %g, Mminb = %g and Mmaxb = %g select about %.2g of the "

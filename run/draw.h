@@ -20,13 +20,16 @@ sys_rec draw_system(int argc, const char* const* argv);
 // nullptr when the drawing parameters allow every draw to finish with finite values, else a
 // short reason naming the key at fault. Called once at start.
 const char* draw_params_problem();
-// nullptr when the mass limits Mmina, Mmaxa, Mminb and Sal leave the rejection loops of the
-// mass drawing room enough (on average at most 1e6 draws a system, computed from the
-// initial-mass function and the mass ratios), else the reason naming them. Part of
+// Uniform draws the mass loops of one system take on average under the mass limits Mmina,
+// Mmaxa, Mminb and Sal, from the initial-mass function and the mass ratios (0 for the sets
+// whose limits are fixed).
+double mass_draws_per_system();
+// nullptr when the mass limits leave the rejection loops of the mass drawing room enough (on
+// average at most 1e8 draws a system), else the reason naming them. Part of
 // draw_params_problem.
 const char* mass_room_problem();
 // "calculateMass": nullptr when the ranges m1lo..m1hi (primary) and m2lo..m2hi (companion)
-// select enough of the systems the mode draws for count of them (one less, at least one) to
-// be counted within passes draws, else the reason naming the ranges.
+// select enough of the systems the mode draws for count - 1 of them to be counted within
+// passes draws, else the reason naming the ranges.
 const char* count_ranges_problem(double m1lo, double m1hi, double m2lo, double m2hi, long long count,
                                  long long passes);

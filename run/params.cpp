@@ -22,9 +22,9 @@
 #include "numerics/random.h"
 #include "run/log.h"
 
-#define INT_KEY(key, var, def, values, check, what, meaning) int var = def;
-#define INT_REF(key, var, def_text, values, check, what, meaning)
-#define DBL_KEY(key, var, def, lo, hi, what, meaning) double var = def;
+#define INT_KEY(key, var, def, values, others, check, what, meaning) int var = def;
+#define INT_REF(key, var, def_text, values, others, check, what, meaning)
+#define DBL_KEY(key, var, def, lo, hi, check, what, meaning) double var = def;
 #include "run/param_table.h"
 #undef INT_KEY
 #undef INT_REF
@@ -35,12 +35,14 @@
 #define AT_MOST(x) {x, false}
 #define BELOW(x) {x, true}
 #define NO_LIMIT {INFINITY, false}
-#define INT_KEY(key, var, def, values, check, what, meaning) \
-  {key, P_INT, &var, true, def, "", values, NO_LIMIT, NO_LIMIT, check, what, meaning},
-#define INT_REF(key, var, def_text, values, check, what, meaning) \
-  {key, P_INT, &var, false, 0, def_text, values, NO_LIMIT, NO_LIMIT, check, what, meaning},
-#define DBL_KEY(key, var, def, lo, hi, what, meaning) \
-  {key, P_DOUBLE, &var, true, def, "", "", lo, hi, AT_START, what, meaning},
+#define ONLY {"", "", ""}
+#define OTHERS(which, meaning, known) {which, meaning, known}
+#define INT_KEY(key, var, def, values, others, check, what, meaning) \
+  {key, P_INT, &var, true, def, "", values, others, NO_LIMIT, NO_LIMIT, check, what, meaning},
+#define INT_REF(key, var, def_text, values, others, check, what, meaning) \
+  {key, P_INT, &var, false, 0, def_text, values, others, NO_LIMIT, NO_LIMIT, check, what, meaning},
+#define DBL_KEY(key, var, def, lo, hi, check, what, meaning) \
+  {key, P_DOUBLE, &var, true, def, "", "", ONLY, lo, hi, check, what, meaning},
 const param_def param_table[] = {
 #include "run/param_table.h"
 };
@@ -52,6 +54,8 @@ const param_def param_table[] = {
 #undef AT_MOST
 #undef BELOW
 #undef NO_LIMIT
+#undef ONLY
+#undef OTHERS
 const int param_count = sizeof param_table / sizeof param_table[0];
 
 namespace {
@@ -265,14 +269,19 @@ bool param_overflowed(const param_def& p) {
 
 bool int_value_legal(const char* values, long long v) {
   if (std::strcmp(values, "any") == 0) return v >= INT_MIN && v <= INT_MAX;
-  // Items "a" or "a to b", separated by ", " or " or ".
+  // Items "a", "a to b" or "below a", separated by ", " or " or ".
   const char* s = values;
   while (*s != '\0') {
+    const bool below = std::strncmp(s, "below ", 6) == 0;
+    if (below) s += 6;
     char* end = nullptr;
-    const long long a = std::strtoll(s, &end, 10);
+    long long a = std::strtoll(s, &end, 10);
     long long b = a;
     s = end;
-    if (std::strncmp(s, " to ", 4) == 0) {
+    if (below) {
+      b = a - 1;
+      a = INT_MIN;
+    } else if (std::strncmp(s, " to ", 4) == 0) {
       b = std::strtoll(s + 4, &end, 10);
       s = end;
     }
@@ -285,6 +294,11 @@ bool int_value_legal(const char* values, long long v) {
       break;
   }
   return false;
+}
+
+bool int_key_takes(const param_def& p, long long v) {
+  if (v < INT_MIN || v > INT_MAX) return false;
+  return int_value_legal(p.values, v) || (*p.others.which != '\0' && int_value_legal(p.others.which, v));
 }
 
 std::string double_range_text(const param_def& p) {

@@ -8,9 +8,9 @@
 
 // The seed and state word idum lives with the random stream (numerics/random.h).
 
-#define INT_KEY(key, var, def, values, check, what, meaning) extern int var;
-#define INT_REF(key, var, def_text, values, check, what, meaning)
-#define DBL_KEY(key, var, def, lo, hi, what, meaning) extern double var;
+#define INT_KEY(key, var, def, values, others, check, what, meaning) extern int var;
+#define INT_REF(key, var, def_text, values, others, check, what, meaning)
+#define DBL_KEY(key, var, def, lo, hi, check, what, meaning) extern double var;
 #include "run/param_table.h"
 #undef INT_KEY
 #undef INT_REF
@@ -18,8 +18,17 @@
 
 enum param_type { P_INT, P_DOUBLE };
 // Who refuses a value outside the legal ones: the start-up check (status 2), the seed's own
-// check (status 1), the reader (status 10), or the start-up check of the samplers.
-enum param_check { AT_START, SEED_RULE, WHEN_READ, WITH_DRAWING };
+// check (status 1), the reader (status 10), the start-up check of the samplers (only where they
+// use the key), or the start-up check of "calculateMass" (the one mode that reads the key).
+enum param_check { AT_START, SEED_RULE, WHEN_READ, WITH_DRAWING, COUNTING };
+// The further values of an integer key that are taken with the meaning the physics gives
+// them: which ("" none: refused; "any": every other 32-bit value; else a list of values), what
+// they mean, and the values the key knows, for the log line at start.
+struct param_others {
+  const char* which;
+  const char* meaning;
+  const char* known;
+};
 // One side of the legal range of a double key; an infinite value is no bound.
 struct param_bound {
   double v;
@@ -33,7 +42,8 @@ struct param_def {
   bool has_default;      // false for a key whose variable is defined elsewhere or shared
   double def;            // the default (an int key's is exact)
   const char* def_text;  // the default in words where it has none of its own
-  const char* values;    // int keys: the legal values ("1 to 9", "0 or 1", "any")
+  const char* values;    // int keys: the values of the key's models ("1 to 9", "0 or 1")
+  param_others others;   // int keys: further values taken (none: refused)
   param_bound lo, hi;    // double keys: the legal range
   param_check check;
   const char* what;      // what names the value in a refusal
@@ -56,7 +66,11 @@ struct param_shown {
 param_shown param_as_read(const param_def& p);
 // True when the last value read for row p's variable did not fit into 32 bits.
 bool param_overflowed(const param_def& p);
-// Whether v is one of the legal values of an int key ("1 to 9", "0, 1 or 3", "any").
+// Whether v is one of the values of a list ("1 to 9", "0, 1 or 3", "below 0", "any": every
+// 32-bit value).
 bool int_value_legal(const char* values, long long v);
+// Whether v is a legal value of the int key p: one of its values, or one of the further values
+// it takes. Neither for a value beyond 32 bits.
+bool int_key_takes(const param_def& p, long long v);
 // "from 0 to 1", "above 0 and at most 0.1", "a finite number not below 0" for a double key.
 std::string double_range_text(const param_def& p);

@@ -161,8 +161,8 @@ bool mass_pass(mass_tally& m, const sys_rec& S, int j) {
   m.Mtot_bin += (MB + MA);
   m.Mtot_sin += Msin;
   m.Mtot += (MB + MA) + Msin;
-  // One less than the number asked for, as the mode always counted; but at least one.
-  if (m.counted >= std::max(m.count - 1, 1LL)) {
+  // One less than the number asked for: a count of 1 stops after the first pass.
+  if (m.counted >= m.count - 1) {
     std::printf("Mtot: %.3g\n", m.Mtot);
     std::printf("Mtot_bin: %.3g; Mtot_sin: %.3g; Mtot_sin22: %.3g\n", m.Mtot_bin, m.Mtot_sin, m.Mtot_sin22);
     return true;
@@ -212,7 +212,12 @@ void startup_done() {
 
 }  // namespace
 
-int clock_seed(time_t t) { return -static_cast<int>(std::fmod(static_cast<double>(t), 1000000.0)); }
+int clock_seed(time_t t) {
+  const int s = -static_cast<int>(std::fmod(static_cast<double>(t), 1000000.0));
+  // A whole multiple of 1000000 s would give 0, which no seed check accepts: the same residue
+  // taken at the other end of the range.
+  return s == 0 ? -1000000 : s;
+}
 
 int binpop_main(int argc, char** argv) {
   // After every library's load-time constructor, before any arithmetic of the run.
@@ -325,7 +330,15 @@ int binpop_main(int argc, char** argv) {
   int d = num_tested;
   runmode = 0;
   if (argc == 3) {
-    if (!seed_is_valid(seed_arg)) seed_fatal();
+    if (!seed_is_valid(seed_arg)) {
+      // The generator takes seeds up to its modulus in size; the fatal text below names the rule
+      // of "param.in", so the terminal and the log say this one.
+      std::fprintf(stderr, "invalid argument: idum = %s: the seed of a re-run must be from -161803398 to 161803398\n",
+                   argv[1]);
+      std::fflush(stderr);
+      log_msg("invalid argument: idum = %s: the seed of a re-run must be from -161803398 to 161803398\n", argv[1]);
+      seed_fatal();
+    }
     idum = static_cast<int>(seed_arg);
     iidd_old = count_arg;
     log_msg("ARGS: idum: %d; iidd: %lld\n", idum, iidd_old);

@@ -1,7 +1,8 @@
 // Start-up check of the run parameters: every value must be one of the legal values of its row
 // of the parameter table (a double a finite number inside the range where the physics it feeds
-// is defined, an integer one of the values its switch knows), and the mass ranges must allow
-// the samplers to finish.
+// is defined, an integer a value the physics gives a meaning), and the mass ranges must allow
+// the samplers to finish. Integers outside a key's models that the physics still gives a
+// meaning (a kick model 0: no kick) are taken so and named in the log.
 #include "run/validate.h"
 
 #include <cmath>
@@ -39,24 +40,50 @@ bool inside(const param_def& p, double v) {
   return p.hi.open ? v < p.hi.v : v <= p.hi.v;
 }
 
-// The first row whose value lies outside its legal ones, reported; 0 when none.
-int check_rows() {
+// The legal values of an int key in words, for its refusal.
+std::string int_values_text(const param_def& p) {
+  const std::string which = p.others.which;
+  if (which.empty()) return p.values;
+  if (which == "any") return "an integer from -2147483648 to 2147483647";
+  return std::string(p.values) + ", or " + which;
+}
+
+// Row p checked on its own: 0, or 1 after its refusal is reported.
+int check_row(const param_def& p) {
+  if (p.type == P_DOUBLE) {
+    if (!inside(p, *static_cast<const double*>(p.var))) return report(p, std::string(p.what) + " must be " + double_range_text(p));
+    return 0;
+  }
+  if (param_overflowed(p) || !int_key_takes(p, *static_cast<const int*>(p.var)))
+    return report(p, std::string(p.what) + (*p.what ? " " : "") + "must be " + int_values_text(p));
+  return 0;
+}
+
+// The first row of that check whose value lies outside its legal ones, reported; 0 when none.
+int check_rows(param_check check) {
+  for (int i = 0; i < param_count; ++i)
+    if (param_table[i].check == check && check_row(param_table[i]) != 0) return 1;
+  return 0;
+}
+
+// An int value outside the key's models, taken with the meaning the physics gives it, is
+// named in the log: nothing the user set is dropped without a word.
+void note_taken(param_check check) {
   for (int i = 0; i < param_count; ++i) {
     const param_def& p = param_table[i];
-    if (p.check != AT_START) continue;
-    if (p.type == P_DOUBLE) {
-      if (!inside(p, *static_cast<const double*>(p.var))) return report(p, std::string(p.what) + " must be " + double_range_text(p));
-    } else if (param_overflowed(p) || !int_value_legal(p.values, *static_cast<const int*>(p.var))) {
-      return report(p, std::string(p.what) + (*p.what ? " " : "") + "must be " + p.values);
-    }
+    // One line a variable (a key that shares another's has no default): named by the key read
+    // last.
+    if (p.check != check || p.type != P_INT || !p.has_default) continue;
+    if (int_value_legal(p.values, *static_cast<const int*>(p.var))) continue;
+    const param_shown s = param_as_read(p);
+    log_msg("%s %s: %s (%s)\n", s.key.c_str(), s.value.c_str(), p.others.meaning, p.others.known);
   }
-  return 0;
 }
 
 }  // namespace
 
 int validate_params() {
-  if (check_rows() != 0) return 1;
+  if (check_rows(AT_START) != 0) return 1;
   if (!(Mmina < Mmaxa)) return report(row("Mmina"), "must be below Mmaxa");
   if (std::fabs(Sal + 1) < 1e-10)
     return report(row("Sal"), "a slope of -1 has no power-law normalisation");
@@ -72,6 +99,12 @@ int validate_params() {
     log_msg("invalid parameter: %s\n", problem);
     return 1;
   }
+  note_taken(AT_START);
+  // The Maxwellian models draw no kick for a dispersion below 0.001 in size.
+  if (Sigma3 != 0 && std::fabs(Sigma3) < 0.001) {
+    const param_shown s = param_as_read(row("Sigma3"));
+    log_msg("%s %s: no Maxwellian kick (a dispersion below 0.001 in size gives none)\n", s.key.c_str(), s.value.c_str());
+  }
   return 0;
 }
 
@@ -81,5 +114,11 @@ int validate_count_ranges() {
   for (int i = 0; i < 4; ++i)
     if (!(std::isfinite(v[i]) && v[i] >= 0))
       return report(row(key[i]), "a mass range to count must be a finite number not below 0");
+  // The other keys only this mode reads.
+  for (int i = 0; i < param_count; ++i) {
+    const param_def& p = param_table[i];
+    if (p.check == COUNTING && p.var != &Mmaxb && check_row(p) != 0) return 1;
+  }
+  note_taken(COUNTING);
   return 0;
 }

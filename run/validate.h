@@ -3,9 +3,11 @@
 // forever or index outside its tables, end the run at once.
 #pragma once
 
-// Checks every parameter; on the first bad one writes "invalid parameter: <key> = <value>:
-// <reason>\n" to the standard error and the log and returns 1; else 0.
+// Checks every parameter a run reads; on the first bad one writes "invalid parameter: <key> =
+// <value>: <reason>\n" to the standard error and the log and returns 1; else logs each value
+// taken with the meaning the physics gives it ("kick 0: no natal kick (the models are 1 to 9)")
+// and returns 0.
 int validate_params();
-// The same for the mass ranges that "calculateMass" counts (Mmina, Mmaxa, Mminb, Mmaxb as the
-// user set them): each must be a finite mass not below 0.
+// The same for what only "calculateMass" reads: the mass ranges it counts (Mmina, Mmaxa, Mminb,
+// Mmaxb as the user set them), each a finite mass not below 0, and BINARY_FRACTION.
 int validate_count_ranges();

@@ -1,6 +1,6 @@
 // End-to-end test of the "calculateMass" mode: the real program draws systems without
 // evolving them and prints the total masses. The totals are checked against what the mode must
-// give by its rules: the stop rule (num_tested - 1 counted systems, at least one), the user's
+// give by its rules: the stop rule (num_tested - 1 counted systems), the user's
 // ranges deciding what is counted while the draws cover the whole range, the single star's law,
 // and the means of a large population against the initial distributions integrated here.
 #include <gtest/gtest.h>
@@ -133,24 +133,29 @@ TEST(CalculateMassE2E, PrintsItsLinesAndTheSameTotalsOnEveryRun) {
   EXPECT_EQ(r2.out, r1.out);
 }
 
-// The mode stops once max(num_tested - 1, 1) systems fell into the ranges: from one seed,
-// num_tested 1 and 2 stop at the same pass and print the same, 3 goes on further, and with the
-// whole range every pass counts, so num_tested N makes N - 1 passes whatever the ranges let in.
+// The mode stops once num_tested - 1 systems fell into the ranges: num_tested 1 after the first
+// pass whatever the ranges let in, and with the whole range, where every pass counts,
+// num_tested N after N - 1 passes (1 and 2 alike).
 TEST(CalculateMassE2E, StopsAfterNumTestedLessOneCountedSystems) {
   const std::string whole = "SET Mmina 0.08\nSET Mminb 0.08\n";
   std::vector<std::string> params;
-  for (const std::string& ranges : {whole, std::string()})
+  for (const std::string& ranges : {whole, std::string(), std::string("SET Mmina 200\n")})
     for (int num : {1, 2, 3}) params.push_back("SET idum -4242\nSET num_tested " + std::to_string(num) + "\n" + ranges);
+  params.resize(7);  // ranges that select nothing only with num_tested 1: the others are refused
   const std::vector<Totals> t = totals_of_runs(params);
-  ASSERT_EQ(t.size(), 6u);
-  for (int k : {0, 3}) {
-    EXPECT_EQ(t[k].Mtot, t[k + 1].Mtot) << k;
-    EXPECT_EQ(t[k].Mtot_bin, t[k + 1].Mtot_bin) << k;
-    EXPECT_GT(t[k + 2].Mtot_bin, t[k + 1].Mtot_bin) << k;
+  ASSERT_EQ(t.size(), 7u);
+  // One pass: the first system drawn, the same whatever the ranges.
+  for (int k : {3, 6}) {
+    EXPECT_EQ(t[k].Mtot, t[0].Mtot) << k;
+    EXPECT_EQ(t[k].Mtot_bin, t[0].Mtot_bin) << k;
+    EXPECT_EQ(t[k].Mtot_sin, t[0].Mtot_sin) << k;
   }
+  EXPECT_EQ(t[1].Mtot_bin, t[0].Mtot_bin);
+  EXPECT_GT(t[2].Mtot_bin, t[1].Mtot_bin);
   // The default ranges (primary 5 to 150, secondary 3 to 150) count few of the systems drawn
-  // from 0.08 Msun up: the same seed goes on far beyond the pass that the whole range stops at.
-  EXPECT_GT(t[3].Mtot_bin, t[0].Mtot_bin);
+  // from 0.08 Msun up: to one counted system, and to two, the same seed goes on far beyond.
+  EXPECT_GT(t[4].Mtot_bin, t[2].Mtot_bin);
+  EXPECT_GT(t[5].Mtot_bin, t[4].Mtot_bin);
 }
 
 // With the whole range and num_tested 2 the mode makes one pass, so the printed sums are one
@@ -251,8 +256,8 @@ TEST(CalculateMassE2E, SumsFollowTheInitialLawsOfTheDrawnPopulation) {
 
 // Ranges no drawn system can meet, or so rarely that num_tested of them need more than the
 // mode's 2147483647 passes, are refused at start (they used to run all the passes, some 45
-// minutes, and end with status 0 and no totals); a count of 1 or below stops after one
-// counted system (it stopped after one uncounted draw).
+// minutes, and end with status 0 and no totals); a count of 1 stops after its first pass,
+// counted or not, so no range is refused with it.
 TEST(CalculateMassE2E, RangesThatCannotBeCountedAndTheSmallestCounts) {
   struct Case {
     const char* param;
@@ -269,6 +274,8 @@ TEST(CalculateMassE2E, RangesThatCannotBeCountedAndTheSmallestCounts) {
       {"SET SS 2\nSET Mmina 10\nSET Mmaxa 40\n", 2, "select none of the systems calculateMass draws"},
       {"SET Mmina 149.99\n", 2, "of them needs about 5e+10 systems drawn, more than 2147483647\n"},
       {"SET num_tested 1\n", 0, "0/1 (0%)  0/2147483647 (0%)  Mtot: 0\nMtot: "},
+      {"SET num_tested 1\nSET Mmina 200\n", 0, "0/1 (0%)  0/2147483647 (0%)  Mtot: 0\nMtot: "},
+      {"SET num_tested 2\nSET Mmina 200\n", 2, "select none of the systems calculateMass draws"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.param);

@@ -255,10 +255,13 @@ std::string readme_row(const param_def& p) {
                     : p.type == P_INT ? std::to_string(static_cast<int>(p.def))
                                       : short_number(p.def);
   std::string legal;
-  if (p.type == P_DOUBLE)
+  if (p.type == P_DOUBLE) {
     legal = double_range_text(p);
-  else
-    legal = std::string(p.values) == "any" ? "any integer" : p.values;
+  } else {
+    legal = p.values;
+    const std::string others = p.others.which;
+    if (!others.empty()) legal += "; " + (others == "any" ? std::string("any other") : others) + ": " + p.others.meaning;
+  }
   if (p.check == SEED_RULE) legal += " (exit status 1 outside)";
   if (p.check == WHEN_READ) legal += " (exit status 10 outside)";
   return std::string("| `") + p.key + "` | " + def + " | " + legal + " | " + p.meaning + " |";
@@ -267,9 +270,9 @@ std::string readme_row(const param_def& p) {
 }  // namespace
 
 // The README's parameter table is the parameter table: every key in the reader's order, with
-// its default, its legal values and its meaning. BINPOP_README_UPDATE=1 rewrites it.
+// its default, the values it takes (and what further ones mean) and its meaning. BINPOP_README_UPDATE=1 rewrites it.
 TEST(Params, ReadmeTableIsTheParameterTable) {
-  const std::string header = "| key | default | legal values | meaning |";
+  const std::string header = "| key | default | values taken | meaning |";
   std::string want = header + "\n|---|---|---|---|\n";
   for (int i = 0; i < param_count; ++i) want += readme_row(param_table[i]) + "\n";
   const std::string path = std::string(BINPOP_SOURCE_DIR) + "/README.md";

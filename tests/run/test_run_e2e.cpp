@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -219,12 +220,21 @@ TEST(RunE2E, EarlyExits) {
       {"SET idum -5\nSET num_tested -3\n", {}, 2, "invalid parameter: num_tested = -3: ", false},
       {"SET idum -5\nSET num_tested lots\n", {}, 2, "invalid parameter: num_tested = lots: ", false},
       {"SET idum -5\nSET num_tested 4294967297\n", {}, 2, "invalid parameter: num_tested = 4294967297: ", false},
-      {"SET idum -5\nSET kick 99\n", {}, 2, "invalid parameter: kick = 99: the natal-kick model must be 1 to 9\n",
+      {"SET idum -5\nSET CE 4\n", {}, 2, "invalid parameter: CE = 4: the common-envelope treatment must be 1, 2 or 3\n",
        false},
-      {"SET idum -5\nSET OUTPUT 4\n", {"calculateMass"}, 2, "invalid parameter: OUTPUT = 4: ", false},
+      {"SET idum -5\nSET XEdd 3\n", {"calculateMass"}, 2, "invalid parameter: XEdd = 3: ", false},
+      {"SET idum -5\nSET BINARY_FRACTION 99999999999\n", {"calculateMass"}, 2,
+       "invalid parameter: BINARY_FRACTION = 99999999999: a switch must be an integer from -2147483648 to 2147483647\n",
+       false},
       {"SET idum 0\n", {"5", "4", "100", "0"}, 1, FATAL_SEED, false},  // single system: no file touched
       {"SET idum -1000001\n", {"calculateMass"}, 1, FATAL_SEED, false},  // mass counting likewise
-      {"SET idum -5\n", {"-161803399", "0"}, 1, FATAL_SEED, false},  // re-run: no file touched
+      // A re-run takes the seeds the generator takes: the terminal says so before the fatal text
+      // (which names the rule of "param.in").
+      {"SET idum -5\n", {"-161803399", "0"}, 1,
+       "invalid argument: idum = -161803399: the seed of a re-run must be from -161803398 to 161803398\n"
+       "Not only Numerical Recipes",
+       false},  // re-run: no file touched
+      {"SET idum -5\n", {"161803399", "3"}, 1, FATAL_SEED, false},     // re-run: no file touched
       {"SET idum -5\n", {"-2147483648", "3"}, 1, FATAL_SEED, false},  // re-run: no file touched
       {"SET idum -5\n", {"99999999999999999999", "3"}, 1, FATAL_SEED, false},  // re-run: no file touched
       {"SET MERGERS_OUTPUT_num 4\n", {}, 10, "Wrong output file number for MERGERS_OUTPUT_num (4)!!!\n", false},
@@ -387,8 +397,14 @@ TEST(RunE2E, OneSystemWritesDirectly) {
   expect_no_checkpoint_files(d.path);
 }
 
+// The clock seed always passes the seed check: at a whole multiple of 1000000 s the residue 0
+// becomes -1000000 (it was 0, a refused run and the same again at its restart).
 TEST(RunE2E, ClockSeed) {
-  EXPECT_EQ(clock_seed(2000000), 0);  // refused by the seed check
+  for (time_t t : {static_cast<time_t>(0), static_cast<time_t>(2000000), static_cast<time_t>(1766000000)}) {
+    EXPECT_EQ(clock_seed(t), -1000000) << t;
+    EXPECT_EQ(seed_is_valid(clock_seed(t)), 1);
+  }
+  EXPECT_EQ(clock_seed(1766000001), -1);
   EXPECT_EQ(clock_seed(1765000123), -123);
   EXPECT_EQ(clock_seed(1765999999), -999999);
   EXPECT_EQ(clock_seed(999999), -999999);
@@ -655,7 +671,7 @@ TEST(RunE2E, RefusalsAtStartReachTheTerminal) {
       {"SET MERGERS_OUTPUT_num 4\n", true, 10, "Wrong output file number for MERGERS_OUTPUT_num (4)!!!\n", false},
       {"SET idum -5\nSET Mminb 149\n", false, 2,
        "invalid parameter: the mass limits Mmina = 5, Mmaxa = 150, Mminb = 149 and Sal = -2.3 leave the mass drawing "
-       "of SS 1 almost no room: a system needs about 2e+08 draws, more than 1e+06\n",
+       "of SS 1 almost no room: a system needs about 2e+08 draws, more than 1e+08\n",
        true},
   };
   for (const Case& c : cases) {
@@ -705,5 +721,164 @@ TEST(RunE2E, MetallicityExtremesKeepRecordsFiniteAndErrorLinesFew) {
     const std::string err = read_file(dir, "error.dat");
     EXPECT_LE(std::count(err.begin(), err.end(), '\n'), cases[i].max_lines) << err.substr(0, 2000);
     EXPECT_EQ(err.find("nan"), std::string::npos) << err.substr(0, 2000);
+  }
+}
+
+namespace {
+
+// What a value of "param.in" does: taken with the meaning of another setting (the records of a
+// small run equal those of that setting), taken as no output mode (empty data files), or
+// refused at start.
+enum outcome { TAKEN_AS, NO_RECORDS, REFUSED };
+
+struct ValueCase {
+  const char* base;    // the small run
+  const char* set;     // the case's "SET key value" lines
+  outcome what;
+  const char* as;      // TAKEN_AS: the lines of the equivalent setting
+  const char* unlike;  // TAKEN_AS, NO_RECORDS: lines whose records differ, so that the run shows
+                       // the feature (nullptr: none, the key is not read by the run)
+  const char* says;    // TAKEN_AS, NO_RECORDS: the log line (nullptr: none); REFUSED: the reason
+};
+
+// The records of a run: the data files and "error.dat" (and, for "calculateMass", the standard
+// output).
+std::string records_of(const std::string& dir, const run_result& r) {
+  std::string all = r.out;
+  for (const char* f : OUTS) all += std::string("\n== ") + f + "\n" + read_file(dir, f);
+  return all;
+}
+
+}  // namespace
+
+// Values outside a key's models to which the physics gives a meaning are taken with it and
+// named once in the log: the records of a small run equal those of the equivalent setting, and
+// differ from a setting that shows the feature at work. Values the physics gives no meaning or
+// calls an error, and values that would break a run, are refused at start with their reason.
+TEST(RunE2E, ValuesTakenWithTheirMeaningOrRefused) {
+  const char* const B8 = "SET idum -5\nSET num_tested 20\nSET OUTPUT 8\n";
+  const char* const B1 = "SET idum -5\nSET num_tested 60\nSET OUTPUT 1\nSET Lxcrit1 0\nSET Lxcrit2 0\n";
+  const char* const B9 = "SET idum -5\nSET num_tested 10\nSET OUTPUT 9\nSET Mmaxa 8\n";
+  const char* const BC = "SET idum -5\nSET num_tested 60\nSET Mmina 0.08\nSET Mminb 0.08\ncalculateMass\n";
+  const ValueCase cases[] = {
+      {B8, "SET kick 0\n", TAKEN_AS, "SET kick 4\n", "", "kick 0: no natal kick (the models are 1 to 9)"},
+      {B8, "SET kick 10\n", TAKEN_AS, "SET kick 4\n", "", "kick 10: no natal kick (the models are 1 to 9)"},
+      {B8, "SET kick -1\n", TAKEN_AS, "SET kick 4\n", "", "kick -1: no natal kick (the models are 1 to 9)"},
+      {B8, "SET BHSPIN -1\n", TAKEN_AS, "SET BHSPIN 0\n", "",
+       "BHSPIN -1: no natal spin and no spin-up, as 0 (the models are 1 to 4 and 10)"},
+      {B8, "SET MERGERS 2\n", TAKEN_AS, "SET MERGERS 0\n", "SET MERGERS 1\n",
+       "MERGERS 2: off, as 0 (the switch is on only at 1)"},
+      {B8, "SET QS_flag 2\n", TAKEN_AS, "SET QS_flag 0\n", "SET QS_flag 1\n",
+       "QS_flag 2: off, as 0 (the switch is on only at 1)"},
+      {B1, "SET OUTPUT_WIND 2\n", TAKEN_AS, "SET OUTPUT_WIND 0\n", "",
+       "OUTPUT_WIND 2: off, as 0 (the switch is on only at 1)"},
+      {B9, "SET WindRLOF 2\n", TAKEN_AS, "SET WindRLOF 0\n", "SET WindRLOF 1\n",
+       "WindRLOF 2: off, as 0 (the switch is on only at 1)"},
+      {B9, "SET AtmoRLOF 2\n", TAKEN_AS, "SET AtmoRLOF 0\n", "SET AtmoRLOF 1\n",
+       "AtmoRLOF 2: off, as 0 (the switch is on only at 1)"},
+      {BC, "SET BINARY_FRACTION 2\n", TAKEN_AS, "SET BINARY_FRACTION 0\n", "SET BINARY_FRACTION 1\n",
+       "BINARY_FRACTION 2: off, as 0 (the switch is on only at 1)"},
+      // No override below any threshold is an override below 0; thresholds above every fallback
+      // override all.
+      {B8, "SET kickback 2\n", TAKEN_AS, "SET kickback 1\nSET kickback0 0\nSET kickback1 0\nSET kickback2 0\n",
+       "SET kickback 1\nSET kickback0 1e300\nSET kickback1 1e300\nSET kickback2 1e300\n",
+       "kickback 2: no fallback-type override (the override modes are 0 and 1)"},
+      {B8, "SET WIND 17\n", TAKEN_AS, "SET WIND 2\n", "SET WIND 1\n",
+       "WIND 17: the second prescription, as 2 (1 is the first)"},
+      {B8, "SET Sigma3 -0.0005\n", TAKEN_AS, "SET Sigma3 0\n", "",
+       "Sigma3 -0.0005: no Maxwellian kick (a dispersion below 0.001 in size gives none)"},
+      {B8, "SET Mmina 0.07999999995\n", TAKEN_AS, "SET Mmina 0.08\n", "", nullptr},
+      // Keys the run does not read are not checked by it.
+      {B8, "SET famin 0\n", TAKEN_AS, "", nullptr, nullptr},
+      {B8, "SET Mmaxb nan\nSET BINARY_FRACTION 99999999999\n", TAKEN_AS, "", nullptr, nullptr},
+      {B8, "SET OUTPUT 2\n", NO_RECORDS, nullptr, "",
+       "OUTPUT 2: no records of an output mode (the modes are 0, 1, 3, 5 to 9, 501, 601 and 901 to 904)"},
+      {B8, "SET OUTPUT -1\n", NO_RECORDS, nullptr, "",
+       "OUTPUT -1: no records of an output mode (the modes are 0, 1, 3, 5 to 9, 501, 601 and 901 to 904)"},
+      {B8, "SET OUTPUT 905\n", NO_RECORDS, nullptr, "",
+       "OUTPUT 905: no records of an output mode (the modes are 0, 1, 3, 5 to 9, 501, 601 and 901 to 904)"},
+      {B8, "SET CE 4\n", REFUSED, nullptr, nullptr, "CE = 4: the common-envelope treatment must be 1, 2 or 3"},
+      {B8, "SET REMNANT 9\n", REFUSED, nullptr, nullptr, "REMNANT = 9: the remnant-mass prescription must be 0 to 8"},
+      {B8, "SET XEdd 0\n", REFUSED, nullptr, nullptr, "XEdd = 0: the Eddington-limit treatment must be 1 or 2"},
+      {B8, "SET MB 4\n", REFUSED, nullptr, nullptr, "MB = 4: the magnetic-braking law must be 1, 2 or 3"},
+      {B8, "SET chlambda -1\n", REFUSED, nullptr, nullptr, "chlambda = -1: the binding-energy choice must be 0 to 3"},
+      {B8, "SET BHSPIN 7\n", REFUSED, nullptr, nullptr,
+       "BHSPIN = 7: the natal black-hole spin model must be 0 to 4 or 10, or below 0"},
+      {B8, "SET WIND 2147483648\n", REFUSED, nullptr, nullptr,
+       "WIND = 2147483648: the wind prescription must be an integer from -2147483648 to 2147483647"},
+      {B8, "SET Sigma3 -0.001\n", REFUSED, nullptr, nullptr,
+       "Sigma3 = -0.001: a kick dispersion (km/s) must be above -0.001 and at most 5000"},
+      {B8, "SET Sigma2 1e5\n", REFUSED, nullptr, nullptr, "Sigma2 = 1e5: a kick dispersion (km/s) must be from 0 to 5000"},
+      {B8, "SET Mmina 0.0799999998\n", REFUSED, nullptr, nullptr,
+       "Mmina = 0.0799999998: the smallest primary mass (Msun) must be at least 0.0799999999 and below 1000"},
+      {B8, "SET SS 0\nSET famin 0\n", REFUSED, nullptr, nullptr, "famin = 0: famin must be a finite number above 0 with SS 0"},
+  };
+  // Every run at once, each setting once, in a directory of its own.
+  struct Run {
+    std::string param;
+    std::vector<std::string> args;
+    temp_dir dir;
+    int pid;
+    run_result result;
+  };
+  std::vector<std::unique_ptr<Run>> runs;
+  auto run_of = [&](const char* base, const char* lines) -> Run& {
+    std::string param = base;
+    std::vector<std::string> args;
+    const size_t calc = param.find("calculateMass\n");
+    if (calc != std::string::npos) {
+      param.erase(calc);
+      args = {"calculateMass"};
+    }
+    param += lines;
+    for (auto& r : runs)
+      if (r->param == param && r->args == args) return *r;
+    runs.push_back(std::unique_ptr<Run>(new Run{param, args, temp_dir("e2e"), -1, {}}));
+    write_file(runs.back()->dir.path, "param.in", param);
+    runs.back()->pid = start_binpop(runs.back()->dir.path, args);
+    return *runs.back();
+  };
+  for (const ValueCase& c : cases) {
+    run_of(c.base, c.set);
+    if (c.as != nullptr) run_of(c.base, c.as);
+    if (c.unlike != nullptr) run_of(c.base, c.unlike);
+  }
+  for (auto& r : runs) r->result = wait_binpop(r->pid, r->dir.path, 120);
+  for (const ValueCase& c : cases) {
+    SCOPED_TRACE(std::string(c.base) + c.set);
+    const Run& r = run_of(c.base, c.set);
+    const std::string log = read_file(r.dir.path, "log.txt");
+    EXPECT_FALSE(r.result.timed_out);
+    if (c.what == REFUSED) {
+      const std::string want = std::string("invalid parameter: ") + c.says + "\n";
+      EXPECT_EQ(r.result.status, 2);
+      EXPECT_NE(all_stderr(r.dir.path, r.result).find(want), std::string::npos) << all_stderr(r.dir.path, r.result);
+      EXPECT_NE(log.find(want), std::string::npos) << log;
+      for (const char* f : {"data0.dat", "data1.dat", "data2.dat", "error.dat"})
+        EXPECT_FALSE(file_exists(r.dir.path, f)) << f;
+      continue;
+    }
+    ASSERT_EQ(r.result.status, 0) << all_stderr(r.dir.path, r.result);
+    // Named once in the log, or not at all for a value taken as it stands.
+    std::vector<std::string> notes;
+    for (const std::string& m : log_messages(log))
+      if (m.rfind(std::string(c.set).substr(4, std::string(c.set).find(' ', 4) - 4) + " ", 0) == 0) notes.push_back(m);
+    EXPECT_EQ(notes, c.says == nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.says}) << log;
+    const std::string got = records_of(r.dir.path, r.result);
+    if (c.what == TAKEN_AS) {
+      const Run& as = run_of(c.base, c.as);
+      EXPECT_EQ(as.result.status, 0);
+      EXPECT_TRUE(got == records_of(as.dir.path, as.result)) << "records differ from those of " << c.as;
+    } else {
+      for (const char* f : {"data0.dat", "data1.dat", "data2.dat"}) {
+        EXPECT_TRUE(file_exists(r.dir.path, f)) << f;
+        EXPECT_EQ(read_file(r.dir.path, f), "") << f;
+      }
+    }
+    if (c.unlike != nullptr) {
+      const Run& unlike = run_of(c.base, c.unlike);
+      EXPECT_EQ(unlike.result.status, 0);
+      EXPECT_FALSE(got == records_of(unlike.dir.path, unlike.result)) << "the run does not show the feature of " << c.unlike;
+    }
   }
 }

@@ -19,6 +19,7 @@ TEST(Validate, Table) {
     std::function<void()> set;
     const char* message;  // nullptr: accepted
     bool prefix = false;  // the message is the start of the text (the reason comes from the samplers)
+    const char* note = nullptr;  // accepted: the one log line that names the value's meaning
   };
   const Case cases[] = {
       {[] {}, nullptr},
@@ -44,10 +45,25 @@ TEST(Validate, Table) {
       {[] { BINARY = -1; }, "BINARY = -1: must be 0 or 1"},
       {[] { Mmina = 150; }, "Mmina = 150: must be below Mmaxa"},
       {[] { Mmina = 130; }, nullptr},
+      // Narrow mass studies whose drawing costs about as much as evolving a slow system (about
+      // 7.5e6, 4.4e6 and 1.6e6 draws a system, at some 42 ns a draw) run.
+      {[] { Mmina = 149.9; }, nullptr},
+      {[] {
+         Mmina = 50;
+         Mmaxa = 50.5;
+         Mminb = 49;
+       },
+       nullptr},
+      {[] {
+         Mmina = 140;
+         Mminb = 139;
+       },
+       nullptr},
       // Mass limits each legal on its own that leave the rejection loops of the drawing almost
-      // no room (about 7.5e6, 2e8 and 2.3e8 draws a system).
-      {[] { Mmina = 149.9; }, "the mass limits Mmina = 149.9, Mmaxa = 150, Mminb = 3 and Sal = -2.3 leave ", true},
-      {[] { Mminb = 149; }, "the mass limits Mmina = 5, Mmaxa = 150, Mminb = 149 and Sal = -2.3 leave ", true},
+      // no room (about 2e8, 2.3e8 and 1.5e8 draws a system: seconds of drawing per system).
+      {[] { Mminb = 149; },
+       "the mass limits Mmina = 5, Mmaxa = 150, Mminb = 149 and Sal = -2.3 leave the mass drawing of SS 1 almost no "
+       "room: a system needs about 2e+08 draws, more than 1e+08"},
       {[] { Sal = -10; }, "the mass limits Mmina = 5, Mmaxa = 150, Mminb = 3 and Sal = -10 leave ", true},
       {[] {
          BINARY = 0;
@@ -60,7 +76,7 @@ TEST(Validate, Table) {
          Mminb = 0;
        },
        nullptr},
-      {[nan] { Mmina = nan; }, "Mmina = nan: the smallest primary mass (Msun) must be from 0.08 to 1000"},
+      {[nan] { Mmina = nan; }, "Mmina = nan: the smallest primary mass (Msun) must be at least 0.0799999999 and below 1000"},
       {[] { Sal = -1; }, "Sal = -1: a slope of -1 has no power-law normalisation"},
       {[] { Sal = -1.0001; }, nullptr},
       // The refused value is printed to its last digit, not rounded into the value it is not.
@@ -89,6 +105,33 @@ TEST(Validate, Table) {
          SS = 7;
        },
        nullptr},
+      // A separation factor only set 0 draws with.
+      {[] { famin = 0; }, nullptr},
+      {[nan] { famin = nan; }, nullptr},
+      {[] {
+         SS = 0;
+         famin = 0;
+       },
+       "famin = 0: famin must be a finite number above 0 with SS 0"},
+      {[] {
+         SS = 0;
+         famin = std::numeric_limits<double>::infinity();
+       },
+       "famin = inf: famin must be a finite number above 0 with SS 0"},
+      // Integers outside a key's models that the physics gives a meaning: taken, and named.
+      {[] { kick = 0; }, nullptr, false, "kick 0: no natal kick (the models are 1 to 9)"},
+      {[] { BHSPIN = -3; }, nullptr, false,
+       "BHSPIN -3: no natal spin and no spin-up, as 0 (the models are 1 to 4 and 10)"},
+      {[] { WindRLOF = 2; }, nullptr, false, "WindRLOF 2: off, as 0 (the switch is on only at 1)"},
+      {[] { OUTPUT = -1; }, nullptr, false,
+       "OUTPUT -1: no records of an output mode (the modes are 0, 1, 3, 5 to 9, 501, 601 and 901 to 904)"},
+      {[] { Sigma3 = 0.0005; }, nullptr, false,
+       "Sigma3 0.0005: no Maxwellian kick (a dispersion below 0.001 in size gives none)"},
+      {[] { Sigma3 = 0; }, nullptr},
+      {[] { BHSPIN = 5; }, "BHSPIN = 5: the natal black-hole spin model must be 0 to 4 or 10, or below 0"},
+      // Keys only "calculateMass" reads.
+      {[nan] { Mmaxb = nan; }, nullptr},
+      {[] { BINARY_FRACTION = 7; }, nullptr},
   };
   for (const Case& c : cases) {
     scoped_workdir w("validate");
@@ -102,7 +145,11 @@ TEST(Validate, Table) {
     if (c.message == nullptr) {
       EXPECT_EQ(r, 0) << err;
       EXPECT_EQ(err, "");
-      EXPECT_TRUE(msgs.empty());
+      if (c.note == nullptr) {
+        EXPECT_TRUE(msgs.empty()) << msgs.front();
+      } else {
+        EXPECT_EQ(msgs, std::vector<std::string>{c.note});
+      }
     } else {
       const std::string want = std::string("invalid parameter: ") + c.message;
       EXPECT_EQ(r, 1) << want;
@@ -139,18 +186,16 @@ TEST(Validate, EveryDoubleKey) {
       {"ZZ", &ZZ, 9.99e-5, 0.1001, 1e-4, 0.1},
       // The mass bounds as legal as the default limits of the others allow (the mass limits).
       {"Sal", &Sal, -10.01, 10.01, -6, 10},
-      {"Mmina", &Mmina, 0.0799, none, 0.08, 130},
+      {"Mmina", &Mmina, 0.07999999989, none, 0.0799999999, 130},
       {"Mmaxa", &Mmaxa, none, 1000.1, 6, 1000},
       {"Mminb", &Mminb, -0.01, none, 0, 130},
-      {"Mmaxb", &Mmaxb, -0.01, none, 0, 1e300},
-      {"famin", &famin, 0, none, 1e-300, 1e300},
-      {"hub_val", &hub_val, -1e-9, 1.0001e6, 0, 1e6},
+            {"hub_val", &hub_val, -1e-9, 1.0001e6, 0, 1e6},
       {"WIND1", &WIND1, -0.01, 100.01, 0, 100},
       {"WIND2", &WIND2, -0.01, 100.01, 0, 100},
       {"Divide", &Divide, -0.01, 1.01, 0, 1},
-      {"Sigma1", &Sigma1, -1, 3.0001e5, 0, 3e5},
-      {"Sigma2", &Sigma2, -1, 3.0001e5, 0, 3e5},
-      {"Sigma3", &Sigma3, -1, 3.0001e5, 0, 3e5},
+      {"Sigma1", &Sigma1, -1e-300, 5000.000001, 0, 5000},
+      {"Sigma2", &Sigma2, -1e-300, 5000.000001, 0, 5000},
+      {"Sigma3", &Sigma3, -0.001, 5000.000001, -0.00099999, 5000},
       {"kickback0", &kickback0, -0.01, none, 0, 1e300},
       {"kickback1", &kickback1, -0.01, none, 0, 1e300},
       {"kickback2", &kickback2, -0.01, none, 0, 1e300},
@@ -178,8 +223,10 @@ TEST(Validate, EveryDoubleKey) {
       {"Lxcrit2", &Lxcrit2, -1, none, 0, 1e300},
       {"f_ill", &f_ill, 0, 100.01, 1e-6, 100},
   };
-  int doubles = 0;
-  for (const char* k : {"ZZ", "Sal", "Mmina", "Mmaxa", "Mminb", "Mmaxb", "famin", "hub_val", "WIND1", "WIND2",
+  // The two doubles checked only where they are read (famin with SS 0, Mmaxb in
+  // "calculateMass") have their cases in the tables above and below.
+  int doubles = 2;
+  for (const char* k : {"ZZ", "Sal", "Mmina", "Mmaxa", "Mminb", "hub_val", "WIND1", "WIND2",
                         "Divide", "Sigma1", "Sigma2", "Sigma3", "kickback0", "kickback1", "kickback2", "MCh",
                         "Mmaxns", "aspin_init", "Gamma", "Alfa", "Beta", "Fa", "Cd", "golambda", "DDIcrit1",
                         "DDIcrit2", "DDIcrit3", "delms", "delhg", "delrg", "delhe", "delag", "maxdM", "maxdR",
@@ -253,7 +300,8 @@ TEST(Validate, CountedMassRanges) {
 TEST(Validate, IntegerKeysAsRead) {
   struct Case {
     const char* file;
-    const char* message;  // nullptr: accepted
+    const char* message;         // nullptr: accepted
+    const char* note = nullptr;  // accepted: the log line that names the value's meaning
   };
   const Case cases[] = {
       {"SET num_tested 1\nSET num_tested 2147483647\n", nullptr},
@@ -267,25 +315,32 @@ TEST(Validate, IntegerKeysAsRead) {
       {"SET OUTPUT 0\nSET OUTPUT 1\nSET OUTPUT 3\nSET OUTPUT 5\nSET OUTPUT 9\nSET OUTPUT 501\nSET OUTPUT 601\n"
        "SET OUTPUT 901\nSET OUTPUT 904\n",
        nullptr},
-      {"SET OUTPUT 2\n", "OUTPUT = 2: the output mode must be 0, 1, 3, 5 to 9, 501, 601 or 901 to 904"},
-      {"SET OUTPUT 4\n", "OUTPUT = 4: the output mode must be 0, 1, 3, 5 to 9, 501, 601 or 901 to 904"},
-      {"SET OUTPUT 905\n", "OUTPUT = 905: the output mode must be 0, 1, 3, 5 to 9, 501, 601 or 901 to 904"},
+      // Output modes, kick models, spin models and switches outside those the physics knows
+      // but to which it gives a meaning: taken with it, named by the value as read.
+      {"SET OUTPUT 2\nSET OUTPUT 4\nSET OUTPUT 905x\n", nullptr,
+       "OUTPUT 905x: no records of an output mode (the modes are 0, 1, 3, 5 to 9, 501, 601 and 901 to 904)"},
       {"SET kick 1\nSET kick 4\nSET kick 9\n", nullptr},
-      {"SET kick 99\n", "kick = 99: the natal-kick model must be 1 to 9"},
-      {"SET kick 0\n", "kick = 0: the natal-kick model must be 1 to 9"},
+      {"SET kick 99\n", nullptr, "kick 99: no natal kick (the models are 1 to 9)"},
+      {"SET kick 0\n", nullptr, "kick 0: no natal kick (the models are 1 to 9)"},
       {"SET CE 3\nSET MB 1\nSET XEdd 1\nSET chlambda 0\nSET chlambda 3\nSET kickback 1\n", nullptr},
+      // No meaning (CE, REMNANT), or called an error by the physics (MB, XEdd, chlambda).
       {"SET CE 4\n", "CE = 4: the common-envelope treatment must be 1, 2 or 3"},
       {"SET MB 0\n", "MB = 0: the magnetic-braking law must be 1, 2 or 3"},
       {"SET XEdd 3\n", "XEdd = 3: the Eddington-limit treatment must be 1 or 2"},
       {"SET chlambda 4\n", "chlambda = 4: the binding-energy choice must be 0 to 3"},
-      {"SET kickback 2\n", "kickback = 2: the fallback-type override mode must be 0 or 1"},
+      {"SET kickback 2\n", nullptr, "kickback 2: no fallback-type override (the override modes are 0 and 1)"},
       {"SET BHSPIN 0\nSET BHSPIN 10\n", nullptr},
-      {"SET BHSPIN 5\n", "BHSPIN = 5: the natal black-hole spin model must be 0 to 4 or 10"},
-      {"SET BHSPIN -1\n", "BHSPIN = -1: the natal black-hole spin model must be 0 to 4 or 10"},
-      {"SET MERGERS 2\n", "MERGERS = 2: a switch must be 0 or 1"},
-      {"SET AtmoRLOF 3\n", "AtmoRLOF = 3: a switch must be 0 or 1"},
-      {"SET AtmoRLOF 0\nSET WindRLOF 7\n", "WindRLOF = 7: a switch must be 0 or 1"},
-      {"SET WIND 0\nSET WIND 17\n", nullptr},  // the second prescription for any value but 1
+      {"SET BHSPIN -1\n", nullptr, "BHSPIN -1: no natal spin and no spin-up, as 0 (the models are 1 to 4 and 10)"},
+      // A spin model above 0 that none is would spin up holes whose natal spin was never set.
+      {"SET BHSPIN 5\n", "BHSPIN = 5: the natal black-hole spin model must be 0 to 4 or 10, or below 0"},
+      {"SET MERGERS 2\n", nullptr, "MERGERS 2: off, as 0 (the switch is on only at 1)"},
+      {"SET AtmoRLOF 3\n", nullptr, "AtmoRLOF 3: off, as 0 (the switch is on only at 1)"},
+      {"SET AtmoRLOF 0\nSET WindRLOF 7\n", nullptr, "WindRLOF 7: off, as 0 (the switch is on only at 1)"},
+      {"SET WIND 0\nSET WIND 17\n", nullptr, "WIND 17: the second prescription, as 2 (1 is the first)"},
+      // Integers beyond 32 bits have no value a key could take.
+      {"SET WIND 2147483648\n", "WIND = 2147483648: the wind prescription must be an integer from -2147483648 to 2147483647"},
+      {"SET kick -99999999999999999999\n",
+       "kick = -99999999999999999999: the natal-kick model must be an integer from -2147483648 to 2147483647"},
       {"SET REMNANT 9.5\n", "REMNANT = 9.5: the remnant-mass prescription must be 0 to 8"},
       // Doubles print as read too: 1000001 is not the bound 1e6.
       {"SET hub_val 1000001\n", "hub_val = 1000001: the evolution time (Myr) must be from 0 to 1e6"},
@@ -302,6 +357,11 @@ TEST(Validate, IntegerKeysAsRead) {
     const std::string err = testing::internal::GetCapturedStderr();
     if (c.message == nullptr) {
       EXPECT_EQ(r, 0) << err;
+      std::vector<std::string> msgs = log_messages(w.log());
+      std::vector<std::string> notes;
+      for (const std::string& m : msgs)
+        if (m.find(": ") != std::string::npos && m.rfind("PARAMIN", 0) != 0) notes.push_back(m);
+      EXPECT_EQ(notes, c.note == nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.note});
     } else {
       EXPECT_EQ(r, 1);
       EXPECT_EQ(err, std::string("invalid parameter: ") + c.message + "\n");
