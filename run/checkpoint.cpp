@@ -1,8 +1,10 @@
 // Checkpoint and restart of a population run. Records reach the accumulators in whole
 // checkpoints only: outputs and accumulators are synced to the disk, the accumulator sizes
-// are recorded, and "checkpoint.dat" is replaced atomically as the commit point; a restart
-// cuts the accumulators back to the sizes recorded for the checkpoint it finds. The final
-// cleaning leaves a synced completion record before the checkpoint goes.
+// are recorded with a sum of their content and the run's parameters, and "checkpoint.dat" is
+// replaced atomically as the commit point; a restart takes the checkpoint only with the
+// accumulators it was made with, and cuts them back to its sizes once the run's parameters
+// are known to be the same. The final cleaning leaves a synced completion record before the
+// checkpoint goes.
 #include "run/checkpoint.h"
 #include "run/checkpoint_detail.h"
 
@@ -10,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -19,6 +22,7 @@
 #include <string>
 
 #include "numerics/random.h"
+#include "run/cprecord.h"
 #include "run/log.h"
 #include "run/params.h"
 #include "run/runstate.h"
@@ -29,7 +33,7 @@ int cp_stop_clean_after = 0;
 
 namespace {
 
-constexpr int NFILES = 4;
+constexpr int NFILES = CP_FILES;
 // Output files and their accumulators, in the order of the copies: data0, data1, data2, error.
 const char* const out_name[NFILES] = {"data0.dat", "data1.dat", "data2.dat", "error.dat"};
 const char* const acc_name[NFILES] = {"data0.tmp", "data1.tmp", "data2.tmp", "error.tmp"};
@@ -39,21 +43,26 @@ const char* const SIZES_FILE = "checkpoint.sizes";
 const char* const SIZES_NEW = "checkpoint.sizes.new";
 const char* const DONE_FILE = "finished.dat";
 const char* const DONE_NEW = "finished.dat.new";
-// Every file a restart reads is far smaller (tens of bytes); a larger one is not this
+// Every file a restart reads whole is far smaller (a few kilobytes); a larger one is not this
 // program's, and an endless one (a link to /dev/zero) must not fill the memory.
 constexpr size_t READ_LIMIT = 65536;
 
-// One checkpoint as the size record names it: system index, draw count, accumulator sizes
-// and the seed of the run that wrote it (0: not recorded, a record of the older form).
-struct cp_sizes {
-  int j;
-  long long pp;
-  long long size[NFILES];
-  int seed;
-};
+// No checkpoint yet: empty accumulators.
+cp_sizes no_checkpoint() {
+  cp_sizes e;
+  e.j = -1;
+  e.pp = 0;
+  e.seed = 0;
+  e.summed = true;
+  for (int i = 0; i < NFILES; ++i) {
+    e.size[i] = 0;
+    e.sum[i] = CONTENT_SUM_START;
+  }
+  return e;
+}
 
 // The last complete checkpoint of this process (j -1: none yet).
-cp_sizes last_cp = {-1, 0, {0, 0, 0, 0}, 0};
+cp_sizes last_cp = no_checkpoint();
 // Result of the cleaning that read_checkpoint runs when there is no checkpoint.
 int clean_status = 0;
 // Why read_checkpoint could not read an existing "checkpoint.dat" (empty: it could).
@@ -63,6 +72,15 @@ int resumed_seed = 0;
 // The completion record found at start: the last system and the draw count of its run.
 int done_j = -1;
 long long done_pp = -1;
+// The checkpoint that resume_checkpoint found trustworthy, until settle_checkpoint carries out
+// its resumption: nothing is changed before the parameters of this start are compared with it.
+struct pending_resume {
+  bool active;
+  bool outputs_go;     // a complete checkpoint: the outputs hold only records after it
+  bool kept_params;    // the size record keeps the parameters of the run
+  std::string params;  // those parameters
+};
+pending_resume pending = {false, false, false, std::string()};
 
 FILE** stream_of(int i) {
   static FILE** const s[NFILES] = {&fp_data0, &fp_data1, &fp_data2, &fp_err};
@@ -112,14 +130,19 @@ int finish_file(FILE* f, const char* name) {
   return ok ? 0 : -1;
 }
 
+// Opens a file of the run for writing (regular files only); nullptr after a logged error.
+FILE* open_for_write(const char* name, const char* mode) {
+  std::string why;
+  FILE* f = open_regular_for_write(name, mode, &why);
+  if (f == nullptr) log_file_error("open", name, why.c_str());
+  return f;
+}
+
 // Writes text to a new file and syncs it to the disk.
-int write_synced(const char* name, const char* text) {
-  FILE* f = std::fopen(name, "w");
-  if (f == nullptr) {
-    log_file_error("open", name);
-    return -1;
-  }
-  if (std::fputs(text, f) == EOF) {
+int write_synced(const char* name, const std::string& text) {
+  FILE* f = open_for_write(name, "w");
+  if (f == nullptr) return -1;
+  if (std::fwrite(text.data(), 1, text.size(), f) != text.size()) {
     log_file_error("write", name);
     std::fclose(f);
     return -1;
@@ -136,79 +159,112 @@ int commit_file(const char* tmp, const char* name) {
   return sync_dir();
 }
 
-// Check sum of a size-record line: 32-bit FNV-1a of its text before the sum.
-unsigned int line_sum(const char* text, size_t len) {
-  unsigned int h = 2166136261u;
-  for (size_t i = 0; i < len; ++i) {
-    h ^= static_cast<unsigned char>(text[i]);
-    h *= 16777619u;
+// The content sum of the first n bytes of a regular file: 1; 0 when it holds fewer; -1 when it
+// cannot be read (why).
+int sum_of_prefix(const char* name, long long n, unsigned long long* sum, std::string* why) {
+  *sum = CONTENT_SUM_START;
+  if (n == 0) return 1;
+  long long size = 0;
+  const int fd = open_regular_for_read(name, &size, why);
+  if (fd < 0) return errno == ENOENT ? 0 : -1;
+  char buf[65536];
+  long long left = n;
+  while (left > 0) {
+    const ssize_t got = ::read(fd, buf, static_cast<size_t>(std::min<long long>(left, sizeof buf)));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) *why = std::strerror(errno);
+    if (got <= 0) break;
+    *sum = content_sum(*sum, buf, static_cast<size_t>(got));
+    left -= got;
   }
-  return h;
+  ::close(fd);
+  if (left > 0 && !why->empty()) return -1;
+  return left == 0 ? 1 : 0;
 }
 
-// Parses the size record, one checkpoint a line: "j pp s0 s1 s2 s3 seed sum\n", sum being
-// line_sum of the text before " sum"; a record written before the seed and sum were kept has
-// six integers a line ("j pp s0 s1 s2 s3\n"). Every line must be whole and of one form.
-// Returns the number of entries (1 or 2), or 0 when the record is cut short, edited or of
-// another form.
-int parse_sizes(const std::string& text, cp_sizes* e, int max) {
-  int k = 0, form = 0;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t eol = text.find('\n', at);
-    if (eol == std::string::npos || k == max) return 0;  // a line cut short, or more than written
-    const std::string line = text.substr(at, eol - at);
-    at = eol + 1;
-    long long v[8];
-    int m = 0;
-    const char* const start = line.c_str();
-    const char* p = start;
-    size_t body = 0;  // length of the text before the last integer and its blank
-    for (;;) {
-      // Integers separated by single blanks, as they are written.
-      if (m == 8 || !(*p == '-' || (*p >= '0' && *p <= '9'))) return 0;
-      if (m > 0) body = static_cast<size_t>(p - start) - 1;
-      char* end = nullptr;
-      errno = 0;
-      v[m] = std::strtoll(p, &end, 10);
-      if (end == p || errno == ERANGE) return 0;
-      ++m;
-      p = end;
-      if (*p == '\0') break;
-      if (*p != ' ') return 0;
-      ++p;
+// Bytes [from, to) of a regular file; false when they cannot all be read.
+bool bytes_of(const char* name, long long from, long long to, std::string* out) {
+  std::string why;
+  long long size = 0;
+  out->clear();
+  const int fd = open_regular_for_read(name, &size, &why);
+  if (fd < 0) return false;
+  if (to > size) to = size;
+  if (from < to) {
+    out->resize(static_cast<size_t>(to - from));
+    size_t done = 0;
+    while (done < out->size()) {
+      const ssize_t got = ::pread(fd, &(*out)[done], out->size() - done, static_cast<off_t>(from) + static_cast<off_t>(done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      done += static_cast<size_t>(got);
     }
-    if (m != 6 && m != 8) return 0;
-    if (form != 0 && m != form) return 0;
-    form = m;
-    if (v[0] < INT_MIN || v[0] > INT_MAX) return 0;
-    if (m == 8) {
-      if (v[6] < INT_MIN || v[6] > INT_MAX || v[7] < 0 || v[7] > 4294967295LL) return 0;
-      if (line_sum(line.c_str(), body) != static_cast<unsigned int>(v[7])) return 0;
-    }
-    e[k].j = static_cast<int>(v[0]);
-    e[k].pp = v[1];
-    for (int i = 0; i < NFILES; ++i) e[k].size[i] = v[2 + i];
-    e[k].seed = m == 8 ? static_cast<int>(v[6]) : 0;
-    ++k;
+    out->resize(done);
   }
-  return k;
+  ::close(fd);
+  return true;
 }
 
-void format_sizes(char* buf, size_t len, const cp_sizes& e) {
-  char body[200];
-  std::snprintf(body, sizeof body, "%d %lld %lld %lld %lld %lld %d", e.j, e.pp, e.size[0], e.size[1], e.size[2],
-                e.size[3], e.seed);
-  std::snprintf(buf, len, "%s %u\n", body, line_sum(body, std::strlen(body)));
+// Why the accumulators are not those the checkpoint e was made with (empty when they are). A
+// record of the present form keeps the content sum of each accumulator up to its size. An older
+// record keeps none: a size is taken there only where it ends a line and what the accumulator
+// holds after it is the start of its output file (the part of a later checkpoint's append that
+// a kill cut off, which the output still holds), so that a size of another checkpoint can
+// neither lose nor glue records.
+std::string accumulators_problem(const cp_sizes& e) {
+  char why[256];
+  for (int i = 0; i < NFILES; ++i) {
+    const long long have = file_size(acc_name[i]);
+    if (have < 0) return "\"" + std::string(acc_name[i]) + "\" cannot be measured";
+    if (e.size[i] < 0 || have < e.size[i]) {
+      // A negative size, or records the accumulator does not hold: the size record cannot
+      // belong to this checkpoint, and no restart could ever use it.
+      std::snprintf(why, sizeof why, "impossible size %lld of \"%s\" (it holds %lld bytes)", e.size[i], acc_name[i], have);
+      return why;
+    }
+  }
+  for (int i = 0; i < NFILES; ++i) {
+    if (e.summed) {
+      unsigned long long sum;
+      std::string err;
+      const int r = sum_of_prefix(acc_name[i], e.size[i], &sum, &err);
+      if (r < 0) return "\"" + std::string(acc_name[i]) + "\" unreadable (" + err + ")";
+      if (r == 0 || sum != e.sum[i]) {
+        std::snprintf(why, sizeof why, "the first %lld bytes of \"%s\" are not those of the checkpoint", e.size[i],
+                      acc_name[i]);
+        return why;
+      }
+      continue;
+    }
+    const long long have = file_size(acc_name[i]);
+    if (have < 0) return "\"" + std::string(acc_name[i]) + "\" cannot be measured";
+    if (have == e.size[i]) continue;
+    std::string last, tail, head;
+    if (e.size[i] > 0 && (!bytes_of(acc_name[i], e.size[i] - 1, e.size[i], &last) || last != "\n")) {
+      std::snprintf(why, sizeof why, "size %lld of \"%s\" (of an older size record) ends inside a line", e.size[i],
+                    acc_name[i]);
+      return why;
+    }
+    if (!bytes_of(acc_name[i], e.size[i], have, &tail) || !bytes_of(out_name[i], 0, have - e.size[i], &head) ||
+        tail != head) {
+      std::snprintf(why, sizeof why,
+                    "the %lld bytes of \"%s\" after its size %lld (of an older size record) are not the start of \"%s\"",
+                    have - e.size[i], acc_name[i], e.size[i], out_name[i]);
+      return why;
+    }
+  }
+  return std::string();
 }
 
-// Removes a checkpoint that does not count, then its accumulators and size record.
+// Removes a checkpoint that does not count, then its accumulators, size record and any record
+// left half written.
 int discard_accumulators() {
   if (remove_file(CP_FILE) != 0 || remove_file(CP_NEW) != 0 || sync_dir() != 0) return -1;
   int r = 0;
   for (int i = 0; i < NFILES; ++i) r |= remove_file(acc_name[i]);
   r |= remove_file(SIZES_FILE);
   r |= remove_file(SIZES_NEW);
+  r |= remove_file(DONE_NEW);
   return r != 0 ? -1 : sync_dir();
 }
 
@@ -219,6 +275,61 @@ int file_present(const char* name) {
   if (errno == ENOENT) return 0;
   log_file_error("find", name);
   return -1;
+}
+
+// Copies src to dst (mode "w" or "a"), continuing *sum over the bytes copied when sum is not
+// null. Only a regular src is read, and no more of it than it held when opened; dst must be a
+// regular file too. 0; 1 when src is missing or not a regular file (logged, dst untouched); -1
+// after a logged failure.
+int copy_file(const char* src, const char* dst, const char* mode, unsigned long long* sum) {
+  std::string why;
+  long long size = 0;
+  const int in = open_regular_for_read(src, &size, &why);
+  if (in < 0) {
+    const int e = errno;
+    if (e == ENOENT) {
+      log_msg("gw_cpfile: source file \"%s\" not present\n", src);
+      return 1;
+    }
+    if (why == "not a regular file") {
+      log_msg("gw_cpfile: source file \"%s\" is not a regular file: not copied\n", src);
+      return 1;
+    }
+    log_file_error("read", src, why.c_str());
+    return -1;
+  }
+  FILE* out = open_for_write(dst, mode);
+  if (out == nullptr) {
+    ::close(in);
+    return -1;
+  }
+  char buf[65536];
+  long long left = size;
+  bool ok = true;
+  while (left > 0) {
+    const ssize_t got = ::read(in, buf, static_cast<size_t>(std::min<long long>(left, sizeof buf)));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      log_file_error("read", src);
+      ok = false;
+    }
+    if (got <= 0) break;
+    if (std::fwrite(buf, 1, static_cast<size_t>(got), out) != static_cast<size_t>(got)) {
+      log_file_error("write", dst);
+      ok = false;
+      break;
+    }
+    if (sum != nullptr) *sum = content_sum(*sum, buf, static_cast<size_t>(got));
+    left -= got;
+  }
+  ::close(in);
+  if (!ok) {
+    std::fclose(out);
+    return -1;
+  }
+  if (finish_file(out, dst) != 0) return -1;
+  log_msg("gw_cpfile: %s %s to %s\n", src, std::strcmp(mode, "w") == 0 ? "copied" : "appended", dst);
+  return 0;
 }
 
 // The cleaning; the final one of a run records the finished run (system j, draw count iidd)
@@ -250,52 +361,14 @@ int clean(bool final, int j, long long iidd) {
     if (cp_stop_clean_after == 7 + i) return 2;
   }
   if (remove_file(SIZES_FILE) != 0 || remove_file(SIZES_NEW) != 0 || sync_dir() != 0) return -1;
-  last_cp = {-1, 0, {0, 0, 0, 0}, 0};
+  last_cp = no_checkpoint();
   if (cp_stop_clean_after == 11) return 2;
   return 0;
 }
 
 }  // namespace
 
-int gw_cpfile(const char* src, const char* dst, const char* mode) {
-  FILE* in = std::fopen(src, "r");
-  if (in == nullptr) {
-    const int e = errno;
-    log_msg("gw_cpfile: source file \"%s\" not present\n", src);
-    if (e == ENOENT) return 1;
-    errno = e;
-    log_file_error("read", src);
-    return -1;
-  }
-  FILE* out = std::fopen(dst, mode);
-  if (out == nullptr) {
-    log_file_error("open", dst);
-    std::fclose(in);
-    return -1;
-  }
-  char buf[65536];
-  size_t got;
-  bool ok = true;
-  while ((got = std::fread(buf, 1, sizeof buf, in)) > 0) {
-    if (std::fwrite(buf, 1, got, out) != got) {
-      log_file_error("write", dst);
-      ok = false;
-      break;
-    }
-  }
-  if (ok && std::ferror(in) != 0) {
-    log_file_error("read", src);
-    ok = false;
-  }
-  std::fclose(in);
-  if (!ok) {
-    std::fclose(out);
-    return -1;
-  }
-  if (finish_file(out, dst) != 0) return -1;
-  log_msg("gw_cpfile: %s %s to %s\n", src, std::strcmp(mode, "w") == 0 ? "copied" : "appended", dst);
-  return 0;
-}
+int gw_cpfile(const char* src, const char* dst, const char* mode) { return copy_file(src, dst, mode, nullptr); }
 
 // The integers of a checkpoint text: the first two are istart and pp, each later one becomes n;
 // the first token that is not an integer (or does not fit) ends the reading.
@@ -374,11 +447,11 @@ static std::string done_record_problem() {
   const int rs = read_text_file(SIZES_FILE, READ_LIMIT, &sizes, &why);
   if (rs < 0) return "\"checkpoint.sizes\" beside it is unreadable (" + why + ")";
   if (rs == 0) {
-    cp_sizes e[2];
-    if (parse_sizes(sizes, e, 2) == 0) return "\"checkpoint.sizes\" beside it cannot be verified";
-    if (e[0].j != j || e[0].pp != pp) {
+    const cp_record rec = parse_record(sizes);
+    if (rec.entries == 0) return "\"checkpoint.sizes\" beside it cannot be verified";
+    if (rec.e[0].j != j || rec.e[0].pp != pp) {
       std::snprintf(buf, sizeof buf, "the size record of system %d, draw count %lld, belongs to an unfinished run",
-                    e[0].j, e[0].pp);
+                    rec.e[0].j, rec.e[0].pp);
       return buf;
     }
   }
@@ -396,6 +469,7 @@ static int drop_done_record(const std::string& why) {
 
 int resume_checkpoint(int* istart, long long* pp, int* n) {
   resumed_seed = 0;
+  pending = {false, false, false, std::string()};
   // A completion record: the outputs may hold the whole run already. Nothing is touched
   // until finished_run has compared it with the run's last system.
   const int done = file_present(DONE_FILE);
@@ -408,10 +482,9 @@ int resume_checkpoint(int* istart, long long* pp, int* n) {
     if (problem.empty()) return 1;
     if (drop_done_record(problem) != 0) return -1;
   }
-  if (remove_file(DONE_NEW) != 0) return -1;
   read_checkpoint(istart, pp, n);
   log_msg("reading checkpoint.dat\n");
-  int r = clean_status < 0 ? -1 : 0;
+  if (clean_status < 0) return -1;
   if (!cp_unreadable.empty()) {
     // Nothing of it is read, and the accumulators beside it cannot be trusted either.
     if (drop_checkpoint(cp_unreadable.c_str()) != 0) return -1;
@@ -426,15 +499,13 @@ int resume_checkpoint(int* istart, long long* pp, int* n) {
     log_msg("ERROR: interruption during checkpoint process!!!\n");
   } else if (*n == 1) {
     log_msg("checkpoint read\n");
-    for (int i : {3, 0, 1, 2}) r |= remove_file(out_name[i]);
   }
   log_msg("checkpoint: istart: %d; pp: %lld; n: %d\n", *istart, *pp, *n);
-  if (r != 0) return -1;
-  // Files of a checkpoint that was being written when the run stopped never count.
-  if (remove_file(CP_NEW) != 0 || remove_file(SIZES_NEW) != 0) return -1;
 
+  // Whether the checkpoint can be resumed is decided from the files as they are: nothing is
+  // changed until settle_checkpoint (or a drop).
   bool resume = *n >= 0 && *istart >= 0;
-  char why[256] = "no complete checkpoint";
+  char why[320] = "no complete checkpoint";
   if (resume && (*pp < 0 || *pp > MAX_REPLAY_DRAWS)) {
     // A negative count would replay nothing, a huge one for hours: neither is a draw count
     // this program writes.
@@ -450,16 +521,20 @@ int resume_checkpoint(int* istart, long long* pp, int* n) {
       resume = false;
     }
   }
-  cp_sizes found = {*istart, *pp, {0, 0, 0, 0}, 0};
+  cp_sizes found = no_checkpoint();
+  found.j = *istart;
+  found.pp = *pp;
+  cp_record rec;
+  rec.entries = 0;
+  rec.has_params = false;
   if (resume) {
-    cp_sizes e[2];
     std::string text, err;
     const int rs = read_text_file(SIZES_FILE, READ_LIMIT, &text, &err);
-    const int k = rs == 0 ? parse_sizes(text, e, 2) : 0;
+    if (rs == 0) rec = parse_record(text);
     bool match = false;
-    for (int i = 0; i < k && !match; ++i) {
-      if (e[i].j == *istart && e[i].pp == *pp) {
-        found = e[i];
+    for (int i = 0; i < rec.entries && !match; ++i) {
+      if (rec.e[i].j == *istart && rec.e[i].pp == *pp) {
+        found = rec.e[i];
         match = true;
       }
     }
@@ -468,38 +543,24 @@ int resume_checkpoint(int* istart, long long* pp, int* n) {
       // checkpoint: they cannot be cut back, so the checkpoint does not count.
       std::snprintf(why, sizeof why, "\"%s\" unreadable (%s)", SIZES_FILE, err.c_str());
       resume = false;
-    } else if (rs == 0 && k == 0) {
+    } else if (rs == 0 && rec.entries == 0) {
       std::snprintf(why, sizeof why, "\"%s\" cannot be verified (cut short or edited)", SIZES_FILE);
       resume = false;
     } else if (match && found.seed != 0 && !seed_is_valid(found.seed)) {
       std::snprintf(why, sizeof why, "\"%s\" names the seed %d, outside -1000000 to -1", SIZES_FILE, found.seed);
       resume = false;
     } else if (match) {
-      // Cut back whatever an interrupted checkpoint appended after this one.
-      for (int i = 0; i < NFILES; ++i) {
-        const long long have = file_size(acc_name[i]);
-        if (have < 0) return -1;
-        if (found.size[i] < 0 || have < found.size[i]) {
-          // A negative size, or records the accumulator does not hold: the size record cannot
-          // belong to this checkpoint, and no restart could ever use it.
-          std::snprintf(why, sizeof why, "impossible size %lld of \"%s\" (it holds %lld bytes)", found.size[i],
-                        acc_name[i], have);
-          resume = false;
-          break;
-        }
-      }
-      for (int i = 0; i < NFILES && resume; ++i) {
-        const long long have = file_size(acc_name[i]);
-        if (have < 0) return -1;
-        if (have > found.size[i] && ::truncate(acc_name[i], static_cast<off_t>(found.size[i])) != 0) {
-          log_file_error("truncate", acc_name[i]);
-          return -1;
-        }
+      // The accumulators must be those the checkpoint was made with.
+      const std::string problem = accumulators_problem(found);
+      if (!problem.empty()) {
+        std::snprintf(why, sizeof why, "%s", problem.c_str());
+        resume = false;
       }
     } else if (rs == 0) {
       resume = false;  // the size record belongs to other checkpoints: this one is not usable
     } else {
       // No size record (a checkpoint written elsewhere): the accumulators are taken as they are.
+      found.summed = false;
       for (int i = 0; i < NFILES; ++i) {
         found.size[i] = file_size(acc_name[i]);
         if (found.size[i] < 0) return -1;
@@ -508,14 +569,48 @@ int resume_checkpoint(int* istart, long long* pp, int* n) {
   }
   if (!resume) {
     const bool said = *istart >= 0;
+    pending = {true, *n == 1, false, std::string()};
     *istart = -1;
     *pp = 0;
     *n = -1;
-    return said ? drop_checkpoint(why) : drop_checkpoint(nullptr);
+    return drop_checkpoint(said ? why : nullptr);
   }
+  pending = {true, *n == 1, rec.has_params, rec.params};
   last_cp = found;
   resumed_seed = found.seed;
   return 0;
+}
+
+std::string checkpoint_params_changed() {
+  if (!pending.active) return std::string();
+  if (!pending.kept_params) {
+    log_msg("checkpoint: no parameters kept with the checkpoint: the run goes on with those of \"param.in\"\n");
+    return std::string();
+  }
+  return params_changes(pending.params, record_params_words());
+}
+
+int settle_checkpoint() {
+  if (!pending.active) return 0;
+  // Cut back whatever an interrupted checkpoint appended after this one; then the outputs of a
+  // complete checkpoint go (an interruption between the two repeats only the second).
+  for (int i = 0; i < NFILES; ++i) {
+    const long long have = file_size(acc_name[i]);
+    if (have < 0) return -1;
+    if (have > last_cp.size[i] && ::truncate(acc_name[i], static_cast<off_t>(last_cp.size[i])) != 0) {
+      log_file_error("truncate", acc_name[i]);
+      return -1;
+    }
+  }
+  int r = 0;
+  if (pending.outputs_go)
+    for (int i : {3, 0, 1, 2}) r |= remove_file(out_name[i]);
+  // Files of a record that was being written when the run stopped never count.
+  r |= remove_file(CP_NEW);
+  r |= remove_file(SIZES_NEW);
+  r |= remove_file(DONE_NEW);
+  pending.active = false;
+  return r != 0 ? -1 : sync_dir();
 }
 
 int finished_run(int num_tested) {
@@ -535,11 +630,10 @@ int checkpoint_seed() { return resumed_seed; }
 int open_outputs() {
   for (int i : {3, 0, 1, 2}) {
     if (i < 3 && OUTPUT == 0) continue;
-    FILE* f = std::fopen(out_name[i], "w");
-    if (f == nullptr) {
-      log_file_error("open", out_name[i]);
-      return -1;
-    }
+    // A regular file only: the checkpoints copy the outputs back, which a pipe or a device
+    // would block or swallow.
+    FILE* f = open_for_write(out_name[i], "w");
+    if (f == nullptr) return -1;
     *stream_of(i) = f;
   }
   return 0;
@@ -573,37 +667,49 @@ int make_checkpoint(int j, long long iidd) {
     }
   }
   if (cp_stop_make_after == 1) return 2;
-  // Steps 2 to 5: the outputs are appended to their accumulators (only the streams in use).
-  cp_sizes next = {j, iidd, {0, 0, 0, 0}, idum_run};
+  // Steps 2 to 5: the outputs are appended to their accumulators (only the streams in use),
+  // the content sum of each continued over the bytes appended.
+  if (last_cp.j < 0) last_cp.seed = idum_run;
+  cp_sizes next = last_cp;
+  next.j = j;
+  next.pp = iidd;
+  next.seed = idum_run;
   for (int i = 0; i < NFILES; ++i) {
-    if (*stream_of(i) != nullptr) {
-      const int r = gw_cpfile(out_name[i], acc_name[i], "a");
-      if (r == 1) {
-        errno = ENOENT;  // the stream is open, so its records would be lost
-        log_file_error("read", out_name[i]);
+    const long long before = file_size(acc_name[i]);
+    if (before < 0) return -1;
+    if (!last_cp.summed || before != last_cp.size[i]) {
+      // Resumed from a record without content sums (or the accumulator is not as the last
+      // checkpoint left it): its sum from its content.
+      std::string why;
+      if (sum_of_prefix(acc_name[i], before, &last_cp.sum[i], &why) != 1) {
+        log_file_error("read", acc_name[i], why.empty() ? "it changed while read" : why.c_str());
+        return -1;
       }
+      last_cp.size[i] = before;
+      next.sum[i] = last_cp.sum[i];
+    }
+    if (*stream_of(i) != nullptr) {
+      const int r = copy_file(out_name[i], acc_name[i], "a", &next.sum[i]);
+      // The stream is open, so a missing output would lose its records.
+      if (r == 1) log_file_error("read", out_name[i], "missing or not a regular file");
       if (r != 0) return -1;
     }
-    if (cp_stop_make_after == 2 + i) return 2;
-  }
-  for (int i = 0; i < NFILES; ++i) {
     next.size[i] = file_size(acc_name[i]);
     if (next.size[i] < 0) return -1;
+    if (cp_stop_make_after == 2 + i) return 2;
   }
-  // Steps 6 and 7: the sizes of this checkpoint, beside those of the one before it.
-  char text[512], prev[256];
-  format_sizes(text, sizeof text, next);
-  if (last_cp.j < 0) last_cp.seed = idum_run;
-  format_sizes(prev, sizeof prev, last_cp);
-  std::strncat(text, prev, sizeof text - std::strlen(text) - 1);
+  last_cp.summed = true;
+  next.summed = true;
+  // Steps 6 and 7: the sizes and content sums of this checkpoint beside those of the one
+  // before it, and the parameters of the run.
+  const std::string text = format_record(next, last_cp, record_params_words());
   if (write_synced(SIZES_NEW, text) != 0) return -1;
   if (cp_stop_make_after == 6) return 2;
   if (commit_file(SIZES_NEW, SIZES_FILE) != 0) return -1;
   if (cp_stop_make_after == 7) return 2;
   // Steps 8 and 9: the commit, "checkpoint.dat" replaced whole by the complete text.
   char cp[96];
-  std::snprintf(cp, sizeof cp, "%d %lld 0 ", j, iidd);
-  std::strncat(cp, " 1 ", sizeof cp - std::strlen(cp) - 1);
+  std::snprintf(cp, sizeof cp, "%d %lld 0  1 ", j, iidd);
   if (write_synced(CP_NEW, cp) != 0) return -1;
   if (cp_stop_make_after == 8) return 2;
   if (commit_file(CP_NEW, CP_FILE) != 0) return -1;
@@ -614,8 +720,13 @@ int make_checkpoint(int j, long long iidd) {
 
 int drop_checkpoint(const char* why) {
   if (why != nullptr) log_msg("checkpoint: %s: starting from the first system\n", why);
+  // The outputs beside a complete checkpoint hold only records made after it.
+  if (pending.active && pending.outputs_go)
+    for (int i : {3, 0, 1, 2})
+      if (remove_file(out_name[i]) != 0) return -1;
+  pending.active = false;
   if (discard_accumulators() != 0) return -1;
-  last_cp = {-1, 0, {0, 0, 0, 0}, 0};
+  last_cp = no_checkpoint();
   return 0;
 }
 

@@ -13,6 +13,8 @@ void read_checkpoint(int* istart, long long* pp, int* n);
 // removes "checkpoint.dat", the accumulators and the size record. Returns 0 or -1.
 int clean_checkpoints();
 // Copies the file src to dst, dst opened with mode "w" (replace) or "a" (append), and syncs
-// dst to the disk. Returns 0; 1 when src does not exist (logged, dst untouched); -1 after a
-// logged failure to open, write, flush or sync.
+// dst to the disk. Only regular files are read and written, and src no further than its size
+// when opened. Returns 0; 1 when src does not exist or is not a regular file (logged, dst
+// untouched); -1 after a logged failure to open, write, flush or sync, or a dst that is not a
+// regular file.
 int gw_cpfile(const char* src, const char* dst, const char* mode);

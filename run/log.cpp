@@ -74,6 +74,10 @@ bool first_in_system(long long* last) {
 void log_file_error(const char* what, const char* name) {
   char why[160];
   std::snprintf(why, sizeof why, "%s", std::strerror(errno));
+  log_file_error(what, name, why);
+}
+
+void log_file_error(const char* what, const char* name, const char* why) {
   log_msg("file error: cannot %s \"%s\": %s\n", what, name, why);
   std::fprintf(stderr, "file error: cannot %s \"%s\": %s\n", what, name, why);
 }

@@ -21,5 +21,6 @@ void err_line_nf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool first_in_system(long long* last);
 
 // A failed file operation: "file error: cannot <what> \"<name>\": <reason of errno>\n" to the
-// log and to the standard error.
+// log and to the standard error; with why, that reason instead.
 void log_file_error(const char* what, const char* name);
+void log_file_error(const char* what, const char* name, const char* why);

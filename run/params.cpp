@@ -239,6 +239,16 @@ std::string param_text(const std::string& key) {
   return std::string();
 }
 
+std::string record_params_words() {
+  std::string w;
+  for (const param_def& p : param_table) {
+    if (!p.has_default || std::strcmp(p.key, "num_tested") == 0) continue;
+    if (!w.empty()) w += ' ';
+    w += std::string(p.key) + "=" + param_text(p.key);
+  }
+  return w;
+}
+
 param_shown param_as_read(const param_def& p) {
   const param_def& q = last_read_of(p);
   const read_mark& m = marks[row_of(q)];

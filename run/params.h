@@ -74,3 +74,8 @@ bool int_value_legal(const char* values, long long v);
 bool int_key_takes(const param_def& p, long long v);
 // "from 0 to 1", "above 0 and at most 0.1", "a finite number not below 0" for a double key.
 std::string double_range_text(const param_def& p);
+// What a checkpoint keeps of the run's configuration: the value of every key that shapes the
+// records (all but num_tested and idum, and of two keys that share one value the one with a
+// default), as words "key=value" joined by single blanks in the reader's order; an integer as
+// "%d", a double as the shortest text that reads back as it.
+std::string record_params_words();

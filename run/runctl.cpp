@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "binary/binary.h"
 #include "binary/roche.h"
@@ -30,6 +31,7 @@
 #include "run/records.h"
 #include "run/runstate.h"
 #include "run/sncount.h"
+#include "run/textfile.h"
 #include "run/validate.h"
 #include "star/zconst.h"
 
@@ -44,6 +46,33 @@ constexpr int CALC_PASSES = 2147483647;
   std::fflush(stderr);
   log_msg("invalid parameter: %s\n", problem);
   std::exit(EXIT_BAD_INPUT);
+}
+
+// A restart under other parameters than those of its checkpoint: said on the terminal and in
+// the log, with the way on; nothing is changed (status 2).
+[[noreturn]] void refuse_restart(int istart, const std::string& changes) {
+  const std::string what = "invalid restart: the checkpoint of system " + std::to_string(istart) +
+                           " was made with other parameters: " + changes + "\n";
+  const char* const how =
+      "invalid restart: no file was changed; put those values back into \"param.in\" to resume the run, or remove "
+      "\"checkpoint.dat\", \"checkpoint.sizes\" and the accumulators \"data0.tmp\", \"data1.tmp\", \"data2.tmp\" "
+      "and \"error.tmp\" to start it over from its first system\n";
+  std::fprintf(stderr, "%s%s", what.c_str(), how);
+  std::fflush(stderr);
+  log_msg("%s", what.c_str());
+  log_msg("%s", how);
+  std::exit(EXIT_BAD_INPUT);
+}
+
+// "log.txt" for appending, opened without blocking: a FIFO of that name that nobody reads
+// fails to open instead of holding the start for ever (one with a reader still serves).
+FILE* open_log() {
+  const int fd = ::open("log.txt", O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE* f = ::fdopen(fd, "a");
+  if (f == nullptr) ::close(fd);
+  return f;
 }
 
 [[noreturn]] void end_on_file_error() {
@@ -230,7 +259,7 @@ int binpop_main(int argc, char** argv) {
   keep_terminal_stderr();
   boinc_init();
   startup_stderr_to_terminal();
-  fp_log = std::fopen("log.txt", "a");
+  fp_log = open_log();
   if (fp_log == nullptr) {
     std::fprintf(stderr, "file error: cannot open \"log.txt\": %s\n", std::strerror(errno));
     std::exit(EXIT_IO);
@@ -261,7 +290,10 @@ int binpop_main(int argc, char** argv) {
     log_msg("invalid parameter: idum = %d: the seed must be from -1000000 to -1\n", idum);
     // Only a population run owns "error.dat"; the other modes leave a finished run's file
     // alone and the fatal text goes to the standard error.
-    if (!single && !calc) fp_err = std::fopen("error.dat", "w");
+    if (!single && !calc) {
+      std::string why;
+      fp_err = open_regular_for_write("error.dat", "w", &why);
+    }
     seed_fatal();
   }
   if (calc) {
@@ -317,6 +349,14 @@ int binpop_main(int argc, char** argv) {
     pp = 0;
     n = -1;
   }
+  if (!single && !calc && istart >= 0) {
+    // The records of a run come from one configuration: a checkpoint made under other
+    // parameters is not resumed, and nothing is changed, until they are put back or the run
+    // is started over.
+    const std::string changes = checkpoint_params_changed();
+    if (!changes.empty()) refuse_restart(istart, changes);
+  }
+  if (!single && !calc && settle_checkpoint() != 0) end_on_file_error();
   // The single-system and mass-counting modes leave every file of a population run alone, its
   // finished data files included: their error lines go to the standard error.
   if (!single && !calc && open_outputs() != 0) end_on_file_error();

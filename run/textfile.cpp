@@ -1,5 +1,5 @@
-// Bounded reading of small input files: opened without blocking (a FIFO with no writer),
-// refused unless regular, read to at most the limit.
+// Safe opening of the run's files: opened without blocking (a FIFO with no writer or reader),
+// refused unless regular; small input files read to at most their limit.
 #include "run/textfile.h"
 
 #include <fcntl.h>
@@ -9,11 +9,9 @@
 #include <cerrno>
 #include <cstring>
 
-int read_text_file(const char* name, size_t limit, std::string* text, std::string* why) {
-  text->clear();
+int open_regular_for_read(const char* name, long long* size, std::string* why) {
   const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT) return 1;
     *why = std::strerror(errno);
     return -1;
   }
@@ -21,8 +19,52 @@ int read_text_file(const char* name, size_t limit, std::string* text, std::strin
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     *why = "not a regular file";
     ::close(fd);
+    errno = EINVAL;
     return -1;
   }
+  *size = static_cast<long long>(st.st_size);
+  return fd;
+}
+
+FILE* open_regular_for_write(const char* name, const char* mode, std::string* why) {
+  const bool append = mode[0] == 'a';
+  // Not even opened when it exists as something else: opening a device can act on it.
+  struct stat before;
+  if (::stat(name, &before) == 0 && !S_ISREG(before.st_mode)) {
+    *why = "not a regular file";
+    return nullptr;
+  }
+  const int fd = ::open(name, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : 0), 0666);
+  if (fd < 0) {
+    *why = std::strerror(errno);
+    return nullptr;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *why = "not a regular file";
+    ::close(fd);
+    return nullptr;
+  }
+  // Truncated only now that it is known to be a regular file.
+  if (!append && ::ftruncate(fd, 0) != 0) {
+    *why = std::strerror(errno);
+    ::close(fd);
+    return nullptr;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE* f = ::fdopen(fd, mode);
+  if (f == nullptr) {
+    *why = std::strerror(errno);
+    ::close(fd);
+  }
+  return f;
+}
+
+int read_text_file(const char* name, size_t limit, std::string* text, std::string* why) {
+  text->clear();
+  long long size = 0;
+  const int fd = open_regular_for_read(name, &size, why);
+  if (fd < 0) return errno == ENOENT ? 1 : -1;
   char buf[4096];
   for (;;) {
     const ssize_t got = ::read(fd, buf, sizeof buf);

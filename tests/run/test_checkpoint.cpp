@@ -107,6 +107,8 @@ bool run_once(int d, const kill_point& k, int* passes = nullptr) {
   }
   if (passes != nullptr) *passes = d - (istart + 1);
   EXPECT_EQ(resumed, 0);
+  EXPECT_EQ(checkpoint_params_changed(), "");
+  EXPECT_EQ(settle_checkpoint(), 0);
   if (n >= 0) {
     EXPECT_EQ(pp, draws_after(istart));
   }
@@ -245,14 +247,57 @@ TEST(Checkpoint, OutputZeroHandlesOnlyErrorDat) {
 
 namespace {
 
-// A file of a crafted working directory; text nullptr: the file must not be there.
+// A complete checkpoint after system 3 (draw count 21) written by the program itself for a run
+// of the seed -77: its accumulators hold "abcd" (data0) and "e\n" (error) and the size record
+// names them.
+void write_checkpoint_of_seed_77() {
+  idum_run = -77;
+  ASSERT_EQ(open_outputs(), 0);
+  std::fputs("abcd", fp_data0);
+  std::fputs("e\n", fp_err);
+  ASSERT_EQ(make_checkpoint(3, 21), 0);
+  ASSERT_EQ(close_outputs(), 0);
+  for (const char* f : outs) std::remove(f);
+}
+
+struct resumed {
+  int status, istart, n;
+  long long pp;
+};
+
+resumed resume() {
+  resumed r;
+  r.status = resume_checkpoint(&r.istart, &r.pp, &r.n);
+  if (r.status == 0 && settle_checkpoint() != 0) r.status = -1;
+  return r;
+}
+
+}  // namespace
+
+namespace {
+
+// A file of a crafted working directory; text nullptr: the file must not be there. Laid out,
+// "@fifo" makes a FIFO and "@link:<path>" a symbolic link to path.
 struct FileText {
   const char* name;
   const char* text;
 };
 
-// One restart from crafted files: what resume_checkpoint returns and decides, the files it
-// leaves, and its log (whole, or only its last message when last_only).
+void lay_out(const FileText& f) {
+  const std::string t = f.text;
+  if (t == "@fifo") {
+    ASSERT_EQ(::mkfifo(f.name, 0644), 0);
+  } else if (t.rfind("@link:", 0) == 0) {
+    ASSERT_EQ(::symlink(t.substr(6).c_str(), f.name), 0);
+  } else {
+    write_file(".", f.name, t);
+  }
+}
+
+// One restart from crafted files: what resume_checkpoint and settle_checkpoint decide, the
+// files they leave, and the log (whole, or only its last message when last_only). prepare,
+// when given, runs after the files are laid out (a checkpoint written by the program itself,
+// then spoilt).
 struct Restart {
   const char* what;
   std::vector<FileText> before;
@@ -262,6 +307,7 @@ struct Restart {
   std::vector<FileText> after;
   std::vector<std::string> log;
   bool last_only;
+  std::function<void()> prepare = nullptr;
 };
 
 const char* const GONE = nullptr;
@@ -303,12 +349,84 @@ TEST(Checkpoint, RestartStates) {
        -1, 0, -1,
        {{"data0.tmp", GONE}, {"checkpoint.sizes", GONE}},
        {"checkpoint: no complete checkpoint: starting from the first system"}, true},
-      {"the entry of the checkpoint found is used, the later one ignored",
-       {{"checkpoint.dat", "3 21 0  1 "}, {"checkpoint.sizes", "6 42 4 0 0 0\n3 21 2 0 0 1\n"}, {"data0.tmp", "abcd"},
-        {"error.tmp", "e\nmore"}},
+      // Size records of the older forms keep no content sums: a size is taken only where it
+      // ends a line and the accumulator's bytes after it are the start of its output (the
+      // part of a later checkpoint's append that the kill cut off).
+      {"an older record: the entry of the checkpoint found is used, the later one ignored",
+       {{"checkpoint.dat", "3 21 0  1 "}, {"checkpoint.sizes", "6 42 9 0 0 0\n3 21 3 0 0 2\n"},
+        {"data0.tmp", "r0\nr1\nr2\n"}, {"data0.dat", "r1\nr2\nr3\n"}, {"error.tmp", "e\nmore"}, {"error.dat", "more\n"}},
        3, 21, 1,
-       {{"data0.tmp", "ab"}, {"error.tmp", "e"}},
+       {{"data0.tmp", "r0\n"}, {"error.tmp", "e\n"}, {"data0.dat", GONE}, {"error.dat", GONE}},
        {}, false},
+      {"an older record with a torn append of the next checkpoint after it",
+       {{"checkpoint.dat", "3 21 0  1 "}, {"checkpoint.sizes", "3 21 3 0 0 0\n"}, {"data0.tmp", "r0\nr1\nr"},
+        {"data0.dat", "r1\nr2\n"}},
+       3, 21, 1,
+       {{"data0.tmp", "r0\n"}, {"data0.dat", GONE}},
+       {}, false},
+      {"an older record of sizes 0 beside full accumulators would lose every record",
+       {{"checkpoint.dat", "3 21 0  1 "}, {"checkpoint.sizes", "3 21 0 0 0 0\n"}, {"data0.tmp", "r0\nr1\n"},
+        {"data0.dat", "r4\n"}},
+       -1, 0, -1, {{"data0.tmp", GONE}, {"data0.dat", GONE}, {"checkpoint.dat", GONE}},
+       dropped("the 6 bytes of \"data0.tmp\" after its size 0 (of an older size record) are not the start of "
+               "\"data0.dat\""),
+       true},
+      {"an older size inside a line would glue two records",
+       {{"checkpoint.dat", "3 21 0  1 "}, {"checkpoint.sizes", "3 21 4 0 0 0\n"}, {"data0.tmp", "r0\nr1\n"},
+        {"data0.dat", "1\n"}},
+       -1, 0, -1, untrusted_after, dropped("size 4 of \"data0.tmp\" (of an older size record) ends inside a line"),
+       true},
+      {"an older record of the checkpoint before under this checkpoint's counts would lose its systems",
+       {{"checkpoint.dat", "3 21 0  1 "}, {"checkpoint.sizes", "3 21 3 0 0 0\n"}, {"data0.tmp", "r0\nr1\nr2\n"},
+        {"data0.dat", "r3\n"}},
+       -1, 0, -1, untrusted_after,
+       dropped("the 6 bytes of \"data0.tmp\" after its size 3 (of an older size record) are not the start of "
+               "\"data0.dat\""),
+       true},
+      // The present form: the content of each accumulator up to its size is the checkpoint's.
+      {"a checkpoint of the program with a torn append after it",
+       {}, 3, 21, 1, {{"data0.tmp", "abcd"}, {"error.tmp", "e\n"}}, {}, false,
+       [] {
+         write_checkpoint_of_seed_77();
+         std::FILE* f = std::fopen("data0.tmp", "a");
+         std::fputs("torn", f);
+         std::fclose(f);
+       }},
+      {"another run's checkpoint over these accumulators",
+       {}, -1, 0, -1, untrusted_after,
+       dropped("the first 4 bytes of \"data0.tmp\" are not those of the checkpoint"), true,
+       [] {
+         write_checkpoint_of_seed_77();
+         write_file(".", "data0.tmp", "wxyz and more of another run\n");
+       }},
+      {"a record of the present form without its parameters",
+       {}, -1, 0, -1, untrusted_after,
+       dropped("\"checkpoint.sizes\" cannot be verified (cut short or edited)"), true,
+       [] {
+         write_checkpoint_of_seed_77();
+         const std::string sizes = read_file(".", "checkpoint.sizes");
+         write_file(".", "checkpoint.sizes", sizes.substr(0, sizes.find("params")));
+       }},
+      // A fresh start copies accumulators left behind into the outputs: only regular files,
+      // and no more of them than they hold (an endless one filled the disk, a FIFO hung).
+      {"a fresh start with an accumulator linked to an endless device",
+       {{"data0.tmp", "@link:/dev/zero"}, {"data1.tmp", "left\n"}},
+       -1, 0, -1,
+       {{"data0.tmp", GONE}, {"data0.dat", GONE}, {"data1.tmp", GONE}, {"data1.dat", "left\n"}},
+       {"no checkpoint.dat file found", "cleaning checkpoints",
+        "gw_cpfile: source file \"data0.tmp\" is not a regular file: not copied",
+        "gw_cpfile: data1.tmp copied to data1.dat", "gw_cpfile: source file \"data2.tmp\" not present",
+        "gw_cpfile: source file \"error.tmp\" not present", "reading checkpoint.dat",
+        "checkpoint.dat not present -> starting simulation", "checkpoint: istart: -1; pp: 0; n: -1"},
+       false},
+      {"a fresh start with an accumulator that is a FIFO",
+       {{"error.tmp", "@fifo"}},
+       -1, 0, -1, {{"error.tmp", GONE}, {"error.dat", GONE}},
+       {"no checkpoint.dat file found", "cleaning checkpoints", "gw_cpfile: source file \"data0.tmp\" not present",
+        "gw_cpfile: source file \"data1.tmp\" not present", "gw_cpfile: source file \"data2.tmp\" not present",
+        "gw_cpfile: source file \"error.tmp\" is not a regular file: not copied", "reading checkpoint.dat",
+        "checkpoint.dat not present -> starting simulation", "checkpoint: istart: -1; pp: 0; n: -1"},
+       false},
       // Size records no restart could use, and draw counts no run writes: the checkpoint cannot
       // be trusted; it is dropped with its accumulators and the run starts from the first system
       // (it used to fail with a file error at every restart, or replay nothing).
@@ -334,10 +452,16 @@ TEST(Checkpoint, RestartStates) {
   for (const Restart& c : cases) {
     SCOPED_TRACE(c.what);
     scoped_workdir w("cp");
-    for (const FileText& f : c.before) write_file(w.dir, f.name, f.text);
+    for (const FileText& f : c.before) lay_out(f);
+    if (c.prepare) {
+      c.prepare();
+      std::fclose(fp_log);  // the log of the restart alone
+      fp_log = std::fopen("log.txt", "w");
+    }
     int istart = -7, n = -7;
     long long pp = -7;
     ASSERT_EQ(resume_checkpoint(&istart, &pp, &n), 0);
+    ASSERT_EQ(settle_checkpoint(), 0);
     EXPECT_EQ(istart, c.istart);
     EXPECT_EQ(pp, c.pp);
     EXPECT_EQ(n, c.n);
@@ -448,33 +572,6 @@ TEST(Checkpoint, CleaningWithoutAccumulators) {
     EXPECT_FALSE(file_exists(w.dir, name)) << name;
 }
 
-namespace {
-
-// A complete checkpoint after system 3 (draw count 21) written by the program itself for a run
-// of the seed -77: its accumulators hold "abcd" (data0) and "e\n" (error) and the size record
-// names them.
-void write_checkpoint_of_seed_77() {
-  idum_run = -77;
-  ASSERT_EQ(open_outputs(), 0);
-  std::fputs("abcd", fp_data0);
-  std::fputs("e\n", fp_err);
-  ASSERT_EQ(make_checkpoint(3, 21), 0);
-  ASSERT_EQ(close_outputs(), 0);
-  for (const char* f : outs) std::remove(f);
-}
-
-struct resumed {
-  int status, istart, n;
-  long long pp;
-};
-
-resumed resume() {
-  resumed r;
-  r.status = resume_checkpoint(&r.istart, &r.pp, &r.n);
-  return r;
-}
-
-}  // namespace
 
 // The size record keeps the seed of the run with a check sum; a record of the older form
 // (six integers a line) still resumes, with no seed.
@@ -494,7 +591,7 @@ TEST(Checkpoint, SizeRecordKeepsTheSeed) {
     scoped_workdir w("cp");
     write_file(w.dir, "checkpoint.dat", "3 21 0  1 ");
     write_file(w.dir, "checkpoint.sizes", "3 21 4 0 0 2\n-1 0 0 0 0 0\n");
-    write_file(w.dir, "data0.tmp", "abcdef");
+    write_file(w.dir, "data0.tmp", "abcd");
     write_file(w.dir, "error.tmp", "e\n");
     const resumed r = resume();
     EXPECT_EQ(r.status, 0);
@@ -647,5 +744,89 @@ TEST(Checkpoint, CompletionRecordMustMatch) {
     const std::string want =
         "completion record \"finished.dat\" not trusted: " + std::string(c.why) + ": removed, the run goes on";
     EXPECT_EQ(std::count(msgs.begin(), msgs.end(), want), 1) << w.log();
+  }
+}
+
+// The checkpoint keeps the parameters of the run: a restart under other values names the keys
+// that changed, from what to what, and changes no file; under the same values it resumes. The
+// seed and num_tested have rules of their own and are not compared.
+TEST(Checkpoint, RestartComparesTheParameters) {
+  struct Case {
+    const char* what;
+    std::function<void()> now;  // the parameters of the restart
+    const char* changes;
+  };
+  const Case cases[] = {
+      {"the same values", [] {}, ""},
+      {"seed and size changed", [] { num_tested = 77; }, ""},
+      {"metallicity and output mode edited", [] {
+         ZZ = 0.02;
+         OUTPUT = 3;
+       },
+       "OUTPUT from 8 to 3, ZZ from 0.04 to 0.02"},
+      {"a switch turned on", [] { MERGERS = 1; }, "MERGERS from 0 to 1"},
+      {"the kick model", [] { kick = 4; }, "kick from 6 to 4"},
+      {"the last digit of a double", [] { Sigma3 = 265.00000000000006; }, "Sigma3 from 265 to 265.00000000000006"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scoped_workdir w("cp");
+    set_defaults();
+    ZZ = 0.04;
+    OUTPUT = 8;
+    write_checkpoint_of_seed_77();
+    write_file(w.dir, "data0.dat", "records after the checkpoint\n");
+    std::FILE* f = std::fopen("data0.tmp", "a");
+    std::fputs("torn", f);
+    std::fclose(f);
+    std::vector<std::string> files;
+    for (const char* name : {"checkpoint.dat", "checkpoint.sizes", "data0.tmp", "error.tmp", "data0.dat"})
+      files.push_back(read_file(w.dir, name));
+    c.now();
+    int istart, n;
+    long long pp;
+    ASSERT_EQ(resume_checkpoint(&istart, &pp, &n), 0);
+    EXPECT_EQ(istart, 3);
+    EXPECT_EQ(checkpoint_params_changed(), c.changes);
+    // Nothing is changed before the comparison: the refusal leaves the files as they were.
+    std::vector<std::string> now;
+    for (const char* name : {"checkpoint.dat", "checkpoint.sizes", "data0.tmp", "error.tmp", "data0.dat"})
+      now.push_back(read_file(w.dir, name));
+    EXPECT_EQ(now, files);
+    ASSERT_EQ(settle_checkpoint(), 0);
+    EXPECT_EQ(read_file(w.dir, "data0.tmp"), "abcd");
+    EXPECT_FALSE(file_exists(w.dir, "data0.dat"));
+  }
+  set_defaults();
+  OUTPUT = 3;
+}
+
+// Outputs and copies take regular files only: a FIFO or a device in the place of an output is
+// refused with a log line at once (opening a FIFO that nobody reads used to hang the start).
+TEST(Checkpoint, OutputsMustBeRegularFiles) {
+  OUTPUT = 3;
+  struct Case {
+    const char* what;
+    std::function<int()> act;
+  };
+  const Case cases[] = {
+      {"an output that is a FIFO", [] { return open_outputs(); }},
+      {"a copy into a FIFO", [] {
+         write_file(".", "data0.tmp", "acc\n");
+         return gw_cpfile("data0.tmp", "data0.dat", "w");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scoped_workdir w("cp");
+    ASSERT_EQ(::mkfifo("data0.dat", 0644), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(c.act(), -1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    close_outputs();
+    const std::vector<std::string> msgs = log_messages(w.log());
+    ASSERT_FALSE(msgs.empty());
+    EXPECT_EQ(msgs.back(), "file error: cannot open \"data0.dat\": not a regular file");
+    EXPECT_EQ(err, "file error: cannot open \"data0.dat\": not a regular file\n");
   }
 }

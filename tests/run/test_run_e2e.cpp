@@ -170,9 +170,11 @@ TEST(RunE2E, RestartAfterTheLastCheckpointStillCleans) {
   write_file(d.path, "param.in", "SET idum -5\nSET num_tested 2\n");
   write_file(d.path, "checkpoint.dat", "1 8 0  1 ");
   write_file(d.path, "checkpoint.sizes", "1 8 6 0 0 6\n-1 0 0 0 0 0\n");
-  write_file(d.path, "data0.tmp", "rec 0\nrec 1 cut");  // an append cut after the checkpoint
+  // An append cut after the checkpoint (a size record of the older form keeps no content sums:
+  // the part cut must be the start of the output it was copied from).
+  write_file(d.path, "data0.tmp", "rec 0\nrec 1 cut");
   write_file(d.path, "error.tmp", "err 0\n");
-  write_file(d.path, "data0.dat", "written after the checkpoint\n");
+  write_file(d.path, "data0.dat", "rec 1 cut short\n");
   const run_result r = run_binpop(d.path, {});
   EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
   EXPECT_EQ(read_file(d.path, "data0.dat"), "rec 0\n");
@@ -376,6 +378,8 @@ TEST(RunE2E, RestartResumesAfterTheCheckpointWithTheDrawsReplayed) {
             (std::vector<std::string>{"checkpoint: istart: 2000; pp: 123456; n: 1",
                                       "checkpoint: no seed kept with the checkpoint: its draws are replayed with "
                                       "the seed -5",
+                                      "checkpoint: no parameters kept with the checkpoint: the run goes on with "
+                                      "those of \"param.in\"",
                                       "checkpoint: random number generator initialised: 123456"}));
   EXPECT_EQ(checkpoints_made(log), std::vector<int>{2001});
   EXPECT_EQ(read_file(d.path, "error.dat").rfind("error: from systems 0 to 2000\n", 0), 0u);
@@ -635,12 +639,14 @@ TEST(RunE2E, RestartKeepsTheSeedOfTheCheckpoint) {
   const int saved = idum_run;
   idum_run = -5;
   OUTPUT = 3;
+  hub_val = 50;  // the run's parameters, kept with the checkpoint
   ASSERT_EQ(open_outputs(), 0);
   FILE* s[4] = {fp_data0, fp_data1, fp_data2, fp_err};
   for (int i = 0; i < 4; ++i) std::fputs(first_two[i].c_str(), s[i]);
   ASSERT_EQ(make_checkpoint(1, draws), 0);
   ASSERT_EQ(close_outputs(), 0);
   idum_run = saved;
+  hub_val = 1000;
   write_file(w.dir, "param.in", "SET num_tested 3\nSET hub_val 50\n");
   const run_result r = run_binpop(w.dir, {}, 60);
   EXPECT_EQ(r.status, 0) << all_stderr(w.dir, r);
@@ -879,6 +885,150 @@ TEST(RunE2E, ValuesTakenWithTheirMeaningOrRefused) {
       const Run& unlike = run_of(c.base, c.unlike);
       EXPECT_EQ(unlike.result.status, 0);
       EXPECT_FALSE(got == records_of(unlike.dir.path, unlike.result)) << "the run does not show the feature of " << c.unlike;
+    }
+  }
+}
+
+namespace {
+
+// Every file of a directory but the log and the library's standard error, by name.
+std::vector<std::pair<std::string, std::string>> files_of(const std::string& dir) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const char* name : {"checkpoint.dat", "checkpoint.sizes", "data0.tmp", "data1.tmp", "data2.tmp", "error.tmp",
+                           "data0.dat", "data1.dat", "data2.dat", "error.dat", "finished.dat", "param.in"})
+    out.emplace_back(name, file_exists(dir, name) ? read_file(dir, name) : std::string("(none)"));
+  return out;
+}
+
+}  // namespace
+
+// A run killed after a checkpoint and started again with "param.in" edited: each restart under
+// other values is refused, names the keys that changed and leaves every file as it was; with
+// the values put back (the seed may differ: the checkpoint's wins) the run goes on and ends
+// with the records of an uninterrupted run (it used to mix two configurations in one set of
+// files).
+TEST(RunE2E, ParamInEditedBetweenAKillAndTheRestart) {
+  const std::string param = "SET idum -12345\nSET num_tested 1500\nSET hub_val 4\nSET OUTPUT 8\n";
+  temp_dir ref("e2e"), d("e2e");
+  write_file(ref.path, "param.in", param);
+  write_file(d.path, "param.in", param);
+  const int ref_pid = start_binpop(ref.path, {});
+  const int pid = start_binpop(d.path, {});
+  ASSERT_GT(pid, 0);
+  bool killed = false;
+  for (int i = 0; i < 12000 && !killed; ++i) {
+    const std::string cp = read_file(d.path, "checkpoint.dat");
+    if (cp.rfind("1000 ", 0) == 0) {
+      ::kill(pid, SIGKILL);
+      killed = true;
+    } else {
+      usleep(1000);
+    }
+  }
+  wait_binpop(pid, d.path);
+  ASSERT_TRUE(killed);
+  ASSERT_FALSE(file_exists(d.path, "finished.dat"));
+  ASSERT_TRUE(file_exists(d.path, "data1.tmp"));
+  const auto at_kill = files_of(d.path);
+  struct Edit {
+    const char* set;
+    const char* changes;
+  };
+  const Edit edits[] = {
+      {"SET ZZ 0.01\n", "ZZ from 0.02 to 0.01"},
+      {"SET OUTPUT 3\n", "OUTPUT from 8 to 3"},
+      {"SET OUTPUT 0\n", "OUTPUT from 8 to 0"},
+      {"SET hub_val 10\nSET kick 4\n", "hub_val from 4 to 10, kick from 6 to 4"},
+      {"SET BINARY 0\n", "BINARY from 1 to 0"},
+  };
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.set);
+    write_file(d.path, "param.in", param + e.set);
+    const auto before = files_of(d.path);
+    const size_t from = read_file(d.path, "log.txt").size();
+    const run_result r = run_binpop(d.path, {}, 20);
+    EXPECT_EQ(r.status, 2);
+    const std::string said =
+        std::string("invalid restart: the checkpoint of system 1000 was made with other parameters: ") + e.changes + "\n";
+    EXPECT_NE(r.err.find(said + "invalid restart: no file was changed; put those values back into \"param.in\""),
+              std::string::npos)
+        << r.err;
+    const std::string log = read_file(d.path, "log.txt").substr(from);
+    EXPECT_EQ(lines_starting(log, said.substr(0, said.size() - 1)).size(), 1u) << log;
+    EXPECT_TRUE(files_of(d.path) == before);
+  }
+  // The values back, under another seed: the seed of the checkpoint goes on.
+  write_file(d.path, "param.in", "SET idum -1\nSET num_tested 1500\nSET hub_val 4\nSET OUTPUT 8\n");
+  auto back = at_kill;
+  back.back().second = read_file(d.path, "param.in");
+  EXPECT_TRUE(files_of(d.path) == back);
+  const size_t from = read_file(d.path, "log.txt").size();
+  const run_result r = run_binpop(d.path, {}, 60);
+  EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
+  const std::string log = read_file(d.path, "log.txt").substr(from);
+  EXPECT_EQ(lines_starting(log, "checkpoint: seed -12345 kept with the checkpoint (not the seed -1 of this start)").size(),
+            1u)
+      << log;
+  const run_result rr = wait_binpop(ref_pid, ref.path, 60);
+  ASSERT_EQ(rr.status, 0) << all_stderr(ref.path, rr);
+  expect_outputs(d.path, outputs_of(ref.path));
+  EXPECT_EQ(read_file(d.path, "finished.dat"), read_file(ref.path, "finished.dat"));
+  expect_no_checkpoint_files(d.path);
+}
+
+// A fresh start reads, copies and opens only regular files: accumulators left as an endless
+// device or a FIFO are not copied (they filled the disk, or hung the start) and go with the
+// cleaning; an output or log that is a FIFO or a device ends the start at once as a file
+// error instead of hanging it.
+TEST(RunE2E, SpecialFilesAtStartNeverHang) {
+  struct Case {
+    const char* name;
+    const char* make;  // "fifo" or the target of a symbolic link
+    int status;
+    const char* logged;  // in the log (status 0, 3) or the standard error (no log)
+  };
+  const Case cases[] = {
+      {"data0.tmp", "/dev/zero", 0, "gw_cpfile: source file \"data0.tmp\" is not a regular file: not copied"},
+      {"data1.tmp", "fifo", 0, "gw_cpfile: source file \"data1.tmp\" is not a regular file: not copied"},
+      {"data0.dat", "fifo", 3, "file error: cannot open \"data0.dat\": not a regular file"},
+      {"error.dat", "/dev/null", 3, "file error: cannot open \"error.dat\": not a regular file"},
+      {"log.txt", "fifo", 3, nullptr},
+  };
+  temp_dir ref("e2e");
+  write_file(ref.path, "param.in", SMALL_RUN);
+  const int ref_pid = start_binpop(ref.path, {});
+  std::vector<temp_dir> dirs;
+  dirs.reserve(sizeof cases / sizeof cases[0]);
+  std::vector<int> pids;
+  for (const Case& c : cases) {
+    dirs.emplace_back("e2e");
+    const std::string path = dirs.back().path + "/" + c.name;
+    write_file(dirs.back().path, "param.in", SMALL_RUN);
+    if (std::string(c.make) == "fifo") {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    } else {
+      ASSERT_EQ(::symlink(c.make, path.c_str()), 0);
+    }
+    pids.push_back(start_binpop(dirs.back().path, {}));
+  }
+  const run_result rr = wait_binpop(ref_pid, ref.path, 60);
+  ASSERT_EQ(rr.status, 0);
+  for (size_t i = 0; i < dirs.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(std::string(c.name) + " " + c.make);
+    const run_result r = wait_binpop(pids[i], dirs[i].path, 30);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, c.status) << all_stderr(dirs[i].path, r);
+    if (c.logged == nullptr) {
+      EXPECT_NE(r.err.find("file error: cannot open \"log.txt\""), std::string::npos) << r.err;
+      continue;
+    }
+    const std::string log = read_file(dirs[i].path, "log.txt");
+    EXPECT_EQ(lines_starting(log, c.logged).size(), 1u) << log;
+    if (c.status == 0) {
+      EXPECT_FALSE(file_exists(dirs[i].path, c.name));
+      expect_outputs(dirs[i].path, outputs_of(ref.path));
+      expect_no_checkpoint_files(dirs[i].path);
     }
   }
 }
