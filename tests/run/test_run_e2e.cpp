@@ -10,6 +10,7 @@
 #include <cctype>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -908,25 +909,27 @@ std::vector<std::pair<std::string, std::string>> files_of(const std::string& dir
 // with the records of an uninterrupted run (it used to mix two configurations in one set of
 // files).
 TEST(RunE2E, ParamInEditedBetweenAKillAndTheRestart) {
-  const std::string param = "SET idum -12345\nSET num_tested 1500\nSET hub_val 4\nSET OUTPUT 8\n";
+  // Killed after its checkpoint of system 1000 or 2000: some 2000 systems give the kill time
+  // (a few seconds, more in a sanitizer build).
+  const std::string param = "SET idum -12345\nSET num_tested 3000\nSET hub_val 4\nSET OUTPUT 8\n";
   temp_dir ref("e2e"), d("e2e");
   write_file(ref.path, "param.in", param);
   write_file(d.path, "param.in", param);
   const int ref_pid = start_binpop(ref.path, {});
   const int pid = start_binpop(d.path, {});
   ASSERT_GT(pid, 0);
-  bool killed = false;
-  for (int i = 0; i < 12000 && !killed; ++i) {
+  int kept = -1;
+  for (int i = 0; i < 600000 && kept < 0 && !file_exists(d.path, "finished.dat"); ++i) {
     const std::string cp = read_file(d.path, "checkpoint.dat");
-    if (cp.rfind("1000 ", 0) == 0) {
+    if (cp.rfind("1000 ", 0) == 0 || cp.rfind("2000 ", 0) == 0) {
       ::kill(pid, SIGKILL);
-      killed = true;
+      kept = std::atoi(cp.c_str());
     } else {
       usleep(1000);
     }
   }
   wait_binpop(pid, d.path);
-  ASSERT_TRUE(killed);
+  ASSERT_GT(kept, 0);
   ASSERT_FALSE(file_exists(d.path, "finished.dat"));
   ASSERT_TRUE(file_exists(d.path, "data1.tmp"));
   const auto at_kill = files_of(d.path);
@@ -946,10 +949,10 @@ TEST(RunE2E, ParamInEditedBetweenAKillAndTheRestart) {
     write_file(d.path, "param.in", param + e.set);
     const auto before = files_of(d.path);
     const size_t from = read_file(d.path, "log.txt").size();
-    const run_result r = run_binpop(d.path, {}, 20);
+    const run_result r = run_binpop(d.path, {}, 600);
     EXPECT_EQ(r.status, 2);
-    const std::string said =
-        std::string("invalid restart: the checkpoint of system 1000 was made with other parameters: ") + e.changes + "\n";
+    const std::string said = "invalid restart: the checkpoint of system " + std::to_string(kept) +
+                             " was made with other parameters: " + e.changes + "\n";
     EXPECT_NE(r.err.find(said + "invalid restart: no file was changed; put those values back into \"param.in\""),
               std::string::npos)
         << r.err;
@@ -958,18 +961,18 @@ TEST(RunE2E, ParamInEditedBetweenAKillAndTheRestart) {
     EXPECT_TRUE(files_of(d.path) == before);
   }
   // The values back, under another seed: the seed of the checkpoint goes on.
-  write_file(d.path, "param.in", "SET idum -1\nSET num_tested 1500\nSET hub_val 4\nSET OUTPUT 8\n");
+  write_file(d.path, "param.in", "SET idum -1\nSET num_tested 3000\nSET hub_val 4\nSET OUTPUT 8\n");
   auto back = at_kill;
   back.back().second = read_file(d.path, "param.in");
   EXPECT_TRUE(files_of(d.path) == back);
   const size_t from = read_file(d.path, "log.txt").size();
-  const run_result r = run_binpop(d.path, {}, 60);
+  const run_result r = run_binpop(d.path, {}, 600);
   EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
   const std::string log = read_file(d.path, "log.txt").substr(from);
   EXPECT_EQ(lines_starting(log, "checkpoint: seed -12345 kept with the checkpoint (not the seed -1 of this start)").size(),
             1u)
       << log;
-  const run_result rr = wait_binpop(ref_pid, ref.path, 60);
+  const run_result rr = wait_binpop(ref_pid, ref.path, 600);
   ASSERT_EQ(rr.status, 0) << all_stderr(ref.path, rr);
   expect_outputs(d.path, outputs_of(ref.path));
   EXPECT_EQ(read_file(d.path, "finished.dat"), read_file(ref.path, "finished.dat"));
