@@ -213,13 +213,15 @@ bool bytes_of(const char* name, long long from, long long to, std::string* out) 
 // neither lose nor glue records.
 std::string accumulators_problem(const cp_sizes& e) {
   char why[256];
+  long long have[NFILES];
   for (int i = 0; i < NFILES; ++i) {
-    const long long have = file_size(acc_name[i]);
-    if (have < 0) return "\"" + std::string(acc_name[i]) + "\" cannot be measured";
-    if (e.size[i] < 0 || have < e.size[i]) {
+    have[i] = file_size(acc_name[i]);
+    if (have[i] < 0) return "\"" + std::string(acc_name[i]) + "\" cannot be measured";
+    if (e.size[i] < 0 || have[i] < e.size[i]) {
       // A negative size, or records the accumulator does not hold: the size record cannot
       // belong to this checkpoint, and no restart could ever use it.
-      std::snprintf(why, sizeof why, "impossible size %lld of \"%s\" (it holds %lld bytes)", e.size[i], acc_name[i], have);
+      std::snprintf(why, sizeof why, "impossible size %lld of \"%s\" (it holds %lld bytes)", e.size[i], acc_name[i],
+                    have[i]);
       return why;
     }
   }
@@ -236,24 +238,29 @@ std::string accumulators_problem(const cp_sizes& e) {
       }
       continue;
     }
-    const long long have = file_size(acc_name[i]);
-    if (have < 0) return "\"" + std::string(acc_name[i]) + "\" cannot be measured";
-    if (have == e.size[i]) continue;
+    if (have[i] == e.size[i]) continue;
     std::string last, tail, head;
     if (e.size[i] > 0 && (!bytes_of(acc_name[i], e.size[i] - 1, e.size[i], &last) || last != "\n")) {
       std::snprintf(why, sizeof why, "size %lld of \"%s\" (of an older size record) ends inside a line", e.size[i],
                     acc_name[i]);
       return why;
     }
-    if (!bytes_of(acc_name[i], e.size[i], have, &tail) || !bytes_of(out_name[i], 0, have - e.size[i], &head) ||
+    if (!bytes_of(acc_name[i], e.size[i], have[i], &tail) || !bytes_of(out_name[i], 0, have[i] - e.size[i], &head) ||
         tail != head) {
       std::snprintf(why, sizeof why,
                     "the %lld bytes of \"%s\" after its size %lld (of an older size record) are not the start of \"%s\"",
-                    have - e.size[i], acc_name[i], e.size[i], out_name[i]);
+                    have[i] - e.size[i], acc_name[i], e.size[i], out_name[i]);
       return why;
     }
   }
   return std::string();
+}
+
+// Removes the outputs, which beside a complete checkpoint hold only records made after it.
+int remove_outputs() {
+  int r = 0;
+  for (int i : {3, 0, 1, 2}) r |= remove_file(out_name[i]);
+  return r;
 }
 
 // Removes a checkpoint that does not count, then its accumulators, size record and any record
@@ -291,7 +298,7 @@ int copy_file(const char* src, const char* dst, const char* mode, unsigned long 
       log_msg("gw_cpfile: source file \"%s\" not present\n", src);
       return 1;
     }
-    if (why == "not a regular file") {
+    if (why == NOT_REGULAR) {
       log_msg("gw_cpfile: source file \"%s\" is not a regular file: not copied\n", src);
       return 1;
     }
@@ -569,7 +576,7 @@ int resume_checkpoint(int* istart, long long* pp, int* n) {
   }
   if (!resume) {
     const bool said = *istart >= 0;
-    pending = {true, *n == 1, false, std::string()};
+    if (*n == 1 && remove_outputs() != 0) return -1;
     *istart = -1;
     *pp = 0;
     *n = -1;
@@ -602,9 +609,7 @@ int settle_checkpoint() {
       return -1;
     }
   }
-  int r = 0;
-  if (pending.outputs_go)
-    for (int i : {3, 0, 1, 2}) r |= remove_file(out_name[i]);
+  int r = pending.outputs_go ? remove_outputs() : 0;
   // Files of a record that was being written when the run stopped never count.
   r |= remove_file(CP_NEW);
   r |= remove_file(SIZES_NEW);
@@ -720,10 +725,7 @@ int make_checkpoint(int j, long long iidd) {
 
 int drop_checkpoint(const char* why) {
   if (why != nullptr) log_msg("checkpoint: %s: starting from the first system\n", why);
-  // The outputs beside a complete checkpoint hold only records made after it.
-  if (pending.active && pending.outputs_go)
-    for (int i : {3, 0, 1, 2})
-      if (remove_file(out_name[i]) != 0) return -1;
+  if (pending.active && pending.outputs_go && remove_outputs() != 0) return -1;
   pending.active = false;
   if (discard_accumulators() != 0) return -1;
   last_cp = no_checkpoint();

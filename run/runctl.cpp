@@ -373,10 +373,10 @@ int binpop_main(int argc, char** argv) {
     if (!seed_is_valid(seed_arg)) {
       // The generator takes seeds up to its modulus in size; the fatal text below names the rule
       // of "param.in", so the terminal and the log say this one.
-      std::fprintf(stderr, "invalid argument: idum = %s: the seed of a re-run must be from -161803398 to 161803398\n",
-                   argv[1]);
+      const char* const rule = "invalid argument: idum = %s: the seed of a re-run must be from -161803398 to 161803398\n";
+      std::fprintf(stderr, rule, argv[1]);
       std::fflush(stderr);
-      log_msg("invalid argument: idum = %s: the seed of a re-run must be from -161803398 to 161803398\n", argv[1]);
+      log_msg(rule, argv[1]);
       seed_fatal();
     }
     idum = static_cast<int>(seed_arg);

@@ -17,7 +17,7 @@ int open_regular_for_read(const char* name, long long* size, std::string* why) {
   }
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    *why = "not a regular file";
+    *why = NOT_REGULAR;
     ::close(fd);
     errno = EINVAL;
     return -1;
@@ -31,7 +31,7 @@ FILE* open_regular_for_write(const char* name, const char* mode, std::string* wh
   // Not even opened when it exists as something else: opening a device can act on it.
   struct stat before;
   if (::stat(name, &before) == 0 && !S_ISREG(before.st_mode)) {
-    *why = "not a regular file";
+    *why = NOT_REGULAR;
     return nullptr;
   }
   const int fd = ::open(name, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : 0), 0666);
@@ -41,7 +41,7 @@ FILE* open_regular_for_write(const char* name, const char* mode, std::string* wh
   }
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    *why = "not a regular file";
+    *why = NOT_REGULAR;
     ::close(fd);
     return nullptr;
   }

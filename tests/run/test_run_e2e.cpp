@@ -483,6 +483,16 @@ bool kill_at_end(int pid, const std::string& dir, size_t from) {
   return false;
 }
 
+// The run under test in d and an uninterrupted reference in ref, both of param, started side
+// by side: the reference's process id, and the other's in *pid.
+int start_with_reference(const temp_dir& ref, const temp_dir& d, const std::string& param, int* pid) {
+  write_file(ref.path, "param.in", param);
+  write_file(d.path, "param.in", param);
+  const int ref_pid = start_binpop(ref.path, {});
+  *pid = start_binpop(d.path, {});
+  return ref_pid;
+}
+
 void expect_outputs(const std::string& dir, const std::vector<std::string>& want) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(read_file(dir, OUTS[i]), want[i]) << OUTS[i];
 }
@@ -553,10 +563,8 @@ TEST(RunE2E, UntrustedCheckpointsStartAfresh) {
 TEST(RunE2E, KilledAfterTheFinalCleaningOnlyFinishes) {
   const std::string param = "SET idum -5\nSET num_tested 3\nSET hub_val 50\n";
   temp_dir ref("e2e"), d("e2e");
-  write_file(ref.path, "param.in", param);
-  write_file(d.path, "param.in", param);
-  const int ref_pid = start_binpop(ref.path, {});
-  const int pid = start_binpop(d.path, {});
+  int pid = -1;
+  const int ref_pid = start_with_reference(ref, d, param, &pid);
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(kill_at_end(pid, d.path, 0));
   EXPECT_FALSE(file_exists(d.path, "boinc_finish_called"));  // killed before the finish
@@ -913,10 +921,8 @@ TEST(RunE2E, ParamInEditedBetweenAKillAndTheRestart) {
   // (a few seconds, more in a sanitizer build).
   const std::string param = "SET idum -12345\nSET num_tested 3000\nSET hub_val 4\nSET OUTPUT 8\n";
   temp_dir ref("e2e"), d("e2e");
-  write_file(ref.path, "param.in", param);
-  write_file(d.path, "param.in", param);
-  const int ref_pid = start_binpop(ref.path, {});
-  const int pid = start_binpop(d.path, {});
+  int pid = -1;
+  const int ref_pid = start_with_reference(ref, d, param, &pid);
   ASSERT_GT(pid, 0);
   int kept = -1;
   for (int i = 0; i < 600000 && kept < 0 && !file_exists(d.path, "finished.dat"); ++i) {
