@@ -25,6 +25,7 @@
 #include "run/cprecord.h"
 #include "run/log.h"
 #include "run/params.h"
+#include "run/paramuse.h"
 #include "run/runstate.h"
 #include "run/textfile.h"
 
@@ -63,24 +64,30 @@ cp_sizes no_checkpoint() {
 
 // The last complete checkpoint of this process (j -1: none yet).
 cp_sizes last_cp = no_checkpoint();
-// Result of the cleaning that read_checkpoint runs when there is no checkpoint.
-int clean_status = 0;
 // Why read_checkpoint could not read an existing "checkpoint.dat" (empty: it could).
 std::string cp_unreadable;
 // The seed kept with the checkpoint resumed (0: none kept).
 int resumed_seed = 0;
-// The completion record found at start: the last system and the draw count of its run.
-int done_j = -1;
-long long done_pp = -1;
-// The checkpoint that resume_checkpoint found trustworthy, until settle_checkpoint carries out
-// its resumption: nothing is changed before the parameters of this start are compared with it.
-struct pending_resume {
-  bool active;
-  bool outputs_go;     // a complete checkpoint: the outputs hold only records after it
-  bool kept_params;    // the size record keeps the parameters of the run
-  std::string params;  // those parameters
+// What a start does with the files it found, decided by resume_checkpoint from the files as
+// they are and carried out by settle_checkpoint (or, for a finished run, finish_finished_run)
+// only once every check of the start has passed: a refused start changes no file.
+enum start_plan {
+  PLAN_NONE,      // nothing decided (no start yet, or the plan was carried out)
+  PLAN_FRESH,     // no checkpoint: accumulators left behind go back into the outputs
+  PLAN_DROP,      // a checkpoint that does not count: it goes with its accumulators
+  PLAN_RESUME,    // the checkpoint is resumed: the accumulators are cut back to it
+  PLAN_FINISHED,  // a completion record that belongs here: the run is finished
 };
-pending_resume pending = {false, false, false, std::string()};
+struct pending_start {
+  start_plan plan;
+  std::string why;          // PLAN_DROP: the reason logged (empty: none)
+  bool outputs_go;          // the outputs hold only records after a complete checkpoint
+  bool kept_params;         // the size record keeps the parameters of the run
+  std::string params;       // those parameters
+  std::string done_untrusted;  // a completion record that does not belong here, and why
+  done_record done;         // PLAN_FINISHED: the completion record
+};
+pending_start pending;
 
 FILE** stream_of(int i) {
   static FILE** const s[NFILES] = {&fp_data0, &fp_data1, &fp_data2, &fp_err};
@@ -339,10 +346,35 @@ int copy_file(const char* src, const char* dst, const char* mode, unsigned long 
   return 0;
 }
 
+// Each accumulator must hold what the last checkpoint of this process left in it: one cut, grown
+// or removed since would take the records appended or copied now into a file that is no longer
+// the run's (a stat of each, not a read). Returns 0, or -1 with the file named (what: the
+// operation refused); the last checkpoint stays in force, and a restart finds the damage by the
+// content sums.
+int accumulators_as_left(const char* what) {
+  for (int i = 0; i < NFILES; ++i) {
+    if (i < 3 && OUTPUT == 0) continue;
+    const long long have = file_size(acc_name[i]);
+    if (have < 0) return -1;
+    if (have == last_cp.size[i]) continue;
+    char why[200];
+    if (last_cp.j >= 0)
+      std::snprintf(why, sizeof why, "it holds %lld bytes, not the %lld of the checkpoint of system %d", have,
+                    last_cp.size[i], last_cp.j);
+    else
+      std::snprintf(why, sizeof why, "it holds %lld bytes before the first checkpoint of the run", have);
+    log_file_error(what, acc_name[i], why);
+    return -1;
+  }
+  return 0;
+}
+
 // The cleaning; the final one of a run records the finished run (system j, draw count iidd)
 // in the completion record before the checkpoint goes.
 int clean(bool final, int j, long long iidd) {
   log_msg("cleaning checkpoints\n");
+  // The final cleaning copies back what this run's checkpoints accumulated, and nothing else.
+  if (final && accumulators_as_left("copy back") != 0) return -1;
   // Steps 1 to 4: the outputs get the whole run back; "checkpoint.dat" still names the last
   // checkpoint, so an interruption here repeats the copies at the restart.
   for (int i = 0; i < NFILES; ++i) {
@@ -353,9 +385,11 @@ int clean(bool final, int j, long long iidd) {
   // Step 5: the outputs are final and synced; the completion record makes that durable, so a
   // restart from here on only finishes instead of running the whole population again.
   if (final) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%d %lld\n", j, iidd);
-    if (write_synced(DONE_NEW, text) != 0 || commit_file(DONE_NEW, DONE_FILE) != 0) return -1;
+    // With the run's size, seed and parameters: a later start under others is refused.
+    const std::string params =
+        "num_tested=" + std::to_string(num_tested) + " idum=" + std::to_string(idum_run) + " " + record_params_words();
+    if (write_synced(DONE_NEW, format_done_record(j, iidd, params)) != 0 || commit_file(DONE_NEW, DONE_FILE) != 0)
+      return -1;
   }
   if (cp_stop_clean_after == 5) return 2;
   // Step 6: the checkpoint goes first, so accumulators without it are copied once more.
@@ -400,42 +434,45 @@ static void parse_checkpoint(const std::string& text, int* istart, long long* pp
   }
 }
 
-void read_checkpoint(int* istart, long long* pp, int* n) {
+// read_checkpoint without its cleaning: 1 when there is no "checkpoint.dat", else 0, with the
+// text read (cp_unreadable says why it could not be).
+static int read_checkpoint_text(int* istart, long long* pp, int* n, std::string* text) {
   *istart = -1;
   *pp = 0;
   *n = -1;
-  clean_status = 0;
   cp_unreadable.clear();
-  std::string text, why;
-  const int r = read_text_file(CP_FILE, READ_LIMIT, &text, &why);
+  text->clear();
+  std::string why;
+  const int r = read_text_file(CP_FILE, READ_LIMIT, text, &why);
   if (r == 1) {
     log_msg("no checkpoint.dat file found\n");
-    clean_status = clean_checkpoints();
-    return;
+    return 1;
   }
-  if (r < 0) {
-    // Present but not readable: not a missing checkpoint, and nothing it says can be used.
+  // Present but not readable: not a missing checkpoint, and nothing it says can be used.
+  if (r < 0)
     cp_unreadable = "\"checkpoint.dat\" unreadable (" + why + ")";
-    return;
-  }
-  parse_checkpoint(text, istart, pp, n);
+  else
+    parse_checkpoint(*text, istart, pp, n);
+  return 0;
+}
+
+void read_checkpoint(int* istart, long long* pp, int* n) {
+  std::string text;
+  if (read_checkpoint_text(istart, pp, n, &text) == 1) clean_checkpoints();
 }
 
 // Whether the completion record found at start can belong to the files beside it: it must be
-// "j pp\n" as the final cleaning writes it, and a checkpoint or size record still present
-// (a cleaning interrupted after the record) must name the same last system and draw count.
-// Returns an empty text when it can, else why not.
-static std::string done_record_problem() {
+// one as the final cleaning writes it, and a checkpoint or size record still present (a
+// cleaning interrupted after the record) must name the same last system and draw count.
+// Returns an empty text when it can (the record in *rec), else why not.
+static std::string done_record_problem(done_record* rec) {
   std::string text, why;
   const int r = read_text_file(DONE_FILE, READ_LIMIT, &text, &why);
   if (r != 0) return r == 1 ? std::string("it vanished") : "it is unreadable (" + why + ")";
-  int j = -1, used = -1;
-  long long pp = -1;
-  if (std::sscanf(text.c_str(), "%d %lld\n%n", &j, &pp, &used) != 2 || used != static_cast<int>(text.size()) ||
-      text.back() != '\n' || j < 1 || pp < 0 || pp > MAX_REPLAY_DRAWS)
-    return "it is not a completion record";
-  done_j = j;
-  done_pp = pp;
+  *rec = parse_done_record(text);
+  if (!rec->ok || rec->j < 1 || rec->pp < 0 || rec->pp > MAX_REPLAY_DRAWS) return "it is not a completion record";
+  const int j = rec->j;
+  const long long pp = rec->pp;
   char buf[160];
   std::string cp;
   const int rc = read_text_file(CP_FILE, READ_LIMIT, &cp, &why);
@@ -454,50 +491,72 @@ static std::string done_record_problem() {
   const int rs = read_text_file(SIZES_FILE, READ_LIMIT, &sizes, &why);
   if (rs < 0) return "\"checkpoint.sizes\" beside it is unreadable (" + why + ")";
   if (rs == 0) {
-    const cp_record rec = parse_record(sizes);
-    if (rec.entries == 0) return "\"checkpoint.sizes\" beside it cannot be verified";
-    if (rec.e[0].j != j || rec.e[0].pp != pp) {
+    const cp_record rec2 = parse_record(sizes);
+    if (rec2.entries == 0) return "\"checkpoint.sizes\" beside it cannot be verified";
+    if (rec2.e[0].j != j || rec2.e[0].pp != pp) {
       std::snprintf(buf, sizeof buf, "the size record of system %d, draw count %lld, belongs to an unfinished run",
-                    rec.e[0].j, rec.e[0].pp);
+                    rec2.e[0].j, rec2.e[0].pp);
       return buf;
     }
   }
   return std::string();
 }
 
-// Drops a completion record that does not belong here, saying why.
-static int drop_done_record(const std::string& why) {
-  log_msg("completion record \"%s\" not trusted: %s: removed, the run goes on\n", DONE_FILE, why.c_str());
-  done_j = -1;
-  done_pp = -1;
-  if (remove_file(DONE_FILE) != 0 || remove_file(DONE_NEW) != 0) return -1;
-  return sync_dir();
+// Decides to drop the checkpoint found (why: the reason to log, or empty).
+static void plan_drop(const std::string& why, bool outputs_go) {
+  pending.plan = PLAN_DROP;
+  pending.why = why;
+  pending.outputs_go = outputs_go;
+  pending.kept_params = false;
+  pending.params.clear();
+}
+
+// The checkpoints a size record names, for the reason of a drop.
+static std::string named_checkpoints(const cp_record& rec) {
+  std::string s;
+  char buf[96];
+  for (int i = 0; i < rec.entries; ++i) {
+    if (rec.e[i].j < 0) continue;  // the entry of no checkpoint before the first
+    std::snprintf(buf, sizeof buf, "%ssystem %d, draw count %lld", s.empty() ? "" : " and ", rec.e[i].j, rec.e[i].pp);
+    s += buf;
+  }
+  return s;
 }
 
 int resume_checkpoint(int* istart, long long* pp, int* n) {
   resumed_seed = 0;
-  pending = {false, false, false, std::string()};
+  last_cp = no_checkpoint();
+  pending = pending_start{PLAN_NONE, std::string(), false, false, std::string(), std::string(),
+                          done_record{false, -1, -1, false, std::string()}};
   // A completion record: the outputs may hold the whole run already. Nothing is touched
-  // until finished_run has compared it with the run's last system.
+  // until the parameters of this start are known and compared with it.
   const int done = file_present(DONE_FILE);
   if (done < 0) return -1;
   if (done == 1) {
     *istart = -1;
     *pp = 0;
     *n = -1;
-    const std::string problem = done_record_problem();
-    if (problem.empty()) return 1;
-    if (drop_done_record(problem) != 0) return -1;
+    done_record rec = {false, -1, -1, false, std::string()};
+    const std::string problem = done_record_problem(&rec);
+    if (problem.empty()) {
+      pending.plan = PLAN_FINISHED;
+      pending.done = rec;
+      return 1;
+    }
+    pending.done_untrusted = problem;
   }
-  read_checkpoint(istart, pp, n);
+  std::string text;
+  if (read_checkpoint_text(istart, pp, n, &text) == 1) {
+    log_msg("reading checkpoint.dat\n");
+    log_msg("checkpoint.dat not present -> starting simulation\n");
+    log_msg("checkpoint: istart: %d; pp: %lld; n: %d\n", *istart, *pp, *n);
+    pending.plan = PLAN_FRESH;
+    return 0;
+  }
   log_msg("reading checkpoint.dat\n");
-  if (clean_status < 0) return -1;
   if (!cp_unreadable.empty()) {
     // Nothing of it is read, and the accumulators beside it cannot be trusted either.
-    if (drop_checkpoint(cp_unreadable.c_str()) != 0) return -1;
-    *istart = -1;
-    *pp = 0;
-    *n = -1;
+    plan_drop(cp_unreadable, false);
     return 0;
   }
   if (*n == -1) {
@@ -510,13 +569,20 @@ int resume_checkpoint(int* istart, long long* pp, int* n) {
   log_msg("checkpoint: istart: %d; pp: %lld; n: %d\n", *istart, *pp, *n);
 
   // Whether the checkpoint can be resumed is decided from the files as they are: nothing is
-  // changed until settle_checkpoint (or a drop).
+  // changed until settle_checkpoint.
   bool resume = *n >= 0 && *istart >= 0;
-  char why[320] = "no complete checkpoint";
+  std::string why = "no complete checkpoint";
+  if (*istart < 0 && *n < 0) {
+    // An empty file: a kill while it was first written; or no integer at all.
+    why = text.find_first_not_of(" \t\n\r\f\v") == std::string::npos ? "\"checkpoint.dat\" is empty"
+                                                                       : "\"checkpoint.dat\" holds no checkpoint";
+  }
+  char buf[320];
   if (resume && (*pp < 0 || *pp > MAX_REPLAY_DRAWS)) {
     // A negative count would replay nothing, a huge one for hours: neither is a draw count
     // this program writes.
-    std::snprintf(why, sizeof why, "draw count %lld outside 0 to %lld", *pp, MAX_REPLAY_DRAWS);
+    std::snprintf(buf, sizeof buf, "draw count %lld outside 0 to %lld", *pp, MAX_REPLAY_DRAWS);
+    why = buf;
     resume = false;
   }
   for (int i = 0; i < NFILES && resume; ++i) {
@@ -524,7 +590,7 @@ int resume_checkpoint(int* istart, long long* pp, int* n) {
     // records endlessly.
     struct stat st;
     if (::stat(acc_name[i], &st) == 0 && !S_ISREG(st.st_mode)) {
-      std::snprintf(why, sizeof why, "\"%s\" is not a regular file", acc_name[i]);
+      why = "\"" + std::string(acc_name[i]) + "\" is " + NOT_REGULAR;
       resume = false;
     }
   }
@@ -535,9 +601,9 @@ int resume_checkpoint(int* istart, long long* pp, int* n) {
   rec.entries = 0;
   rec.has_params = false;
   if (resume) {
-    std::string text, err;
-    const int rs = read_text_file(SIZES_FILE, READ_LIMIT, &text, &err);
-    if (rs == 0) rec = parse_record(text);
+    std::string sizes, err;
+    const int rs = read_text_file(SIZES_FILE, READ_LIMIT, &sizes, &err);
+    if (rs == 0) rec = parse_record(sizes);
     bool match = false;
     for (int i = 0; i < rec.entries && !match; ++i) {
       if (rec.e[i].j == *istart && rec.e[i].pp == *pp) {
@@ -548,23 +614,29 @@ int resume_checkpoint(int* istart, long long* pp, int* n) {
     if (rs < 0) {
       // Without its size record the accumulators may hold records appended after the
       // checkpoint: they cannot be cut back, so the checkpoint does not count.
-      std::snprintf(why, sizeof why, "\"%s\" unreadable (%s)", SIZES_FILE, err.c_str());
+      why = "\"" + std::string(SIZES_FILE) + "\" unreadable (" + err + ")";
       resume = false;
     } else if (rs == 0 && rec.entries == 0) {
-      std::snprintf(why, sizeof why, "\"%s\" cannot be verified (cut short or edited)", SIZES_FILE);
+      why = "\"" + std::string(SIZES_FILE) + "\" cannot be verified (cut short or edited)";
       resume = false;
     } else if (match && found.seed != 0 && !seed_is_valid(found.seed)) {
-      std::snprintf(why, sizeof why, "\"%s\" names the seed %d, outside -1000000 to -1", SIZES_FILE, found.seed);
+      std::snprintf(buf, sizeof buf, "\"%s\" names the seed %d, outside -1000000 to -1", SIZES_FILE, found.seed);
+      why = buf;
       resume = false;
     } else if (match) {
       // The accumulators must be those the checkpoint was made with.
       const std::string problem = accumulators_problem(found);
       if (!problem.empty()) {
-        std::snprintf(why, sizeof why, "%s", problem.c_str());
+        why = problem;
         resume = false;
       }
     } else if (rs == 0) {
-      resume = false;  // the size record belongs to other checkpoints: this one is not usable
+      // The size record belongs to other checkpoints: the accumulators cannot be cut back to
+      // this one.
+      std::snprintf(buf, sizeof buf, "\"%s\" names the checkpoint of %s, not this one of system %d, draw count %lld",
+                    SIZES_FILE, named_checkpoints(rec).c_str(), *istart, *pp);
+      why = buf;
+      resume = false;
     } else {
       // No size record (a checkpoint written elsewhere): the accumulators are taken as they are.
       found.summed = false;
@@ -575,30 +647,49 @@ int resume_checkpoint(int* istart, long long* pp, int* n) {
     }
   }
   if (!resume) {
-    const bool said = *istart >= 0;
-    if (*n == 1 && remove_outputs() != 0) return -1;
+    plan_drop(why, *n == 1);
     *istart = -1;
     *pp = 0;
     *n = -1;
-    return drop_checkpoint(said ? why : nullptr);
+    return 0;
   }
-  pending = {true, *n == 1, rec.has_params, rec.params};
+  pending.plan = PLAN_RESUME;
+  pending.outputs_go = *n == 1;
+  pending.kept_params = rec.has_params;
+  pending.params = rec.params;
   last_cp = found;
   resumed_seed = found.seed;
   return 0;
 }
 
-std::string checkpoint_params_changed() {
-  if (!pending.active) return std::string();
+params_diff checkpoint_params_changed() {
+  if (pending.plan != PLAN_RESUME) return params_diff();
   if (!pending.kept_params) {
     log_msg("checkpoint: no parameters kept with the checkpoint: the run goes on with those of \"param.in\"\n");
-    return std::string();
+    return params_diff();
   }
-  return params_changes(pending.params, record_params_words());
+  return params_compared(pending.params, false, false);
 }
 
 int settle_checkpoint() {
-  if (!pending.active) return 0;
+  const start_plan plan = pending.plan;
+  pending.plan = PLAN_NONE;
+  if (!pending.done_untrusted.empty()) {
+    // A completion record that does not belong here, and is no more.
+    log_msg("completion record \"%s\" not trusted: %s: removed, the run goes on\n", DONE_FILE,
+            pending.done_untrusted.c_str());
+    pending.done_untrusted.clear();
+    if (remove_file(DONE_FILE) != 0 || remove_file(DONE_NEW) != 0 || sync_dir() != 0) return -1;
+  }
+  if (plan == PLAN_FRESH) return clean_checkpoints();
+  if (plan == PLAN_DROP) {
+    if (!pending.why.empty()) log_msg("checkpoint: %s: starting from the first system\n", pending.why.c_str());
+    if (pending.outputs_go && remove_outputs() != 0) return -1;
+    if (discard_accumulators() != 0) return -1;
+    last_cp = no_checkpoint();
+    return 0;
+  }
+  if (plan != PLAN_RESUME) return 0;
   // Cut back whatever an interrupted checkpoint appended after this one; then the outputs of a
   // complete checkpoint go (an interruption between the two repeats only the second).
   for (int i = 0; i < NFILES; ++i) {
@@ -614,23 +705,40 @@ int settle_checkpoint() {
   r |= remove_file(CP_NEW);
   r |= remove_file(SIZES_NEW);
   r |= remove_file(DONE_NEW);
-  pending.active = false;
   return r != 0 ? -1 : sync_dir();
 }
 
-int finished_run(int num_tested) {
-  if (done_j != num_tested - 1) {
-    char why[128];
-    std::snprintf(why, sizeof why, "its last system %d is not the last system %d of this run", done_j, num_tested - 1);
-    return drop_done_record(why) != 0 ? -1 : 0;
-  }
+params_diff finished_params_changed(bool with_seed) {
+  params_diff d;
+  if (pending.plan != PLAN_FINISHED) return d;
+  const done_record& rec = pending.done;
+  if (rec.has_params) return params_compared(rec.params, true, with_seed);
+  // The older record keeps only the run's last system: its size is all that can be compared.
+  log_msg("completion record \"%s\" keeps no parameters: only num_tested is compared\n", DONE_FILE);
+  if (rec.j != num_tested - 1)
+    d.changes = "num_tested from " + std::to_string(rec.j + 1) + " to " + std::to_string(num_tested);
+  return d;
+}
+
+int finish_finished_run() {
+  pending.plan = PLAN_NONE;
   log_msg("run already finished (\"%s\" present): nothing to do; remove \"%s\" to start a new run in "
           "this directory\n",
           DONE_FILE, DONE_FILE);
-  return discard_accumulators() != 0 ? -1 : 1;
+  // The leftovers of a final cleaning that was interrupted after the record.
+  return discard_accumulators();
 }
 
 int checkpoint_seed() { return resumed_seed; }
+
+int population_files_present() {
+  for (const char* name : {CP_FILE, CP_NEW, SIZES_FILE, SIZES_NEW, DONE_FILE, DONE_NEW, acc_name[0], acc_name[1],
+                           acc_name[2], acc_name[3]}) {
+    struct stat st;
+    if (::lstat(name, &st) == 0 || errno != ENOENT) return 1;
+  }
+  return 0;
+}
 
 int open_outputs() {
   for (int i : {3, 0, 1, 2}) {
@@ -679,18 +787,15 @@ int make_checkpoint(int j, long long iidd) {
   next.j = j;
   next.pp = iidd;
   next.seed = idum_run;
+  if (accumulators_as_left("append to") != 0) return -1;
   for (int i = 0; i < NFILES; ++i) {
-    const long long before = file_size(acc_name[i]);
-    if (before < 0) return -1;
-    if (!last_cp.summed || before != last_cp.size[i]) {
-      // Resumed from a record without content sums (or the accumulator is not as the last
-      // checkpoint left it): its sum from its content.
+    if (!last_cp.summed) {
+      // Resumed from a record without content sums: the sum from the content kept.
       std::string why;
-      if (sum_of_prefix(acc_name[i], before, &last_cp.sum[i], &why) != 1) {
+      if (sum_of_prefix(acc_name[i], last_cp.size[i], &last_cp.sum[i], &why) != 1) {
         log_file_error("read", acc_name[i], why.empty() ? "it changed while read" : why.c_str());
         return -1;
       }
-      last_cp.size[i] = before;
       next.sum[i] = last_cp.sum[i];
     }
     if (*stream_of(i) != nullptr) {
@@ -723,13 +828,8 @@ int make_checkpoint(int j, long long iidd) {
   return 0;
 }
 
-int drop_checkpoint(const char* why) {
-  if (why != nullptr) log_msg("checkpoint: %s: starting from the first system\n", why);
-  if (pending.active && pending.outputs_go && remove_outputs() != 0) return -1;
-  pending.active = false;
-  if (discard_accumulators() != 0) return -1;
-  last_cp = no_checkpoint();
-  return 0;
+void drop_checkpoint(const char* why) {
+  if (pending.plan == PLAN_RESUME || pending.plan == PLAN_DROP) plan_drop(why, pending.outputs_go);
 }
 
 int clean_checkpoints() { return clean(false, 0, 0); }

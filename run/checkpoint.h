@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "run/paramuse.h"
+
 // Exit status of a run ended by a failed file operation.
 constexpr int EXIT_IO = 3;
 // Largest draw count a restart or a re-run replays: about an hour at 2.5e8 draws a second,
@@ -16,39 +18,49 @@ constexpr int EXIT_IO = 3;
 constexpr long long MAX_REPLAY_DRAWS = 1000000000000LL;
 
 // The restart of a population run, as far as it can be decided before the parameters are
-// read: read_checkpoint and its log lines, then whether the checkpoint found can be resumed.
-// On return istart is the last system whose records are safely accumulated (-1: start afresh,
-// stale accumulators removed) and n >= 0 when the generator must be advanced by pp draws. A
-// checkpoint that cannot be trusted (unreadable, a draw count outside 0 to MAX_REPLAY_DRAWS, a
-// size record that is unreadable, cannot be verified or names an impossible size, accumulators
-// other than those it was made with, an accumulator that is not a regular file) is logged and
-// dropped: a fresh start. A checkpoint to resume changes no file yet: settle_checkpoint does
-// that, once checkpoint_params_changed found the parameters the same. Returns 0; 1 when a
-// completion record "finished.dat" agrees with every checkpoint file beside it (nothing is
-// touched yet: finished_run decides once num_tested is known); -1 after a logged file error.
-// A completion record that disagrees is logged and removed.
+// read: the checkpoint read and its log lines, then what the start will do with the files it
+// found. Nothing is changed yet: settle_checkpoint carries the decision out once every check of
+// the start has passed (a refused start leaves every file as it was). On return istart is the
+// last system whose records are safely accumulated (-1: a fresh start, the accumulators left
+// behind to be copied back or removed) and n >= 0 when the generator must be advanced by pp
+// draws. A checkpoint that cannot be trusted (unreadable, empty, a draw count outside 0 to
+// MAX_REPLAY_DRAWS, a size record that is unreadable, cannot be verified, names other
+// checkpoints or an impossible size, accumulators other than those it was made with, an
+// accumulator that is not a regular file) is to be dropped, with its reason logged then: a
+// fresh start. Returns 0; 1 when a completion record "finished.dat" agrees with every
+// checkpoint file beside it (finished_params_changed then compares it with this start); -1
+// after a logged file error. A completion record that disagrees is to be removed.
 int resume_checkpoint(int* istart, long long* pp, int* n);
-// The keys whose values now differ from those kept with the checkpoint to resume, as "key from
-// <then> to <now>" joined by ", "; empty when they agree, when no checkpoint is resumed, and
-// when the checkpoint kept none (an older record: logged).
-std::string checkpoint_params_changed();
-// Carries out the resumption that resume_checkpoint decided: the accumulators are cut back to
-// the checkpoint's sizes, the outputs of a complete checkpoint (records after it) and records
-// left half written are removed. 0, or -1 after a logged file error; 0 when nothing is resumed.
+// The keys whose values do otherwise now than those kept with the checkpoint to resume, and
+// the keys kept that this program does not know (run/paramuse.h); empty when they agree, when
+// no checkpoint is resumed, and when the checkpoint kept none (an older record: logged).
+params_diff checkpoint_params_changed();
+// Carries out what resume_checkpoint decided: for a fresh start the accumulators left behind
+// go back into the outputs (clean_checkpoints); a dropped checkpoint goes with its accumulators
+// and size record (and the outputs of a complete one), its reason logged; for a resumed one the
+// accumulators are cut back to the checkpoint's sizes and the outputs of a complete checkpoint
+// (records after it) and records left half written are removed; a completion record that does
+// not belong here is removed. 0, or -1 after a logged file error.
 int settle_checkpoint();
-// After resume_checkpoint returned 1: 1 when the completion record names the last system of
-// this run (num_tested - 1): the run is finished, the leftovers of its cleaning are removed
-// and "run already finished ..." is logged; 0 when it does not (logged, the record removed:
-// call resume_checkpoint again); -1 after a logged file error.
-int finished_run(int num_tested);
+// After resume_checkpoint returned 1: the parameters of this start against those the completion
+// record keeps, num_tested among them, the seed only with with_seed ("param.in" sets it); an
+// older record keeps only the last system, so num_tested alone is compared (logged).
+params_diff finished_params_changed(bool with_seed);
+// The run is finished and started again under its own parameters: the leftovers of a final
+// cleaning interrupted after the completion record are removed and "run already finished ..."
+// is logged; the outputs stand as they are. 0, or -1 after a logged file error.
+int finish_finished_run();
 // The seed of the run that wrote the checkpoint resumed (kept in "checkpoint.sizes"); 0 when
 // the checkpoint kept none (written before seeds were kept, or elsewhere) or none was resumed.
 int checkpoint_seed();
+// 1 when the directory holds a file of a population run in progress or finished (a checkpoint,
+// a size record, an accumulator, a completion record or one of them half written), else 0.
+int population_files_present();
 
-// Drops the checkpoint found at start (logging "checkpoint: <why>: starting from the first
-// system" unless why is null): "checkpoint.dat", the accumulators and the size record go, and
-// the outputs of a complete checkpoint. Returns 0 or -1.
-int drop_checkpoint(const char* why);
+// Decides to drop the checkpoint to resume after all (why: the reason settle_checkpoint logs,
+// "checkpoint: <why>: starting from the first system"): it goes with its accumulators and size
+// record, and the outputs of a complete checkpoint.
+void drop_checkpoint(const char* why);
 
 // Opens "error.dat" and, when OUTPUT is not 0, "data0.dat", "data1.dat", "data2.dat" for
 // writing (truncated). Returns 0, or -1 after a logged file error.

@@ -133,37 +133,25 @@ cp_record parse_record(const std::string& text) {
   return r;
 }
 
-std::string params_changes(const std::string& kept, const std::string& now) {
-  // key=value words, in order.
-  auto pairs = [](const std::string& words) {
-    std::vector<std::pair<std::string, std::string>> out;
-    size_t at = 0;
-    while (at < words.size()) {
-      size_t end = words.find(' ', at);
-      if (end == std::string::npos) end = words.size();
-      const std::string word = words.substr(at, end - at);
-      const size_t eq = word.find('=');
-      out.emplace_back(word.substr(0, eq), eq == std::string::npos ? std::string() : word.substr(eq + 1));
-      at = end + 1;
-    }
-    return out;
-  };
-  const auto then = pairs(kept), later = pairs(now);
-  auto find = [](const std::vector<std::pair<std::string, std::string>>& v, const std::string& key) -> const std::string* {
-    for (const auto& p : v)
-      if (p.first == key) return &p.second;
-    return nullptr;
-  };
-  std::string out;
-  auto add = [&out](const std::string& key, const std::string* a, const std::string* b) {
-    if (!out.empty()) out += ", ";
-    out += key + " from " + (a != nullptr ? *a : "(none)") + " to " + (b != nullptr ? *b : "(none)");
-  };
-  for (const auto& p : later) {
-    const std::string* was = find(then, p.first);
-    if (was == nullptr || *was != p.second) add(p.first, was, &p.second);
-  }
-  for (const auto& p : then)
-    if (find(later, p.first) == nullptr) add(p.first, &p.second, nullptr);
-  return out;
+std::string format_done_record(int j, long long pp, const std::string& params) {
+  return std::to_string(j) + " " + std::to_string(pp) + "\n" + with_sum("params " + params);
+}
+
+done_record parse_done_record(const std::string& text) {
+  const done_record bad = {false, -1, -1, false, std::string()};
+  const size_t eol = text.find('\n');
+  if (eol == std::string::npos) return bad;
+  done_record r = {true, -1, -1, false, std::string()};
+  const std::string first = text.substr(0, eol + 1);
+  int used = -1;
+  if (std::sscanf(first.c_str(), "%d %lld\n%n", &r.j, &r.pp, &used) != 2 || used != static_cast<int>(first.size()))
+    return bad;
+  if (eol + 1 == text.size()) return r;  // the older form
+  const std::string line = text.substr(eol + 1, text.size() - eol - 2);
+  std::vector<std::string> w;
+  if (text.back() != '\n' || !words_of(line, &w) || w[0] != "params" || w.size() < 2 || !sum_holds(line, w)) return bad;
+  const std::string body = line.substr(0, line.size() - w.back().size() - 1);
+  r.has_params = true;
+  r.params = body.size() > 7 ? body.substr(7) : "";
+  return r;
 }

@@ -2,8 +2,8 @@
 // run's configuration: for the last checkpoint and the one before it a line with the system
 // index, the draw count, the accumulator sizes, the seed of the run and a check sum of the
 // content of each accumulator up to its size, then one line with the parameters of the run;
-// every line ends with a check sum of its own text. Its writing and reading, and the content
-// sums.
+// every line ends with a check sum of its own text. Its writing and reading, the content sums,
+// and the completion record of a finished run, which keeps the parameters the same way.
 #pragma once
 
 #include <cstddef>
@@ -41,7 +41,16 @@ struct cp_record {
 std::string format_record(const cp_sizes& last, const cp_sizes& prev, const std::string& params);
 // Reads a record; entries 0 when any line is cut short, edited or of another form.
 cp_record parse_record(const std::string& text);
-// The keys whose values differ between the parameter words kept with a checkpoint and those of
-// now, as "key from <then> to <now>" joined by ", " ("(none)" for a key one side lacks); empty
-// when every value agrees.
-std::string params_changes(const std::string& kept, const std::string& now);
+
+// The completion record "finished.dat" of a finished run: "j pp" (its last system and the draw
+// count after it), then "params key=value ... sum", the run's size, seed and parameters with a
+// check sum of the line. The older form is the first line alone.
+struct done_record {
+  bool ok;             // false: not a completion record (cut short, edited, of no known form)
+  int j;               // last system
+  long long pp;        // draw count after it
+  bool has_params;     // false in the older form
+  std::string params;  // the parameter words
+};
+std::string format_done_record(int j, long long pp, const std::string& params);
+done_record parse_done_record(const std::string& text);

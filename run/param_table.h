@@ -4,16 +4,17 @@
 // all come from these rows (included by run/params.h and run/params.cpp with the row macros
 // defined there).
 //
-// INT_KEY(key, variable, default, values, others, check, what, meaning)
-// INT_REF(key, variable, default text, values, others, check, what, meaning): a key whose
+// INT_KEY(key, variable, default, values, others, check, reads, what, meaning)
+// INT_REF(key, variable, default text, values, others, check, reads, what, meaning): a key whose
 //   variable is defined elsewhere or shared with another key; it has no default of its own
-// DBL_KEY(key, variable, default, lower bound, upper bound, check, what, meaning)
+// DBL_KEY(key, variable, default, lower bound, upper bound, check, reads, what, meaning)
 //
 // Values of an integer key: "a to b" ranges, "below a" and single values joined by ", " and
 // " or ", each taken with the meaning of its model. others: ONLY, every other value refused; or
 // OTHERS(which, meaning, known): the further values which ("any": every other 32-bit value, or
 // a list as above) are taken with the meaning the physics gives them (a switch that is on only
-// at 1 is off), logged at start as "key value: meaning (known)". Bounds of a double key:
+// at 1 is off), logged at start as "key value: meaning (known)", all with one meaning of their
+// own; OTHERS_AS(which, meaning, known, v) the same where they do what the value v does. Bounds of a double key:
 // ABOVE(x), NOT_BELOW(x) below; AT_MOST(x), BELOW(x), NO_LIMIT above (the value must be finite
 // in every case).
 // The bounds follow the physics each value feeds: fractions and probabilities lie in [0, 1];
@@ -26,137 +27,142 @@
 // check: AT_START (the start-up check), SEED_RULE (the seed's own check, exit status 1),
 // WHEN_READ (the reader, exit status 10), WITH_DRAWING (the start-up check of the samplers,
 // only where they use the key), COUNTING ("calculateMass" only, the one mode that reads it).
+// reads: when a run reads the key (run/paramuse.h): READ_EVOLVE every mode that evolves
+// systems, READ_DRAW every mode, READ_SIZE the population run and "calculateMass", READ_COUNT
+// "calculateMass" only, READ_NONE never after the reader, READ_SEED the seed; the others read
+// it only under the configuration they name (READ_SET0: set 0 of the binaries, READ_LX1: the
+// beamed overflow lines, ...).
 
-INT_REF("idum", idum, "clock", "-1000000 to -1", ONLY, SEED_RULE, "the seed",
+INT_REF("idum", idum, "clock", "-1000000 to -1", ONLY, SEED_RULE, READ_SEED, "the seed",
         "seed of the random stream (taken from the clock when not set)")
-INT_KEY("num_tested", num_tested, 1000, "1 to 2147483647", ONLY, AT_START, "the number of systems",
+INT_KEY("num_tested", num_tested, 1000, "1 to 2147483647", ONLY, AT_START, READ_SIZE, "the number of systems",
         "number of systems of a population run")
-INT_KEY("BINARY", BINARY, 1, "0 or 1", ONLY, AT_START, "", "1 draws binaries, 0 pairs of single stars")
+INT_KEY("BINARY", BINARY, 1, "0 or 1", ONLY, AT_START, READ_DRAW, "", "1 draws binaries, 0 pairs of single stars")
 INT_KEY("OUTPUT", OUTPUT, 3, "0, 1, 3, 5 to 9, 501, 601 or 901 to 904",
         OTHERS("any", "no records of an output mode", "the modes are 0, 1, 3, 5 to 9, 501, 601 and 901 to 904"),
-        AT_START, "the output mode",
+        AT_START, READ_EVOLVE, "the output mode",
         "output mode: which records are written; 0 writes no data files")
 INT_KEY("OUTPUT_WIND", OUTPUT_WIND, 1, "0 or 1",
-        OTHERS("any", "off, as 0", "the switch is on only at 1"),
-        AT_START, "a switch", "1 also writes the wind-fed X-ray records")
+        OTHERS_AS("any", "off, as 0", "the switch is on only at 1", 0),
+        AT_START, READ_EVOLVE, "a switch", "1 also writes the wind-fed X-ray records")
 INT_KEY("MERGERS", MERGERS, 0, "0 or 1",
-        OTHERS("any", "off, as 0", "the switch is on only at 1"),
-        AT_START, "a switch",
+        OTHERS_AS("any", "off, as 0", "the switch is on only at 1", 0),
+        AT_START, READ_EVOLVE, "a switch",
         "1 evolves a merger product on and writes a merger record")
-INT_KEY("MERGERS_OUTPUT_num", MERGERS_OUTPUT_num, -1, "0 to 3", ONLY, WHEN_READ, "the output file number",
+INT_KEY("MERGERS_OUTPUT_num", MERGERS_OUTPUT_num, -1, "0 to 3", ONLY, WHEN_READ, READ_NONE, "the output file number",
         "checked when read, not used otherwise")
-INT_KEY("SS", SS, 1, "0 to 6", ONLY, WITH_DRAWING, "the set of initial distributions",
+INT_KEY("SS", SS, 1, "0 to 6", ONLY, WITH_DRAWING, READ_SETS, "the set of initial distributions",
         "set of initial distributions (checked with `BINARY` 1); 2 to 5 also switch on a temperature floor")
 INT_KEY("BINARY_FRACTION", BINARY_FRACTION, 0, "0 or 1",
-        OTHERS("any", "off, as 0", "the switch is on only at 1"),
-        COUNTING, "a switch",
+        OTHERS_AS("any", "off, as 0", "the switch is on only at 1", 0),
+        COUNTING, READ_COUNT, "a switch",
         "`calculateMass` only: 1 adds a single star only below 10 Msun")
-DBL_KEY("ZZ", ZZ, 0.02, NOT_BELOW(0.0001), AT_MOST(0.1), AT_START, "the metallicity",
+DBL_KEY("ZZ", ZZ, 0.02, NOT_BELOW(0.0001), AT_MOST(0.1), AT_START, READ_DRAW, "the metallicity",
         "metallicity Z (the fits are made for 0.0001 to 0.03; far below 0.0001 they give no numbers)")
-INT_KEY("REMNANT", remnant_choice, 5, "0 to 8", ONLY, AT_START, "the remnant-mass prescription",
+INT_KEY("REMNANT", remnant_choice, 5, "0 to 8", ONLY, AT_START, READ_EVOLVE, "the remnant-mass prescription",
         "remnant-mass prescription")
-DBL_KEY("Sal", Sal, -2.3, NOT_BELOW(-10), AT_MOST(10), AT_START, "the slope of the mass function",
+DBL_KEY("Sal", Sal, -2.3, NOT_BELOW(-10), AT_MOST(10), AT_START, READ_IMF, "the slope of the mass function",
         "slope of the initial-mass function above 1 Msun (not -1)")
-DBL_KEY("Mmina", Mmina, 5, NOT_BELOW(0.0799999999), BELOW(1000), AT_START, "the smallest primary mass (Msun)",
+DBL_KEY("Mmina", Mmina, 5, NOT_BELOW(0.0799999999), BELOW(1000), AT_START, READ_IMF, "the smallest primary mass (Msun)",
         "smallest primary mass (below `Mmaxa`)")
-DBL_KEY("Mmaxa", Mmaxa, 150, NOT_BELOW(1), AT_MOST(1000), AT_START, "the largest primary mass (Msun)", "largest primary mass")
-DBL_KEY("Mminb", Mminb, 3, NOT_BELOW(0), AT_MOST(1000), AT_START, "the smallest secondary mass (Msun)",
+DBL_KEY("Mmaxa", Mmaxa, 150, NOT_BELOW(1), AT_MOST(1000), AT_START, READ_IMF, "the largest primary mass (Msun)", "largest primary mass")
+DBL_KEY("Mminb", Mminb, 3, NOT_BELOW(0), AT_MOST(1000), AT_START, READ_COMPANION, "the smallest secondary mass (Msun)",
         "smallest secondary mass (below `Mmaxa` with `SS` 0, 1, 6)")
-DBL_KEY("Mmaxb", Mmaxb, 150, NOT_BELOW(0), NO_LIMIT, COUNTING, "the largest secondary mass (Msun)",
+DBL_KEY("Mmaxb", Mmaxb, 150, NOT_BELOW(0), NO_LIMIT, COUNTING, READ_COUNT, "the largest secondary mass (Msun)",
         "largest secondary mass (`calculateMass` only)")
-DBL_KEY("famin", famin, 2, ABOVE(0), NO_LIMIT, WITH_DRAWING, "the separation factor",
+DBL_KEY("famin", famin, 2, ABOVE(0), NO_LIMIT, WITH_DRAWING, READ_SET0, "the separation factor",
         "factor of the smallest separation of set 0 (checked with `SS` 0)")
-DBL_KEY("hub_val", hub_val, 1000, NOT_BELOW(0), AT_MOST(1e6), AT_START, "the evolution time (Myr)",
+DBL_KEY("hub_val", hub_val, 1000, NOT_BELOW(0), AT_MOST(1e6), AT_START, READ_EVOLVE, "the evolution time (Myr)",
         "evolution time of every system")
 INT_KEY("WIND", WIND, 2, "1 or 2",
-        OTHERS("any", "the second prescription, as 2", "1 is the first"),
-        AT_START, "the wind prescription",
+        OTHERS_AS("any", "the second prescription, as 2", "1 is the first", 2),
+        AT_START, READ_EVOLVE, "the wind prescription",
         "wind prescription: 1 the first, any other value the second")
 INT_REF("AtmoRLOF", WindRLOF, "0", "0 or 1",
-        OTHERS("any", "off, as 0", "the switch is on only at 1"),
-        AT_START, "a switch", "the same switch as `WindRLOF`")
+        OTHERS_AS("any", "off, as 0", "the switch is on only at 1", 0),
+        AT_START, READ_EVOLVE, "a switch", "the same switch as `WindRLOF`")
 INT_KEY("WindRLOF", WindRLOF, 0, "0 or 1",
-        OTHERS("any", "off, as 0", "the switch is on only at 1"),
-        AT_START, "a switch",
+        OTHERS_AS("any", "off, as 0", "the switch is on only at 1", 0),
+        AT_START, READ_EVOLVE, "a switch",
         "1 turns on wind Roche-lobe overflow of cool giants (of `AtmoRLOF` and `WindRLOF` the later in the file wins)")
-DBL_KEY("WIND1", WIND1, 1, NOT_BELOW(0), AT_MOST(100), AT_START, "the wind multiplier",
+DBL_KEY("WIND1", WIND1, 1, NOT_BELOW(0), AT_MOST(100), AT_START, READ_EVOLVE, "the wind multiplier",
         "multiplier of the winds of hydrogen-rich stars")
-DBL_KEY("WIND2", WIND2, 1, NOT_BELOW(0), AT_MOST(100), AT_START, "the wind multiplier",
+DBL_KEY("WIND2", WIND2, 1, NOT_BELOW(0), AT_MOST(100), AT_START, READ_EVOLVE, "the wind multiplier",
         "multiplier of the winds of naked helium stars")
 INT_KEY("kick", kick, 6, "1 to 9",
-        OTHERS("any", "no natal kick", "the models are 1 to 9"),
-        AT_START, "the natal-kick model", "natal-kick model (4: no kick)")
-DBL_KEY("Divide", Divide, 0.4, NOT_BELOW(0), AT_MOST(1), AT_START, "a probability",
+        OTHERS_AS("any", "no natal kick", "the models are 1 to 9", 4),
+        AT_START, READ_EVOLVE, "the natal-kick model", "natal-kick model (4: no kick)")
+DBL_KEY("Divide", Divide, 0.4, NOT_BELOW(0), AT_MOST(1), AT_START, READ_KICK_TWO, "a probability",
         "probability of the `Sigma1` component of the two-component kick models")
-DBL_KEY("Sigma1", Sigma1, 90, NOT_BELOW(0), AT_MOST(5000), AT_START, "a kick dispersion (km/s)", "first kick dispersion")
-DBL_KEY("Sigma2", Sigma2, 500, NOT_BELOW(0), AT_MOST(5000), AT_START, "a kick dispersion (km/s)", "second kick dispersion")
-DBL_KEY("Sigma3", Sigma3, 265, ABOVE(-0.001), AT_MOST(5000), AT_START, "a kick dispersion (km/s)",
+DBL_KEY("Sigma1", Sigma1, 90, NOT_BELOW(0), AT_MOST(5000), AT_START, READ_KICK_TWO, "a kick dispersion (km/s)", "first kick dispersion")
+DBL_KEY("Sigma2", Sigma2, 500, NOT_BELOW(0), AT_MOST(5000), AT_START, READ_KICK_TWO, "a kick dispersion (km/s)", "second kick dispersion")
+DBL_KEY("Sigma3", Sigma3, 265, ABOVE(-0.001), AT_MOST(5000), AT_START, READ_KICK_MAXWELL, "a kick dispersion (km/s)",
         "dispersion of the Maxwellian kick models (below 0.001 in size: no kick)")
 INT_KEY("kickback", kickback, 0, "0 or 1",
         OTHERS("any", "no fallback-type override", "the override modes are 0 and 1"),
-        AT_START, "the fallback-type override mode",
+        AT_START, READ_EVOLVE, "the fallback-type override mode",
         "fallback-type override mode of the remnant prescriptions")
-DBL_KEY("kickback0", kickback0, 0.6, NOT_BELOW(0), NO_LIMIT, AT_START, "a fallback mass (Msun)",
+DBL_KEY("kickback0", kickback0, 0.6, NOT_BELOW(0), NO_LIMIT, AT_START, READ_FALLBACK, "a fallback mass (Msun)",
         "fallback-mass threshold of prescription 0")
-DBL_KEY("kickback1", kickback1, 0.6, NOT_BELOW(0), NO_LIMIT, AT_START, "a fallback mass (Msun)",
+DBL_KEY("kickback1", kickback1, 0.6, NOT_BELOW(0), NO_LIMIT, AT_START, READ_FALLBACK, "a fallback mass (Msun)",
         "fallback-mass threshold of the delayed prescriptions")
-DBL_KEY("kickback2", kickback2, 0.6, NOT_BELOW(0), NO_LIMIT, AT_START, "a fallback mass (Msun)",
+DBL_KEY("kickback2", kickback2, 0.6, NOT_BELOW(0), NO_LIMIT, AT_START, READ_FALLBACK, "a fallback mass (Msun)",
         "fallback-mass threshold of the rapid prescriptions")
-DBL_KEY("MCh", MCh, 1.44, ABOVE(0), AT_MOST(10), AT_START, "the Chandrasekhar mass (Msun)", "Chandrasekhar mass")
-DBL_KEY("Mmaxns", Mmaxns, 2.5, ABOVE(0), AT_MOST(10), AT_START, "the largest neutron-star mass (Msun)",
+DBL_KEY("MCh", MCh, 1.44, ABOVE(0), AT_MOST(10), AT_START, READ_EVOLVE, "the Chandrasekhar mass (Msun)", "Chandrasekhar mass")
+DBL_KEY("Mmaxns", Mmaxns, 2.5, ABOVE(0), AT_MOST(10), AT_START, READ_EVOLVE, "the largest neutron-star mass (Msun)",
         "largest neutron-star mass")
 INT_KEY("BHSPIN", BHSPIN, 4, "0 to 4 or 10",
-        OTHERS("below 0", "no natal spin and no spin-up, as 0", "the models are 1 to 4 and 10"),
-        AT_START, "the natal black-hole spin model",
+        OTHERS_AS("below 0", "no natal spin and no spin-up, as 0", "the models are 1 to 4 and 10", 0),
+        AT_START, READ_EVOLVE, "the natal black-hole spin model",
         "natal black-hole spin model (0: no spin)")
-DBL_KEY("aspin_init", aspin_init, 0, NOT_BELOW(0), AT_MOST(1), AT_START, "a black-hole spin",
+DBL_KEY("aspin_init", aspin_init, 0, NOT_BELOW(0), AT_MOST(1), AT_START, READ_SPIN1, "a black-hole spin",
         "natal black-hole spin of model 1")
-INT_KEY("XEdd", XEdd, 2, "1 or 2", ONLY, AT_START, "the Eddington-limit treatment",
+INT_KEY("XEdd", XEdd, 2, "1 or 2", ONLY, AT_START, READ_EVOLVE, "the Eddington-limit treatment",
         "Eddington-limit treatment of accretors")
-INT_KEY("MB", MB, 3, "1, 2 or 3", ONLY, AT_START, "the magnetic-braking law", "magnetic-braking law")
-INT_KEY("CE", CE, 1, "1, 2 or 3", ONLY, AT_START, "the common-envelope treatment",
+INT_KEY("MB", MB, 3, "1, 2 or 3", ONLY, AT_START, READ_EVOLVE, "the magnetic-braking law", "magnetic-braking law")
+INT_KEY("CE", CE, 1, "1, 2 or 3", ONLY, AT_START, READ_EVOLVE, "the common-envelope treatment",
         "common-envelope treatment: 1 energy, 2 and 3 angular momentum")
-DBL_KEY("Gamma", Gamma, 1.5, NOT_BELOW(0), AT_MOST(100), AT_START, "a specific angular momentum of lost mass",
+DBL_KEY("Gamma", Gamma, 1.5, NOT_BELOW(0), AT_MOST(100), AT_START, READ_EVOLVE, "a specific angular momentum of lost mass",
         "specific angular momentum of mass lost in a common envelope, in units of the orbit's")
-DBL_KEY("Alfa", Alfa, 1, ABOVE(0), NO_LIMIT, AT_START, "the common-envelope efficiency", "common-envelope efficiency")
-DBL_KEY("Beta", Beta, 1, NOT_BELOW(0), AT_MOST(100), AT_START, "a specific angular momentum of lost mass",
+DBL_KEY("Alfa", Alfa, 1, ABOVE(0), NO_LIMIT, AT_START, READ_EVOLVE, "the common-envelope efficiency", "common-envelope efficiency")
+DBL_KEY("Beta", Beta, 1, NOT_BELOW(0), AT_MOST(100), AT_START, READ_EVOLVE, "a specific angular momentum of lost mass",
         "specific angular momentum carried by mass lost in transfer, in units of the orbit's")
-DBL_KEY("Fa", Fa, 0.5, NOT_BELOW(0), AT_MOST(1), AT_START, "the accreted fraction",
+DBL_KEY("Fa", Fa, 0.5, NOT_BELOW(0), AT_MOST(1), AT_START, READ_EVOLVE, "the accreted fraction",
         "accreted fraction for non-degenerate accretors")
-DBL_KEY("Cd", Cd, 6, NOT_BELOW(1), NO_LIMIT, AT_START, "the drag constant (below 1 the inspiral divides by 0)",
+DBL_KEY("Cd", Cd, 6, NOT_BELOW(1), NO_LIMIT, AT_START, READ_EVOLVE, "the drag constant (below 1 the inspiral divides by 0)",
         "drag constant of the accretion inside a common envelope")
-INT_KEY("chlambda", chlambda, 1, "0 to 3", ONLY, AT_START, "the binding-energy choice",
+INT_KEY("chlambda", chlambda, 1, "0 to 3", ONLY, AT_START, READ_EVOLVE, "the binding-energy choice",
         "choice of the envelope binding-energy parameter: 0 the constant 1, 1 the mean of the two fits, 2 and 3 one of them")
-DBL_KEY("golambda", golambda, 1, ABOVE(0), NO_LIMIT, AT_START, "the binding-energy multiplier",
+DBL_KEY("golambda", golambda, 1, ABOVE(0), NO_LIMIT, AT_START, READ_EVOLVE, "the binding-energy multiplier",
         "multiplier of the binding-energy parameter")
-DBL_KEY("DDIcrit1", DDIcrit1, 3, NOT_BELOW(0), NO_LIMIT, AT_START, "a critical mass ratio",
+DBL_KEY("DDIcrit1", DDIcrit1, 3, NOT_BELOW(0), NO_LIMIT, AT_START, READ_EVOLVE, "a critical mass ratio",
         "critical mass ratio for dynamical instability, donor types 0 to 6")
-DBL_KEY("DDIcrit2", DDIcrit2, 1.7, NOT_BELOW(0), NO_LIMIT, AT_START, "a critical mass ratio", "the same for donor type 7")
-DBL_KEY("DDIcrit3", DDIcrit3, 3.5, NOT_BELOW(0), NO_LIMIT, AT_START, "a critical mass ratio",
+DBL_KEY("DDIcrit2", DDIcrit2, 1.7, NOT_BELOW(0), NO_LIMIT, AT_START, READ_EVOLVE, "a critical mass ratio", "the same for donor type 7")
+DBL_KEY("DDIcrit3", DDIcrit3, 3.5, NOT_BELOW(0), NO_LIMIT, AT_START, READ_EVOLVE, "a critical mass ratio",
         "the same for donor types 8 and 9")
-DBL_KEY("delms", delms, 0.01, NOT_BELOW(0.001), AT_MOST(1), AT_START, "a time-step fraction",
+DBL_KEY("delms", delms, 0.01, NOT_BELOW(0.001), AT_MOST(1), AT_START, READ_EVOLVE, "a time-step fraction",
         "time-step fraction on the main sequence")
-DBL_KEY("delhg", delhg, 0.01, NOT_BELOW(0.001), AT_MOST(1), AT_START, "a time-step fraction",
+DBL_KEY("delhg", delhg, 0.01, NOT_BELOW(0.001), AT_MOST(1), AT_START, READ_EVOLVE, "a time-step fraction",
         "time-step fraction in the Hertzsprung gap")
-DBL_KEY("delrg", delrg, 0.01, NOT_BELOW(0.001), AT_MOST(1), AT_START, "a time-step fraction",
+DBL_KEY("delrg", delrg, 0.01, NOT_BELOW(0.001), AT_MOST(1), AT_START, READ_EVOLVE, "a time-step fraction",
         "time-step fraction on the giant branch and of naked helium stars")
-DBL_KEY("delhe", delhe, 0.01, NOT_BELOW(0.001), AT_MOST(1), AT_START, "a time-step fraction",
+DBL_KEY("delhe", delhe, 0.01, NOT_BELOW(0.001), AT_MOST(1), AT_START, READ_EVOLVE, "a time-step fraction",
         "time-step fraction in core helium burning")
-DBL_KEY("delag", delag, 0.01, NOT_BELOW(0.001), AT_MOST(1), AT_START, "a time-step fraction",
+DBL_KEY("delag", delag, 0.01, NOT_BELOW(0.001), AT_MOST(1), AT_START, READ_EVOLVE, "a time-step fraction",
         "time-step fraction on the asymptotic giant branch")
-DBL_KEY("maxdM", maxdM, 0.01, NOT_BELOW(0.001), AT_MOST(1), AT_START, "a mass-loss fraction",
+DBL_KEY("maxdM", maxdM, 0.01, NOT_BELOW(0.001), AT_MOST(1), AT_START, READ_EVOLVE, "a mass-loss fraction",
         "largest fraction of the mass lost by wind in one sub-step")
-DBL_KEY("maxdR", maxdR, 0.01, NOT_BELOW(0.001), AT_MOST(1), AT_START, "a relative radius change",
+DBL_KEY("maxdR", maxdR, 0.01, NOT_BELOW(0.001), AT_MOST(1), AT_START, READ_EVOLVE, "a relative radius change",
         "largest relative radius change in one sub-step")
 INT_KEY("QS_flag", QS_flag, 0, "0 or 1",
-        OTHERS("any", "off, as 0", "the switch is on only at 1"),
-        AT_START, "a switch",
+        OTHERS_AS("any", "off, as 0", "the switch is on only at 1", 0),
+        AT_START, READ_EVOLVE, "a switch",
         "1 turns neutron stars above `QS_Mmaxns` into quark stars")
-DBL_KEY("QS_Mmaxns", QS_Mmaxns, 1.5, ABOVE(0), AT_MOST(10), AT_START, "a neutron-star mass (Msun)",
+DBL_KEY("QS_Mmaxns", QS_Mmaxns, 1.5, ABOVE(0), AT_MOST(10), AT_START, READ_QS, "a neutron-star mass (Msun)",
         "neutron-star mass above which the quark-star conversion happens")
-DBL_KEY("Lxcrit1", Lxcrit1, 1e38, NOT_BELOW(0), NO_LIMIT, AT_START, "a luminosity threshold (erg/s)",
+DBL_KEY("Lxcrit1", Lxcrit1, 1e38, NOT_BELOW(0), NO_LIMIT, AT_START, READ_LX1, "a luminosity threshold (erg/s)",
         "apparent X-ray luminosity threshold of the overflow-fed records, erg/s")
-DBL_KEY("Lxcrit2", Lxcrit2, 1e38, NOT_BELOW(0), NO_LIMIT, AT_START, "a luminosity threshold (erg/s)",
+DBL_KEY("Lxcrit2", Lxcrit2, 1e38, NOT_BELOW(0), NO_LIMIT, AT_START, READ_LX2, "a luminosity threshold (erg/s)",
         "the same for the wind-fed records, erg/s")
-DBL_KEY("f_ill", f_ill, 1, ABOVE(0), AT_MOST(100), AT_START, "the irradiation factor",
+DBL_KEY("f_ill", f_ill, 1, ABOVE(0), AT_MOST(100), AT_START, READ_EVOLVE, "the irradiation factor",
         "irradiation factor of the mass-transfer rate onto neutron stars and black holes")

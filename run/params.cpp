@@ -22,9 +22,9 @@
 #include "numerics/random.h"
 #include "run/log.h"
 
-#define INT_KEY(key, var, def, values, others, check, what, meaning) int var = def;
-#define INT_REF(key, var, def_text, values, others, check, what, meaning)
-#define DBL_KEY(key, var, def, lo, hi, check, what, meaning) double var = def;
+#define INT_KEY(key, var, def, values, others, check, reads, what, meaning) int var = def;
+#define INT_REF(key, var, def_text, values, others, check, reads, what, meaning)
+#define DBL_KEY(key, var, def, lo, hi, check, reads, what, meaning) double var = def;
 #include "run/param_table.h"
 #undef INT_KEY
 #undef INT_REF
@@ -35,14 +35,15 @@
 #define AT_MOST(x) {x, false}
 #define BELOW(x) {x, true}
 #define NO_LIMIT {INFINITY, false}
-#define ONLY {"", "", ""}
-#define OTHERS(which, meaning, known) {which, meaning, known}
-#define INT_KEY(key, var, def, values, others, check, what, meaning) \
-  {key, P_INT, &var, true, def, "", values, others, NO_LIMIT, NO_LIMIT, check, what, meaning},
-#define INT_REF(key, var, def_text, values, others, check, what, meaning) \
-  {key, P_INT, &var, false, 0, def_text, values, others, NO_LIMIT, NO_LIMIT, check, what, meaning},
-#define DBL_KEY(key, var, def, lo, hi, check, what, meaning) \
-  {key, P_DOUBLE, &var, true, def, "", "", ONLY, lo, hi, check, what, meaning},
+#define ONLY {"", "", "", false, 0}
+#define OTHERS(which, meaning, known) {which, meaning, known, false, 0}
+#define OTHERS_AS(which, meaning, known, v) {which, meaning, known, true, v}
+#define INT_KEY(key, var, def, values, others, check, reads, what, meaning) \
+  {key, P_INT, &var, true, def, "", values, others, NO_LIMIT, NO_LIMIT, check, reads, what, meaning},
+#define INT_REF(key, var, def_text, values, others, check, reads, what, meaning) \
+  {key, P_INT, &var, false, 0, def_text, values, others, NO_LIMIT, NO_LIMIT, check, reads, what, meaning},
+#define DBL_KEY(key, var, def, lo, hi, check, reads, what, meaning) \
+  {key, P_DOUBLE, &var, true, def, "", "", ONLY, lo, hi, check, reads, what, meaning},
 const param_def param_table[] = {
 #include "run/param_table.h"
 };
@@ -56,7 +57,14 @@ const param_def param_table[] = {
 #undef NO_LIMIT
 #undef ONLY
 #undef OTHERS
+#undef OTHERS_AS
 const int param_count = sizeof param_table / sizeof param_table[0];
+
+const param_def* param_row(const char* key) {
+  for (const param_def& p : param_table)
+    if (std::strcmp(key, p.key) == 0) return &p;
+  return nullptr;
+}
 
 namespace {
 void clear_read_marks();
@@ -267,6 +275,8 @@ param_shown param_as_read(const param_def& p) {
   }
   return {p.key, param_text(p.key)};
 }
+
+bool param_was_set(const param_def& p) { return marks[row_of(p)].seq > 0; }
 
 bool param_overflowed(const param_def& p) {
   const param_def& q = last_read_of(p);

@@ -8,9 +8,9 @@
 
 // The seed and state word idum lives with the random stream (numerics/random.h).
 
-#define INT_KEY(key, var, def, values, others, check, what, meaning) extern int var;
-#define INT_REF(key, var, def_text, values, others, check, what, meaning)
-#define DBL_KEY(key, var, def, lo, hi, check, what, meaning) extern double var;
+#define INT_KEY(key, var, def, values, others, check, reads, what, meaning) extern int var;
+#define INT_REF(key, var, def_text, values, others, check, reads, what, meaning)
+#define DBL_KEY(key, var, def, lo, hi, check, reads, what, meaning) extern double var;
 #include "run/param_table.h"
 #undef INT_KEY
 #undef INT_REF
@@ -28,6 +28,28 @@ struct param_others {
   const char* which;
   const char* meaning;
   const char* known;
+  bool has_as;  // they do what the value as does (else they share a meaning of their own)
+  int as;
+};
+// When a run reads a key (run/paramuse.h says it for each configuration).
+enum param_reads {
+  READ_EVOLVE,        // every mode that evolves systems (all but "calculateMass")
+  READ_DRAW,          // every mode
+  READ_SIZE,          // the population run and "calculateMass"
+  READ_COUNT,         // "calculateMass" only
+  READ_NONE,          // only by the reader
+  READ_SEED,          // the seed of the random stream
+  READ_SETS,          // the evolving modes; "calculateMass" with BINARY 1
+  READ_IMF,           // drawn masses of BINARY 0 and of the sets 0, 1, 6; the ranges of "calculateMass"
+  READ_COMPANION,     // drawn companions of the sets 0, 1, 6; the ranges of "calculateMass"
+  READ_SET0,          // drawn separations of set 0
+  READ_KICK_TWO,      // the two-component kick models 1 to 3
+  READ_KICK_MAXWELL,  // the Maxwellian kick models 6 to 8
+  READ_FALLBACK,      // the fallback-type override kickback 1
+  READ_SPIN1,         // the natal black-hole spin model 1
+  READ_QS,            // the quark-star conversion QS_flag 1
+  READ_LX1,           // the beamed overflow lines (XEdd 2, OUTPUT 1 or 6)
+  READ_LX2,           // the beamed wind lines (XEdd 2, OUTPUT 1, OUTPUT_WIND 1)
 };
 // One side of the legal range of a double key; an infinite value is no bound.
 struct param_bound {
@@ -46,12 +68,15 @@ struct param_def {
   param_others others;   // int keys: further values taken (none: refused)
   param_bound lo, hi;    // double keys: the legal range
   param_check check;
+  param_reads reads;
   const char* what;      // what names the value in a refusal
   const char* meaning;   // a few words for the README's table
 };
 
 extern const param_def param_table[];
 extern const int param_count;
+// The row of a key; nullptr for a key of no row.
+const param_def* param_row(const char* key);
 
 // Stores every default and logs "default values set".
 void set_defaults();
@@ -64,6 +89,8 @@ struct param_shown {
   std::string key, value;
 };
 param_shown param_as_read(const param_def& p);
+// True when "param.in" set row p's key.
+bool param_was_set(const param_def& p);
 // True when the last value read for row p's variable did not fit into 32 bits.
 bool param_overflowed(const param_def& p);
 // Whether v is one of the values of a list ("1 to 9", "0, 1 or 3", "below 0", "any": every

@@ -48,20 +48,38 @@ constexpr int CALC_PASSES = 2147483647;
   std::exit(EXIT_BAD_INPUT);
 }
 
-// A restart under other parameters than those of its checkpoint: said on the terminal and in
-// the log, with the way on; nothing is changed (status 2).
-[[noreturn]] void refuse_restart(int istart, const std::string& changes) {
-  const std::string what = "invalid restart: the checkpoint of system " + std::to_string(istart) +
-                           " was made with other parameters: " + changes + "\n";
-  const char* const how =
-      "invalid restart: no file was changed; put those values back into \"param.in\" to resume the run, or remove "
-      "\"checkpoint.dat\", \"checkpoint.sizes\" and the accumulators \"data0.tmp\", \"data1.tmp\", \"data2.tmp\" "
-      "and \"error.tmp\" to start it over from its first system\n";
-  std::fprintf(stderr, "%s%s", what.c_str(), how);
+// A start under other parameters than those kept with a run's records: said on the terminal
+// and in the log (what: the run, "the checkpoint of system 2000" or "the finished run"), with
+// the way on; nothing is changed (status 2). Values can be put back only when every key kept is
+// one this program knows.
+[[noreturn]] void refuse_kept(const char* head, const std::string& what, const params_diff& d, const char* restore,
+                              const char* anew) {
+  std::string text;
+  if (!d.changes.empty()) text += head + (": " + what) + " was made with other parameters: " + d.changes + "\n";
+  if (!d.unknown.empty())
+    text += head + (": " + what) + " was made with parameters this program does not know: " + d.unknown + "\n";
+  text += head + std::string(": no file was changed; ");
+  if (d.unknown.empty()) text += std::string("put those values back into \"param.in\" ") + restore + ", or ";
+  text += std::string(anew) + "\n";
+  std::fprintf(stderr, "%s", text.c_str());
   std::fflush(stderr);
-  log_msg("%s", what.c_str());
-  log_msg("%s", how);
+  for (size_t at = 0; at < text.size();) {
+    const size_t eol = text.find('\n', at);
+    log_msg("%s", text.substr(at, eol + 1 - at).c_str());
+    at = eol + 1;
+  }
   std::exit(EXIT_BAD_INPUT);
+}
+
+[[noreturn]] void refuse_restart(int istart, const params_diff& d) {
+  refuse_kept("invalid restart", "the checkpoint of system " + std::to_string(istart), d, "to resume the run",
+              "remove \"checkpoint.dat\", \"checkpoint.sizes\" and the accumulators \"data0.tmp\", \"data1.tmp\", "
+              "\"data2.tmp\" and \"error.tmp\" to start it over from its first system");
+}
+
+[[noreturn]] void refuse_finished(const params_diff& d) {
+  refuse_kept("invalid start", "the finished run in this directory", d, "to keep it as it is",
+              "remove \"finished.dat\" to start a new run in this directory (its records are then replaced)");
 }
 
 // "log.txt" for appending, opened without blocking: a FIFO of that name that nobody reads
@@ -288,9 +306,10 @@ int binpop_main(int argc, char** argv) {
     std::fprintf(stderr, "invalid parameter: idum = %d: the seed must be from -1000000 to -1\n", idum);
     std::fflush(stderr);
     log_msg("invalid parameter: idum = %d: the seed must be from -1000000 to -1\n", idum);
-    // Only a population run owns "error.dat"; the other modes leave a finished run's file
-    // alone and the fatal text goes to the standard error.
-    if (!single && !calc) {
+    // Only a population run owns "error.dat", and only where no run's records stand: the
+    // records of an interrupted or finished run stay as they are, and the fatal text goes to
+    // the standard error.
+    if (!single && !calc && population_files_present() == 0) {
       std::string why;
       fp_err = open_regular_for_write("error.dat", "w", &why);
     }
@@ -317,13 +336,16 @@ int binpop_main(int argc, char** argv) {
     std::exit(EXIT_BAD_INPUT);
   }
   if (resumed == 1) {
-    // A completion record that agrees with the files beside it: the run is finished when it
-    // names this run's last system (its outputs stand as they are, and the process only
-    // ends); otherwise it was dropped and the checkpoint, if any, is resumed.
-    const int finished = finished_run(num_tested);
-    if (finished < 0) end_on_file_error();
-    if (finished == 1) end_run();
-    if (resume_checkpoint(&istart, &pp, &n) != 0) end_on_file_error();
+    // A completion record that agrees with the files beside it: the run is finished. Started
+    // again under its own parameters it only ends (its outputs stand as they are); under
+    // others, the size included, it is refused: a new run there is the user's decision.
+    const params_diff d = finished_params_changed(param_was_set(*param_row("idum")));
+    if (!d.changes.empty() || !d.unknown.empty()) refuse_finished(d);
+    if (finish_finished_run() != 0) end_on_file_error();
+    std::printf("run already finished: its records stand in this directory; remove \"finished.dat\" to start a "
+                "new run here\n");
+    std::fflush(stdout);
+    end_run();
   }
   if (!single && !calc && n >= 0 && istart < num_tested) {
     // The resumed run goes on with the seed that drew its first systems.
@@ -344,7 +366,7 @@ int binpop_main(int argc, char** argv) {
   if (!single && !calc && istart >= 0 && istart >= num_tested) {
     char why[128];
     std::snprintf(why, sizeof why, "last system %d is beyond num_tested %d", istart, num_tested);
-    if (drop_checkpoint(why) != 0) end_on_file_error();
+    drop_checkpoint(why);
     istart = -1;
     pp = 0;
     n = -1;
@@ -353,8 +375,8 @@ int binpop_main(int argc, char** argv) {
     // The records of a run come from one configuration: a checkpoint made under other
     // parameters is not resumed, and nothing is changed, until they are put back or the run
     // is started over.
-    const std::string changes = checkpoint_params_changed();
-    if (!changes.empty()) refuse_restart(istart, changes);
+    const params_diff d = checkpoint_params_changed();
+    if (!d.changes.empty() || !d.unknown.empty()) refuse_restart(istart, d);
   }
   if (!single && !calc && settle_checkpoint() != 0) end_on_file_error();
   // The single-system and mass-counting modes leave every file of a population run alone, its

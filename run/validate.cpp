@@ -27,11 +27,7 @@ int report(const param_def& p, const std::string& reason) {
   return report(s.key.c_str(), s.value, reason);
 }
 
-const param_def& row(const char* key) {
-  for (int i = 0; i < param_count; ++i)
-    if (std::string(key) == param_table[i].key) return param_table[i];
-  return param_table[0];  // not reached: every key named here has its row
-}
+const param_def& row(const char* key) { return *param_row(key); }
 
 bool inside(const param_def& p, double v) {
   if (!std::isfinite(v)) return false;

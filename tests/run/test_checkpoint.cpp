@@ -15,6 +15,7 @@
 #include "numerics/random.h"
 #include "run/checkpoint.h"
 #include "run/checkpoint_detail.h"
+#include "run/cprecord.h"
 #include "run/log.h"
 #include "run/params.h"
 #include "run/runstate.h"
@@ -91,23 +92,20 @@ bool run_passes(int d, int from, const kill_point& k, bool* cleaned) {
 
 // Start-up and loop as main runs them; false when killed. *passes counts the systems run.
 bool run_once(int d, const kill_point& k, int* passes = nullptr) {
+  num_tested = d;
   int istart = -1, n = -1;
   long long pp = 0;
-  int resumed = resume_checkpoint(&istart, &pp, &n);
+  const int resumed = resume_checkpoint(&istart, &pp, &n);
   if (resumed == 1) {
-    // A completion record: finished before when it names the last system (the outputs stand,
-    // nothing runs); otherwise the checkpoint is resumed.
-    const int finished = finished_run(d);
-    EXPECT_GE(finished, 0);
-    if (finished == 1) {
-      if (passes != nullptr) *passes = 0;
-      return true;
-    }
-    resumed = resume_checkpoint(&istart, &pp, &n);
+    // A completion record of this run: finished before (the outputs stand, nothing runs).
+    EXPECT_EQ(finished_params_changed(false).changes, "");
+    EXPECT_EQ(finish_finished_run(), 0);
+    if (passes != nullptr) *passes = 0;
+    return true;
   }
   if (passes != nullptr) *passes = d - (istart + 1);
   EXPECT_EQ(resumed, 0);
-  EXPECT_EQ(checkpoint_params_changed(), "");
+  EXPECT_EQ(checkpoint_params_changed().changes, "");
   EXPECT_EQ(settle_checkpoint(), 0);
   if (n >= 0) {
     EXPECT_EQ(pp, draws_after(istart));
@@ -131,10 +129,26 @@ void expect_finished_run(const scoped_workdir& w, int d) {
                            "checkpoint.sizes", "checkpoint.dat.new", "checkpoint.sizes.new"})
     EXPECT_FALSE(file_exists(w.dir, name)) << name;
   if (d > 1) {
-    EXPECT_EQ(read_file(w.dir, "finished.dat"), std::to_string(d - 1) + " " + std::to_string(draws_after(d - 1)) + "\n");
+    // The last system and its draw count, then the run's size, seed and parameters.
+    const done_record rec = parse_done_record(read_file(w.dir, "finished.dat"));
+    EXPECT_TRUE(rec.ok);
+    EXPECT_EQ(rec.j, d - 1);
+    EXPECT_EQ(rec.pp, draws_after(d - 1));
+    EXPECT_EQ(rec.params, "num_tested=" + std::to_string(d) + " idum=" + std::to_string(idum_run) + " " +
+                              record_params_words());
   } else {
     EXPECT_FALSE(file_exists(w.dir, "finished.dat"));
   }
+}
+
+// A start in a directory without a checkpoint, as the program makes it: the checkpoint state of
+// this process is that of a fresh run.
+void fresh_start() {
+  int istart, n;
+  long long pp;
+  ASSERT_EQ(resume_checkpoint(&istart, &pp, &n), 0);
+  ASSERT_EQ(istart, -1);
+  ASSERT_EQ(settle_checkpoint(), 0);
 }
 
 }  // namespace
@@ -216,6 +230,7 @@ TEST(Checkpoint, CopyHelper) {
 TEST(Checkpoint, CompleteCheckpointText) {
   scoped_workdir w("cp");
   OUTPUT = 3;
+  fresh_start();
   ASSERT_EQ(open_outputs(), 0);
   std::fputs("rec\n", fp_data2);
   ASSERT_EQ(make_checkpoint(1000, 4004), 0);
@@ -230,6 +245,7 @@ TEST(Checkpoint, OutputZeroHandlesOnlyErrorDat) {
   scoped_workdir w("cp");
   OUTPUT = 0;
   write_file(w.dir, "data0.dat", "not this run's\n");
+  fresh_start();
   ASSERT_EQ(open_outputs(), 0);
   EXPECT_EQ(fp_data0, nullptr);
   std::fputs("error: x\n", fp_err);
@@ -251,6 +267,7 @@ namespace {
 // of the seed -77: its accumulators hold "abcd" (data0) and "e\n" (error) and the size record
 // names them.
 void write_checkpoint_of_seed_77() {
+  fresh_start();
   idum_run = -77;
   ASSERT_EQ(open_outputs(), 0);
   std::fputs("abcd", fp_data0);
@@ -348,7 +365,9 @@ TEST(Checkpoint, RestartStates) {
        {{"checkpoint.dat", "3 21 0  1 "}, {"checkpoint.sizes", "3 22 2 0 0 0\n"}, {"data0.tmp", "abcd"}},
        -1, 0, -1,
        {{"data0.tmp", GONE}, {"checkpoint.sizes", GONE}},
-       {"checkpoint: no complete checkpoint: starting from the first system"}, true},
+       dropped("\"checkpoint.sizes\" names the checkpoint of system 3, draw count 22, not this one of system 3, "
+               "draw count 21"),
+       true},
       // Size records of the older forms keep no content sums: a size is taken only where it
       // ends a line and the accumulator's bytes after it are the start of its output (the
       // part of a later checkpoint's append that the kill cut off).
@@ -413,19 +432,19 @@ TEST(Checkpoint, RestartStates) {
        {{"data0.tmp", "@link:/dev/zero"}, {"data1.tmp", "left\n"}},
        -1, 0, -1,
        {{"data0.tmp", GONE}, {"data0.dat", GONE}, {"data1.tmp", GONE}, {"data1.dat", "left\n"}},
-       {"no checkpoint.dat file found", "cleaning checkpoints",
+       {"no checkpoint.dat file found", "reading checkpoint.dat", "checkpoint.dat not present -> starting simulation",
+        "checkpoint: istart: -1; pp: 0; n: -1", "cleaning checkpoints",
         "gw_cpfile: source file \"data0.tmp\" is not a regular file: not copied",
         "gw_cpfile: data1.tmp copied to data1.dat", "gw_cpfile: source file \"data2.tmp\" not present",
-        "gw_cpfile: source file \"error.tmp\" not present", "reading checkpoint.dat",
-        "checkpoint.dat not present -> starting simulation", "checkpoint: istart: -1; pp: 0; n: -1"},
+        "gw_cpfile: source file \"error.tmp\" not present"},
        false},
       {"a fresh start with an accumulator that is a FIFO",
        {{"error.tmp", "@fifo"}},
        -1, 0, -1, {{"error.tmp", GONE}, {"error.dat", GONE}},
-       {"no checkpoint.dat file found", "cleaning checkpoints", "gw_cpfile: source file \"data0.tmp\" not present",
+       {"no checkpoint.dat file found", "reading checkpoint.dat", "checkpoint.dat not present -> starting simulation",
+        "checkpoint: istart: -1; pp: 0; n: -1", "cleaning checkpoints", "gw_cpfile: source file \"data0.tmp\" not present",
         "gw_cpfile: source file \"data1.tmp\" not present", "gw_cpfile: source file \"data2.tmp\" not present",
-        "gw_cpfile: source file \"error.tmp\" is not a regular file: not copied", "reading checkpoint.dat",
-        "checkpoint.dat not present -> starting simulation", "checkpoint: istart: -1; pp: 0; n: -1"},
+        "gw_cpfile: source file \"error.tmp\" is not a regular file: not copied"},
        false},
       // Size records no restart could use, and draw counts no run writes: the checkpoint cannot
       // be trusted; it is dropped with its accumulators and the run starts from the first system
@@ -480,28 +499,6 @@ TEST(Checkpoint, RestartStates) {
       EXPECT_EQ(msgs, c.log);
     }
   }
-}
-
-TEST(Checkpoint, CompletionRecordFinishesTheRun) {
-  // A completion record: the run finished; leftovers of its cleaning go, outputs stay.
-  OUTPUT = 3;
-  scoped_workdir w("cp");
-  write_file(w.dir, "finished.dat", "7 56\n");
-  write_file(w.dir, "checkpoint.dat", "7 56 0  1 ");
-  write_file(w.dir, "error.tmp", "e\n");
-  write_file(w.dir, "data0.dat", "final\n");
-  int istart, n;
-  long long pp;
-  EXPECT_EQ(resume_checkpoint(&istart, &pp, &n), 1);
-  EXPECT_TRUE(w.log().empty());  // nothing decided before the run's last system is known
-  EXPECT_EQ(finished_run(8), 1);
-  EXPECT_EQ(read_file(w.dir, "data0.dat"), "final\n");
-  EXPECT_TRUE(file_exists(w.dir, "finished.dat"));
-  for (const char* f : {"checkpoint.dat", "error.tmp"}) EXPECT_FALSE(file_exists(w.dir, f)) << f;
-  const std::vector<std::string> want = {
-      "run already finished (\"finished.dat\" present): nothing to do; remove \"finished.dat\" to start a new "
-      "run in this directory"};
-  EXPECT_EQ(log_messages(w.log()), want);
 }
 
 TEST(Checkpoint, UninterruptedRun) {
@@ -572,6 +569,57 @@ TEST(Checkpoint, CleaningWithoutAccumulators) {
     EXPECT_FALSE(file_exists(w.dir, name)) << name;
 }
 
+
+// Between two checkpoints of a running process the accumulators are its own: one removed, cut
+// short, grown or made before the first checkpoint ends the run at the next checkpoint (or at
+// the final cleaning) with a file error naming it, the last checkpoint still in force, instead
+// of taking the file as it is (records were lost or mixed, and the run ended normally).
+TEST(Checkpoint, AccumulatorsChangedBetweenCheckpoints) {
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+    bool first;  // before the first checkpoint
+    const char* says;
+  };
+  const Case cases[] = {
+      {"removed", [] { std::remove("data0.tmp"); }, false,
+       "file error: cannot append to \"data0.tmp\": it holds 0 bytes, not the 4 of the checkpoint of system 3"},
+      {"cut by a byte", [] { ASSERT_EQ(::truncate("error.tmp", 1), 0); }, false,
+       "file error: cannot append to \"error.tmp\": it holds 1 bytes, not the 2 of the checkpoint of system 3"},
+      {"grown", [] { write_file(".", "data2.tmp", "x\n"); }, false,
+       "file error: cannot append to \"data2.tmp\": it holds 2 bytes, not the 0 of the checkpoint of system 3"},
+      {"made before the first checkpoint", [] { write_file(".", "data1.tmp", "other run\n"); }, true,
+       "file error: cannot append to \"data1.tmp\": it holds 10 bytes before the first checkpoint of the run"},
+  };
+  for (const Case& c : cases) {
+    for (bool final : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (final ? ", then the final cleaning" : ""));
+      scoped_workdir w("cp");
+      OUTPUT = 3;
+      if (c.first) {
+        fresh_start();
+      } else {
+        write_checkpoint_of_seed_77();
+      }
+      ASSERT_EQ(open_outputs(), 0);
+      std::fputs("later\n", fp_data0);
+      c.spoil();
+      const std::string cp = read_file(w.dir, "checkpoint.dat");
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(final ? finish_checkpoints(6, 42) : make_checkpoint(6, 42), -1);
+      const std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(close_outputs(), 0);
+      std::string says = c.says;
+      if (final) says.replace(says.find("append to"), 9, "copy back");
+      EXPECT_EQ(err, says + "\n");
+      const std::vector<std::string> msgs = log_messages(w.log());
+      ASSERT_FALSE(msgs.empty());
+      EXPECT_EQ(msgs.back(), says);
+      EXPECT_EQ(read_file(w.dir, "checkpoint.dat"), cp);
+      EXPECT_FALSE(file_exists(w.dir, "finished.dat"));
+    }
+  }
+}
 
 // The size record keeps the seed of the run with a check sum; a record of the older form
 // (six integers a line) still resumes, with no seed.
@@ -692,9 +740,9 @@ TEST(Checkpoint, UnreadableCheckpointFile) {
   }
 }
 
-// A completion record is trusted only when it agrees with the checkpoint files beside it and
-// names the run's last system; otherwise it is logged and removed and the checkpoint resumed
-// (it used to end the run with the accumulators of a run in progress deleted).
+// A completion record is trusted only when it agrees with the checkpoint files beside it;
+// otherwise it is logged and removed and the checkpoint resumed (it used to end the run with the
+// accumulators of a run in progress deleted).
 TEST(Checkpoint, CompletionRecordMustMatch) {
   OUTPUT = 3;
   struct Case {
@@ -713,8 +761,6 @@ TEST(Checkpoint, CompletionRecordMustMatch) {
       {"empty", [] { write_file(".", "finished.dat", ""); }, 4, "it is not a completion record"},
       {"cut short", [] { write_file(".", "finished.dat", "3 2"); }, 4, "it is not a completion record"},
       {"a directory", [] { ::mkdir("finished.dat", 0755); }, 4, "it is unreadable (not a regular file)"},
-      {"of this checkpoint, for a longer run", [] { write_file(".", "finished.dat", "3 21\n"); }, 9,
-       "its last system 3 is not the last system 8 of this run"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -722,11 +768,11 @@ TEST(Checkpoint, CompletionRecordMustMatch) {
     write_checkpoint_of_seed_77();
     write_file(w.dir, "data0.dat", "final\n");
     c.make();
-    resumed r = resume();
+    num_tested = c.d;
+    const resumed r = resume();
     if (r.status == 1) {
-      const int finished = finished_run(c.d);
-      EXPECT_EQ(finished, c.why == nullptr ? 1 : 0);
-      if (finished == 0) r = resume();
+      EXPECT_EQ(finished_params_changed(false).changes, "");
+      EXPECT_EQ(finish_finished_run(), 0);
     }
     const std::vector<std::string> msgs = log_messages(w.log());
     if (c.why == nullptr) {
@@ -747,26 +793,90 @@ TEST(Checkpoint, CompletionRecordMustMatch) {
   }
 }
 
-// The checkpoint keeps the parameters of the run: a restart under other values names the keys
-// that changed, from what to what, and changes no file; under the same values it resumes. The
-// seed and num_tested have rules of their own and are not compared.
+namespace {
+
+// The size record with its parameter words edited (its line sums made anew).
+void edit_kept_params(const std::function<std::string(const std::string&)>& edit) {
+  const cp_record rec = parse_record(read_file(".", "checkpoint.sizes"));
+  ASSERT_EQ(rec.entries, 2);
+  ASSERT_TRUE(rec.has_params);
+  write_file(".", "checkpoint.sizes", format_record(rec.e[0], rec.e[1], edit(rec.params)));
+}
+
+// The words without the one of key.
+std::string without(const std::string& words, const std::string& key) {
+  const size_t at = (" " + words).find(" " + key + "=");
+  if (at == std::string::npos) return words;
+  const size_t end = words.find(' ', at);
+  return words.substr(0, at) + (end == std::string::npos ? "" : words.substr(end + 1));
+}
+
+}  // namespace
+
+// The checkpoint keeps the parameters of the run: a restart under values that do otherwise
+// names the keys that changed, from what to what, and changes no file; under values that do
+// the same (the same number in other words, a further value of an integer key that acts as the
+// one kept, a key the run does not read) it resumes. The seed and num_tested have rules of
+// their own and are not compared. A key the kept line lacks compares as its default; one this
+// program does not know cannot be put back.
 TEST(Checkpoint, RestartComparesTheParameters) {
   struct Case {
     const char* what;
-    std::function<void()> now;  // the parameters of the restart
+    std::function<void()> kept;  // the parameters of the run that made the checkpoint, beyond ZZ 0.04 and OUTPUT 8
+    std::function<void()> now;   // the parameters of the restart
     const char* changes;
+    std::function<std::string(const std::string&)> edit = nullptr;  // the kept words as a restart finds them
+    const char* unknown = "";
   };
+  const auto none = [] {};
   const Case cases[] = {
-      {"the same values", [] {}, ""},
-      {"seed and size changed", [] { num_tested = 77; }, ""},
-      {"metallicity and output mode edited", [] {
+      {"the same values", none, none, ""},
+      {"seed and size changed", none, [] { num_tested = 77; }, ""},
+      {"metallicity and output mode edited", none, [] {
          ZZ = 0.02;
          OUTPUT = 3;
        },
        "OUTPUT from 8 to 3, ZZ from 0.04 to 0.02"},
-      {"a switch turned on", [] { MERGERS = 1; }, "MERGERS from 0 to 1"},
-      {"the kick model", [] { kick = 4; }, "kick from 6 to 4"},
-      {"the last digit of a double", [] { Sigma3 = 265.00000000000006; }, "Sigma3 from 265 to 265.00000000000006"},
+      {"a switch turned on", none, [] { MERGERS = 1; }, "MERGERS from 0 to 1"},
+      {"the kick model", none, [] { kick = 4; }, "kick from 6 to 4"},
+      {"the last digit of a double", none, [] { Sigma3 = 265.00000000000006; }, "Sigma3 from 265 to 265.00000000000006"},
+      // The same meaning in other words.
+      {"a dispersion of -0 where 0 was kept", [] { Sigma3 = 0; }, [] { Sigma3 = -0.0; }, ""},
+      {"a dispersion below 0.001 where 0 was kept", [] { Sigma3 = 0; }, [] { Sigma3 = 0.0005; }, ""},
+      {"WIND 7 where 2 was kept", none, [] { WIND = 7; }, ""},
+      {"WIND 7 where 1 was kept", [] { WIND = 1; }, [] { WIND = 7; }, "WIND from 1 to 7"},
+      {"kick 10 where 0 was kept", [] { kick = 0; }, [] { kick = 10; }, ""},
+      {"kick 4 where 0 was kept", [] { kick = 0; }, [] { kick = 4; }, ""},
+      {"WindRLOF 2 where 0 was kept", none, [] { WindRLOF = 2; }, ""},
+      {"OUTPUT 905 where 2 was kept", [] { OUTPUT = 2; }, [] { OUTPUT = 905; }, ""},
+      {"OUTPUT 0 where 2 was kept", [] { OUTPUT = 2; }, [] { OUTPUT = 0; }, "OUTPUT from 2 to 0"},
+      {"kickback 2 where 0 was kept", none, [] { kickback = 2; }, "kickback from 0 to 2"},
+      // Keys the run does not read under the kept configuration.
+      {"keys only the other modes read", none, [] {
+         Mmaxb = 1;
+         BINARY_FRACTION = 1;
+         MERGERS_OUTPUT_num = 2;
+       },
+       ""},
+      {"famin beside SS 1", none, [] { famin = 5; }, ""},
+      {"famin beside SS 0", [] { SS = 0; }, [] { SS = 0; famin = 5; }, "famin from 2 to 5"},
+      {"the X-ray thresholds in a mode without X-ray lines", none, [] {
+         Lxcrit1 = 0;
+         Lxcrit2 = 0;
+       },
+       ""},
+      {"the threshold of the beamed overflow lines", [] { OUTPUT = 1; }, [] { OUTPUT = 1; Lxcrit1 = 0; },
+       "Lxcrit1 from 1e38 to 0"},
+      {"a Gaussian dispersion beside a Maxwellian model", none, [] { Sigma1 = 5; }, ""},
+      {"the spin of model 1 beside model 4", none, [] { aspin_init = 0.5; }, ""},
+      {"the quark-star mass with the conversion off", none, [] { QS_Mmaxns = 2; }, ""},
+      // Kept lines of other releases.
+      {"a kept line without a key that has its default", none, none, "",
+       [](const std::string& w) { return without(w, "MERGERS"); }},
+      {"a kept line without a key, now set otherwise", none, [] { MERGERS = 1; }, "MERGERS from 0 to 1",
+       [](const std::string& w) { return without(w, "MERGERS"); }},
+      {"a kept line with a key of another release", none, none, "",
+       [](const std::string& w) { return w + " NEWKEY=3"; }, "NEWKEY=3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -774,7 +884,9 @@ TEST(Checkpoint, RestartComparesTheParameters) {
     set_defaults();
     ZZ = 0.04;
     OUTPUT = 8;
+    c.kept();
     write_checkpoint_of_seed_77();
+    if (c.edit) edit_kept_params(c.edit);
     write_file(w.dir, "data0.dat", "records after the checkpoint\n");
     std::FILE* f = std::fopen("data0.tmp", "a");
     std::fputs("torn", f);
@@ -782,12 +894,18 @@ TEST(Checkpoint, RestartComparesTheParameters) {
     std::vector<std::string> files;
     for (const char* name : {"checkpoint.dat", "checkpoint.sizes", "data0.tmp", "error.tmp", "data0.dat"})
       files.push_back(read_file(w.dir, name));
+    set_defaults();
+    ZZ = 0.04;
+    OUTPUT = 8;
+    c.kept();
     c.now();
     int istart, n;
     long long pp;
     ASSERT_EQ(resume_checkpoint(&istart, &pp, &n), 0);
     EXPECT_EQ(istart, 3);
-    EXPECT_EQ(checkpoint_params_changed(), c.changes);
+    const params_diff d = checkpoint_params_changed();
+    EXPECT_EQ(d.changes, c.changes);
+    EXPECT_EQ(d.unknown, c.unknown);
     // Nothing is changed before the comparison: the refusal leaves the files as they were.
     std::vector<std::string> now;
     for (const char* name : {"checkpoint.dat", "checkpoint.sizes", "data0.tmp", "error.tmp", "data0.dat"})
@@ -796,6 +914,109 @@ TEST(Checkpoint, RestartComparesTheParameters) {
     ASSERT_EQ(settle_checkpoint(), 0);
     EXPECT_EQ(read_file(w.dir, "data0.tmp"), "abcd");
     EXPECT_FALSE(file_exists(w.dir, "data0.dat"));
+  }
+  set_defaults();
+  OUTPUT = 3;
+}
+
+// A finished run keeps its size, seed and parameters in its completion record. Started again
+// under the same ones it is finished: the outputs stand, the leftovers of a final cleaning
+// killed after the record go. Under others, num_tested included (and the seed where "param.in"
+// sets one), the start is refused before any file is changed, a completion record that a kill
+// left beside the checkpoint included (it used to be removed, and the finished records
+// replaced by a new run).
+TEST(Checkpoint, FinishedRunStates) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;  // the finished directory (a run of 4 systems of the seed -77)
+    std::function<void()> now;   // the parameters of the start
+    bool seed_set;               // "param.in" sets idum
+    const char* changes;         // "": the run is finished
+    const char* unknown;
+    std::vector<std::string> log;  // the messages of the start
+  };
+  // The final cleaning of a run of 4 systems, killed after step k (0: not killed).
+  auto finished = [](int k) {
+    return [k] {
+      OUTPUT = 8;
+      num_tested = 4;
+      write_checkpoint_of_seed_77();
+      write_file(".", "data0.dat", "");
+      cp_stop_clean_after = k;
+      const int r = finish_checkpoints(3, 21);
+      cp_stop_clean_after = 0;
+      ASSERT_EQ(r, k == 0 ? 0 : 2);
+    };
+  };
+  const auto same = [] {
+    OUTPUT = 8;
+    num_tested = 4;
+  };
+  const std::string done =
+      "run already finished (\"finished.dat\" present): nothing to do; remove \"finished.dat\" to start a new run in "
+      "this directory";
+  const Case cases[] = {
+      {"the same parameters", finished(0), same, false, "", "", {done}},
+      {"the same parameters and the seed of the run", finished(0), [&] { same(); idum = -77; }, true, "", "", {done}},
+      {"another seed, not set in param.in (the clock's)", finished(0), [&] { same(); idum = -5; }, false, "", "",
+       {done}},
+      {"another seed set in param.in", finished(0), [&] { same(); idum = -5; }, true, "idum from -77 to -5", "", {}},
+      {"another OUTPUT", finished(0), [] { num_tested = 4; OUTPUT = 3; }, false, "OUTPUT from 8 to 3", "", {}},
+      {"another num_tested", finished(0), [] { num_tested = 5; OUTPUT = 8; }, false, "num_tested from 4 to 5", "", {}},
+      {"killed after the record, started with another size and mode", finished(5),
+       [] { num_tested = 9; OUTPUT = 3; }, false, "num_tested from 4 to 9, OUTPUT from 8 to 3", "", {}},
+      {"killed after the record, started again", finished(5), same, false, "", "", {done}},
+      {"an older record", [] { write_file(".", "finished.dat", "3 21\n"); }, same, false, "", "",
+       {"completion record \"finished.dat\" keeps no parameters: only num_tested is compared", done}},
+      {"an older record, another size", [] { write_file(".", "finished.dat", "3 21\n"); },
+       [] { num_tested = 9; }, false, "num_tested from 4 to 9", "",
+       {"completion record \"finished.dat\" keeps no parameters: only num_tested is compared"}},
+      {"a record with a key of another release",
+       [] { write_file(".", "finished.dat", format_done_record(3, 21, "num_tested=4 idum=-77 NEWKEY=1")); },
+       [] { num_tested = 4; }, false, "", "NEWKEY=1", {}},
+      {"a record without a key that has its default",
+       [] { write_file(".", "finished.dat", format_done_record(3, 21, "num_tested=4 idum=-77")); },
+       [] { num_tested = 4; MERGERS = 1; }, false, "MERGERS from 0 to 1", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scoped_workdir w("cp");
+    set_defaults();
+    c.make();
+    auto files_now = [&w] {
+      std::vector<std::pair<std::string, std::string>> files;
+      for (const char* name : {"finished.dat", "checkpoint.dat", "checkpoint.sizes", "data0.tmp", "error.tmp",
+                               "data0.dat", "error.dat"})
+        files.emplace_back(name, file_exists(w.dir, name) ? read_file(w.dir, name) : "(none)");
+      return files;
+    };
+    const auto files = files_now();
+    set_defaults();
+    std::fclose(fp_log);  // the log of the start alone
+    fp_log = std::fopen("log.txt", "w");
+    c.now();
+    int istart, n;
+    long long pp;
+    ASSERT_EQ(resume_checkpoint(&istart, &pp, &n), 1);
+    const params_diff d = finished_params_changed(c.seed_set);
+    EXPECT_EQ(d.changes, c.changes);
+    EXPECT_EQ(d.unknown, c.unknown);
+    if (d.changes.empty() && d.unknown.empty()) {
+      EXPECT_EQ(finish_finished_run(), 0);
+      for (const char* f : {"checkpoint.dat", "checkpoint.sizes", "data0.tmp", "error.tmp"})
+        EXPECT_FALSE(file_exists(w.dir, f)) << f;
+      // The records and the completion record stand as they were.
+      const auto after = files_now();
+      for (size_t i = 0; i < files.size(); ++i) {
+        const std::string& name = files[i].first;
+        if (name == "finished.dat" || name == "data0.dat" || name == "error.dat") {
+          EXPECT_EQ(after[i], files[i]);
+        }
+      }
+    } else {
+      EXPECT_TRUE(files_now() == files);
+    }
+    EXPECT_EQ(log_messages(w.log()), c.log);
   }
   set_defaults();
   OUTPUT = 3;

@@ -86,19 +86,35 @@ TEST(SizeRecord, ContentSumIsFnv1a64) {
   EXPECT_EQ(content_sum(content_sum(CONTENT_SUM_START, "foo", 3), "bar", 3), 0x85944171f73967e8ULL);
 }
 
-TEST(SizeRecord, ParameterChangesKeyByKey) {
+// The completion record: the last system and the draw count, then the parameter line with its
+// sum; the older form is the first line alone, and anything else is no record.
+TEST(SizeRecord, CompletionRecordForms) {
+  const std::string text = format_done_record(2999, 123456, "num_tested=3000 idum=-5 OUTPUT=8");
+  EXPECT_EQ(text.substr(0, text.find('\n') + 1), "2999 123456\n");
   struct Case {
-    const char* kept;
-    const char* now;
-    const char* changes;
+    std::string text;
+    bool ok, has_params;
+    int j;
+    const char* params;
   };
   const Case cases[] = {
-      {"A=1 B=2", "A=1 B=2", ""},
-      {"A=1 B=2", "A=1 B=3", "B from 2 to 3"},
-      {"A=1 B=2", "A=0 B=3", "A from 1 to 0, B from 2 to 3"},
-      {"A=1", "A=1 C=5", "C from (none) to 5"},
-      {"A=1 D=4", "A=1", "D from 4 to (none)"},
-      {"", "", ""},
+      {text, true, true, 2999, "num_tested=3000 idum=-5 OUTPUT=8"},
+      {"2999 123456\n", true, false, 2999, ""},
+      {"2999 123456", false, false, -1, ""},
+      {text.substr(0, text.size() - 1), false, false, -1, ""},
+      {text + "more\n", false, false, -1, ""},
+      {"2999 123456\nparams num_tested=3000 idum=-5 OUTPUT=9 1\n", false, false, -1, ""},
+      {"", false, false, -1, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(params_changes(c.kept, c.now), c.changes) << c.kept << " / " << c.now;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const done_record r = parse_done_record(c.text);
+    EXPECT_EQ(r.ok, c.ok);
+    EXPECT_EQ(r.has_params, c.has_params);
+    if (c.ok) {
+      EXPECT_EQ(r.j, c.j);
+      EXPECT_EQ(r.pp, 123456);
+    }
+    EXPECT_EQ(r.params, c.params);
+  }
 }

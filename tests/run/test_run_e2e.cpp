@@ -587,9 +587,51 @@ TEST(RunE2E, KilledAfterTheFinalCleaningOnlyFinishes) {
   for (const char* none : {"making checkpoint", "cleaning checkpoints", "idum: ", "checkpoint: "})
     EXPECT_TRUE(lines_starting(log2, none).empty()) << none << "\n" << log2;
   EXPECT_EQ(lines_starting(log2, "PROGRAM END ").size(), 1u);
+  EXPECT_EQ(again.out, "run already finished: its records stand in this directory; remove \"finished.dat\" to start "
+                       "a new run here\n");
   expect_outputs(d.path, want);
   expect_no_checkpoint_files(d.path);
   EXPECT_TRUE(file_exists(d.path, "finished.dat"));
+
+  // Started under other parameters (the size and a seed set in "param.in" among them) the
+  // finished run is refused and every file stays as it was; a seed outside its range is refused
+  // without touching "error.dat" (it used to truncate it for the fatal text). The finished run
+  // used to stay silent, or give way to a new run.
+  struct Start {
+    const char* set;
+    int status;
+    const char* says;  // on the standard error
+  };
+  const std::string other = "invalid start: the finished run in this directory was made with other parameters: ";
+  const Start starts[] = {
+      {"SET OUTPUT 8\n", 2, "OUTPUT from 3 to 8"},
+      {"SET num_tested 4\n", 2, "num_tested from 3 to 4"},
+      {"SET num_tested 2\nSET ZZ 0.01\n", 2, "num_tested from 3 to 2, ZZ from 0.02 to 0.01"},
+      {"SET idum -6\n", 2, "idum from -5 to -6"},
+      {"SET idum 5\n", 1, "at start: idum must be negative and smaller then -1000000!"},
+      // The same run in other words: a prescription number that does what 2 does, a key the run
+      // does not read.
+      {"SET WIND 7\nSET Mmaxb 7\n", 0, "run already finished"},
+  };
+  const std::string finished = read_file(d.path, "finished.dat");
+  for (const Start& st : starts) {
+    SCOPED_TRACE(st.set);
+    write_file(d.path, "param.in", param + st.set);
+    const run_result r = run_binpop(d.path, {}, 60);
+    EXPECT_EQ(r.status, st.status) << all_stderr(d.path, r);
+    const std::string says = st.status == 2 ? other + st.says + "\n" : std::string(st.says);
+    EXPECT_NE((st.status == 0 ? r.out : r.err).find(says), std::string::npos) << r.out << r.err;
+    if (st.status == 2) {
+      EXPECT_NE(r.err.find("invalid start: no file was changed; put those values back into \"param.in\" to keep it as "
+                           "it is, or remove \"finished.dat\" to start a new run in this directory"),
+                std::string::npos)
+          << r.err;
+    }
+    expect_outputs(d.path, want);
+    expect_no_checkpoint_files(d.path);
+    EXPECT_EQ(read_file(d.path, "finished.dat"), finished);
+  }
+  write_file(d.path, "param.in", param);
 
   // A deliberate new run in the same directory, once the record is removed: it evolves every
   // system again (its end is not waited for).
@@ -982,6 +1024,50 @@ TEST(RunE2E, ParamInEditedBetweenAKillAndTheRestart) {
   ASSERT_EQ(rr.status, 0) << all_stderr(ref.path, rr);
   expect_outputs(d.path, outputs_of(ref.path));
   EXPECT_EQ(read_file(d.path, "finished.dat"), read_file(ref.path, "finished.dat"));
+  expect_no_checkpoint_files(d.path);
+}
+
+// An accumulator cut short between two checkpoints of a running process: the next checkpoint
+// (or the final cleaning) ends the run with a file error naming it, and the restart finds the
+// damage and starts afresh, ending with the records of an uninterrupted run (the checkpoint
+// used to take the file as it was and the run to end normally with records lost).
+TEST(RunE2E, AccumulatorCutWhileTheRunGoesOn) {
+  const std::string param = "SET idum -12345\nSET num_tested 3000\nSET hub_val 4\nSET OUTPUT 8\n";
+  temp_dir d("e2e");
+  write_file(d.path, "param.in", param);
+  const int pid = start_binpop(d.path, {});
+  ASSERT_GT(pid, 0);
+  bool cut = false;
+  for (int i = 0; i < 600000 && !cut && !file_exists(d.path, "finished.dat"); ++i) {
+    if (read_file(d.path, "checkpoint.dat").rfind("1000 ", 0) == 0) {
+      // Held still while the file is cut, so the cut falls between two of its steps.
+      ::kill(pid, SIGSTOP);
+      const std::string acc = read_file(d.path, "data1.tmp");
+      cut = !acc.empty() && ::truncate((d.path + "/data1.tmp").c_str(), static_cast<off_t>(acc.size() - 1)) == 0;
+      ::kill(pid, SIGCONT);
+    } else {
+      usleep(1000);
+    }
+  }
+  ASSERT_TRUE(cut);
+  const run_result r = wait_binpop(pid, d.path, 1200);
+  EXPECT_EQ(r.status, 3) << all_stderr(d.path, r);
+  const std::string log = read_file(d.path, "log.txt");
+  const std::vector<std::string> said = lines_starting(log, "file error: cannot ");
+  ASSERT_EQ(said.size(), 1u) << log;
+  EXPECT_NE(said[0].find(" \"data1.tmp\": it holds "), std::string::npos) << said[0];
+  EXPECT_FALSE(file_exists(d.path, "finished.dat"));
+
+  temp_dir ref("e2e");
+  write_file(ref.path, "param.in", param);
+  const int ref_pid = start_binpop(ref.path, {});
+  const run_result again = run_binpop(d.path, {}, 1200);
+  EXPECT_EQ(again.status, 0) << all_stderr(d.path, again);
+  const std::string log2 = read_file(d.path, "log.txt").substr(log.size());
+  EXPECT_EQ(lines_starting(log2, "checkpoint: random number generator initialised").size(), 0u) << log2;
+  const run_result rr = wait_binpop(ref_pid, ref.path, 1200);
+  ASSERT_EQ(rr.status, 0) << all_stderr(ref.path, rr);
+  expect_outputs(d.path, outputs_of(ref.path));
   expect_no_checkpoint_files(d.path);
 }
 
