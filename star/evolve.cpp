@@ -1,7 +1,7 @@
 // star_evol: advances one star from a start time to its target time through the zero-age
 // placement, the phase drivers, remnant formation and the remnant updates under an imposed
-// mass change, on the module state mstate. Also the effective-temperature floor, ZAMSf and the
-// quark-star mass conversion.
+// mass change, on the module state mstate; star_evol_ptr runs the same step on separate
+// fields. Also the effective-temperature floor, ZAMSf and the quark-star mass conversion.
 #include "star/evolve.h"
 #include "star/evolve_detail.h"
 
@@ -247,4 +247,58 @@ star_rec star_evol(star_rec star, double t_from, int count_sn, int probe) {
   if (wrote_qs) out.Mqs = Mqs;
   fmemo_close();
   return out;
+}
+
+void star_evol_ptr(int& K, double& M, double& M0, double& Mzams, double& age, double& tstar, double& L, double& R,
+                   double& Mc, double& McHe, double& Mco, int& flaghg, double& dt, double& Mpre, int& Kprev,
+                   double& age0, double& fb, int& fba, int& nsform, int& flagqs, double dMimp, double Mexpl,
+                   double MHeign, const double& t_from, int count_sn, int probe) {
+  // star_evol reads no field of its record beyond these (and Mqs, which it only keeps at a
+  // conversion): the rest of this record is never looked at, and the Mqs written into it is
+  // dropped with it.
+  star_rec s{};
+  s.K = K;
+  s.M = M;
+  s.M0 = M0;
+  s.Mzams = Mzams;
+  s.age = age;
+  s.tstar = tstar;
+  s.L = L;
+  s.R = R;
+  s.Mc = Mc;
+  s.McHe = McHe;
+  s.Mco = Mco;
+  s.flaghg = flaghg;
+  s.dt = dt;
+  s.Mpre = Mpre;
+  s.Kprev = Kprev;
+  s.age0 = age0;
+  s.fb = fb;
+  s.fba = fba;
+  s.nsform = nsform;
+  s.flagqs = flagqs;
+  s.dMimp = dMimp;
+  s.Mexpl = Mexpl;
+  s.MHeign = MHeign;
+  const star_rec o = star_evol(s, t_from, count_sn, probe);
+  K = o.K;
+  M = o.M;
+  M0 = o.M0;
+  Mzams = o.Mzams;
+  age = o.age;
+  tstar = o.tstar;
+  L = o.L;
+  R = o.R;
+  Mc = o.Mc;
+  McHe = o.McHe;
+  Mco = o.Mco;
+  flaghg = o.flaghg;
+  dt = o.dt;
+  Mpre = o.Mpre;
+  Kprev = o.Kprev;
+  age0 = o.age0;
+  fb = o.fb;
+  fba = o.fba;
+  nsform = o.nsform;
+  flagqs = o.flagqs;
 }

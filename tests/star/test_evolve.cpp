@@ -1,8 +1,15 @@
-// star_evol's stages and write-back, the remnant updates under an imposed rate, and the small
-// helpers Tefff, linint, the convective-envelope limits, teff_floor, ZAMSf and ns2qsf.
+// star_evol's stages and write-back, the remnant updates under an imposed rate, the entry on
+// separate fields star_evol_ptr against star_evol, and the small helpers Tefff, linint, the
+// convective-envelope limits, teff_floor, ZAMSf and ns2qsf.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
 
 #include "numerics/interp.h"
 #include "run/params.h"
@@ -14,6 +21,7 @@
 #include "star/hestar.h"
 #include "star/mainseq.h"
 #include "star/modstate.h"
+#include "run/sncount.h"
 #include "star/remnant.h"
 #include "star/teff.h"
 #include "star/zconst.h"
@@ -370,4 +378,180 @@ TEST(StarEvol, NewRemnantNotUpdatedInSameCall) {
   const star_rec p = evolve_to(o, 1.0, 2.0);
   EXPECT_EQ(p.K, 7);
   EXPECT_NEAR(p.M, 0.4, 1e-12);
+}
+
+namespace {
+
+// The fields star_evol writes back, all of them; Mqs, which star_evol_ptr does not keep, apart.
+const struct { const char* name; double star_rec::*f; } written_d[] = {
+    {"M", &star_rec::M},       {"M0", &star_rec::M0},   {"Mzams", &star_rec::Mzams}, {"age", &star_rec::age},
+    {"tstar", &star_rec::tstar}, {"L", &star_rec::L},   {"R", &star_rec::R},         {"Mc", &star_rec::Mc},
+    {"McHe", &star_rec::McHe}, {"Mco", &star_rec::Mco}, {"dt", &star_rec::dt},       {"Mpre", &star_rec::Mpre},
+    {"age0", &star_rec::age0}, {"fb", &star_rec::fb},
+};
+const struct { const char* name; int star_rec::*f; } written_i[] = {
+    {"K", &star_rec::K},   {"flaghg", &star_rec::flaghg}, {"Kprev", &star_rec::Kprev},
+    {"fba", &star_rec::fba}, {"nsform", &star_rec::nsform}, {"flagqs", &star_rec::flagqs},
+};
+
+std::uint64_t bits(double x) {
+  std::uint64_t b;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
+}
+
+// The star p evolved by star_evol_ptr on its own fields, as a caller holding them apart would.
+void step_ptr(star_rec& p, double t_from, int count_sn, int probe) {
+  star_evol_ptr(p.K, p.M, p.M0, p.Mzams, p.age, p.tstar, p.L, p.R, p.Mc, p.McHe, p.Mco, p.flaghg, p.dt, p.Mpre,
+                p.Kprev, p.age0, p.fb, p.fba, p.nsform, p.flagqs, p.dMimp, p.Mexpl, p.MHeign, t_from, count_sn,
+                probe);
+}
+
+// First field in which the two results differ in any bit (Mqs not looked at); empty if none.
+std::string first_difference(const star_rec& a, const star_rec& b) {
+  char buf[160];
+  for (const auto& d : written_d) {
+    if (bits(a.*d.f) != bits(b.*d.f)) {
+      std::snprintf(buf, sizeof buf, "%s: %.17g vs %.17g", d.name, a.*d.f, b.*d.f);
+      return buf;
+    }
+  }
+  for (const auto& d : written_i) {
+    if (a.*d.f != b.*d.f) {
+      std::snprintf(buf, sizeof buf, "%s: %d vs %d", d.name, a.*d.f, b.*d.f);
+      return buf;
+    }
+  }
+  return "";
+}
+
+int sn_total() {
+  int n = 0;
+  for (int i = 0; i < SN_BINS; i++) n += sn_stripped[i] + sn_envelope[i] + sn_direct[i];
+  return n;
+}
+
+}  // namespace
+
+// A star stepped to 15 Gyr by star_evol and, in lockstep from the same state, by
+// star_evol_ptr: after every step, and after a derivative probe from every state, each field
+// star_evol writes back is the same to the bit, and both counted the same supernovae. Each life
+// must pass through the type it is chosen for. Remnants take steps of 20 Myr under their own
+// imposed rate (an accretion), so white dwarfs, neutron stars and black holes change mass; the
+// one difference of the two entries is Mqs, which only star_evol records when a neutron star
+// becomes a quark star.
+TEST(StarEvolPtr, WholeLivesMatchStarEvolFieldByField) {
+  struct Case {
+    const char* name;
+    double M, Z;
+    int wind;
+    double Mcore;    // > 0: the bare helium core of a giant of mass M stripped to Mcore
+    double dM_nuc;   // imposed rate before the remnant (Msun/Myr, positive = loss)
+    double dM_rem;   // imposed rate on the remnant
+    double Mexpl, MHeign;
+    int QS;          // QS_flag, with QS_Mmaxns 2.0
+    int visits;      // a type the life must reach
+  };
+  const Case cases[] = {
+      {"1 Msun, Z 0.02: white dwarf accreting to its destruction mass", 1.0, 0.02, 1, 0, 0, -5e-3, 0.75, 100, 0, 15},
+      {"0.8 Msun, Z 0.0001, second wind law", 0.8, 0.0001, 2, 0, 0, 0, 100, 100, 0, 11},
+      {"2.5 Msun, Z 0.004, losing mass to a companion", 2.5, 0.004, 1, 0, 2e-4, 0, 100, 100, 0, 3},
+      {"stripped 1 Msun giant: helium dwarf that ignites", 1.0, 0.02, 1, 0.3, 0, -5e-3, 100, 0.4, 0, 7},
+      {"7 Msun, Z 0.001", 7.0, 0.001, 1, 0, 0, -5e-3, 100, 100, 0, 5},
+      {"20 Msun, Z 0.02: neutron star to quark star to black hole", 20.0, 0.02, 1, 0, 0, -5e-3, 100, 100, 1, 14},
+      {"20 Msun, Z 0.02 without quark stars", 20.0, 0.02, 1, 0, 0, -5e-3, 100, 100, 0, 13},
+      {"60 Msun, Z 0.02: naked helium star", 60.0, 0.02, 1, 0, 0, -5e-3, 100, 100, 0, 8},
+      {"60 Msun, Z 0.0001, second wind law", 60.0, 0.0001, 2, 0, 0, -5e-3, 100, 100, 0, 14},
+  };
+  constexpr double kEnd = 15000.0;
+  constexpr double kRemnantStep = 20.0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_at_metallicity(c.Z);
+    WIND = c.wind;
+    QS_flag = c.QS;
+    QS_Mmaxns = 2.0;
+    clear_sn_counters();
+    star_rec s = init_star(c.M, Rzamsf(c.M), 0.0);
+    if (c.Mcore > 0.0) {
+      s.K = -1;
+      s.Kprev = 3;
+      s.M = s.McHe = c.Mcore;
+    }
+    s.Mexpl = c.Mexpl;
+    s.MHeign = c.MHeign;
+    s.Mqs = -7.0;  // an unset value that no conversion could give
+    star_rec p = s;
+    std::set<int> types;
+    int conversions = 0, calls = 0;
+    double Mqs_kept = -7.0;
+    double t = 0.0;
+    std::string fault;
+    while (t < kEnd && fault.empty() && ++calls < 100000) {
+      const int remnant = s.K >= 10 && s.K <= 17;
+      s.dMimp = p.dMimp = remnant ? c.dM_rem : c.dM_nuc;
+      s.tstar = p.tstar = std::min(t + (remnant ? kRemnantStep : s.dt), kEnd);
+      // A probe from this state first, its results dropped as the overflow code drops them.
+      star_rec sp = s, pp = p;
+      sp = star_evol(sp, t, 0, 1);
+      step_ptr(pp, t, 0, 1);
+      fault = first_difference(sp, pp);
+      if (!fault.empty()) fault = "probe: " + fault;
+
+      const int n0 = sn_total();
+      const star_rec before = s;
+      s = star_evol(s, t, 1, 0);
+      const int n1 = sn_total();
+      step_ptr(p, t, 1, 0);
+      const int n2 = sn_total();
+      if (fault.empty()) fault = first_difference(s, p);
+      if (fault.empty() && n2 - n1 != n1 - n0) fault = "supernovae counted differently";
+      types.insert(s.K);
+      if (s.flagqs != before.flagqs) {
+        // The conversion: star_evol keeps the neutron-star mass that crossed QS_Mmaxns, from
+        // which the quark-star mass follows.
+        conversions++;
+        Mqs_kept = s.Mqs;
+        double x = s.Mqs;
+        EXPECT_GT(s.Mqs, QS_Mmaxns);
+        EXPECT_EQ(s.Mqs, s.M0);
+        EXPECT_EQ(bits(ns2qsf(x)), bits(s.M));
+      }
+      // star_evol's Mqs changes only there; star_evol_ptr never touches it.
+      if (fault.empty() && (bits(s.Mqs) != bits(Mqs_kept) || p.Mqs != -7.0)) fault = "Mqs";
+      char buf[96];
+      std::snprintf(buf, sizeof buf, " (call %d, t %.10g, K %d)", calls, t, before.K);
+      if (!fault.empty()) fault += buf;
+      t = s.tstar;
+    }
+    EXPECT_EQ(fault, "");
+    EXPECT_GE(t, kEnd);
+    EXPECT_TRUE(types.count(c.visits)) << "type " << c.visits << " not reached; last " << s.K;
+    EXPECT_EQ(conversions, c.QS);
+    EXPECT_EQ(s.flagqs, c.QS);
+    EXPECT_EQ(p.Mqs, -7.0);
+    EXPECT_EQ(s.Mqs == -7.0, c.QS == 0);
+  }
+}
+
+// A star of a type without a stage comes back with its own values from both entries, so each
+// field goes in and comes out of star_evol_ptr through its own parameter. Every field is given a
+// value of its own, so a field read from or written to another's place shows.
+TEST(StarEvolPtr, StagelessStarKeepsEveryFieldInItsPlace) {
+  reset_at_metallicity(0.02);
+  for (int K : {18, -10}) {
+    star_rec s = init_star(5.0, 3.0, 0.0);
+    double v = 1.5;
+    for (const auto& d : written_d) s.*d.f = (v += 1.0);
+    int n = 2;
+    for (const auto& d : written_i) s.*d.f = (n += 3);
+    s.K = K;
+    s.tstar = 30.0;
+    s.dMimp = 0.25;
+    star_rec p = s;
+    const star_rec o = star_evol(s, 20.0, 1, 0);
+    step_ptr(p, 20.0, 1, 0);
+    EXPECT_EQ(first_difference(o, p), "") << K;
+    EXPECT_EQ(first_difference(s, p), "") << K;
+  }
 }
