@@ -731,13 +731,14 @@ int finish_finished_run() {
 
 int checkpoint_seed() { return resumed_seed; }
 
-int population_files_present() {
+const char* population_file() {
   for (const char* name : {CP_FILE, CP_NEW, SIZES_FILE, SIZES_NEW, DONE_FILE, DONE_NEW, acc_name[0], acc_name[1],
                            acc_name[2], acc_name[3]}) {
+    // Also a file that cannot be looked at: it may be one.
     struct stat st;
-    if (::lstat(name, &st) == 0 || errno != ENOENT) return 1;
+    if (::lstat(name, &st) == 0 || errno != ENOENT) return name;
   }
-  return 0;
+  return nullptr;
 }
 
 int open_outputs() {

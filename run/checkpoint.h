@@ -53,9 +53,10 @@ int finish_finished_run();
 // The seed of the run that wrote the checkpoint resumed (kept in "checkpoint.sizes"); 0 when
 // the checkpoint kept none (written before seeds were kept, or elsewhere) or none was resumed.
 int checkpoint_seed();
-// 1 when the directory holds a file of a population run in progress or finished (a checkpoint,
-// a size record, an accumulator, a completion record or one of them half written), else 0.
-int population_files_present();
+// The first file of a population run in progress or finished that the directory holds (a
+// checkpoint, a size record, an accumulator, a completion record or one of them half written);
+// nullptr when it holds none.
+const char* population_file();
 
 // Decides to drop the checkpoint to resume after all (why: the reason settle_checkpoint logs,
 // "checkpoint: <why>: starting from the first system"): it goes with its accumulators and size

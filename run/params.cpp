@@ -1,7 +1,7 @@
-// Parameter defaults and the reader of "param.in": lines of whitespace-separated tokens, where
-// the triple SET key value on one line sets one parameter; values convert as C's atoi/atof do,
-// an integer that does not fit into 32 bits being kept as such for the start-up check. Every
-// line that is skipped or malformed is logged.
+// Parameter defaults and the reader of "param.in": whitespace-separated tokens, where the
+// triple SET key value sets one parameter, across line ends; values convert as C's atoi/atof
+// do, an integer that does not fit into 32 bits being kept as such for the start-up check.
+// Every token that is not read is logged.
 #include "run/params.h"
 #include "run/params_detail.h"
 
@@ -185,29 +185,44 @@ int read_whole(std::string* text) {
   return -1;
 }
 
-// The whitespace-separated tokens of each line (a line ends at '\n').
-std::vector<std::vector<std::string>> lines_of(const std::string& text) {
-  std::vector<std::vector<std::string>> lines(1);
+// A token of "param.in" and the line it stands on.
+struct token {
+  std::string text;
+  int line;
+};
+
+// The whitespace-separated tokens of the text, across line ends.
+std::vector<token> tokens_of(const std::string& text) {
+  std::vector<token> toks;
   std::string tok;
+  int line = 1;
   for (const char ch : text) {
-    const bool end = ch == '\n';
-    if (end || std::isspace(static_cast<unsigned char>(ch))) {
-      if (!tok.empty()) lines.back().push_back(tok);
+    if (std::isspace(static_cast<unsigned char>(ch))) {
+      if (!tok.empty()) toks.push_back({tok, line});
       tok.clear();
-      if (end) lines.emplace_back();
+      if (ch == '\n') ++line;
     } else {
       tok.push_back(ch);
     }
   }
-  if (!tok.empty()) lines.back().push_back(tok);
-  return lines;
+  if (!tok.empty()) toks.push_back({tok, line});
+  return toks;
 }
 
-std::string joined(const std::vector<std::string>& toks) {
-  std::string s;
-  for (const std::string& t : toks) s += (s.empty() ? "" : " ") + t;
-  return s;
-}
+// Tokens that are not read, named in the log a line at a time.
+struct unread_tokens {
+  std::string text;
+  int line = 0;
+  void add(const token& t) {
+    if (!text.empty() && t.line != line) flush();
+    text += (text.empty() ? "" : " ") + t.text;
+    line = t.line;
+  }
+  void flush() {
+    if (!text.empty()) log_msg("param.in line %d: \"%s\" not read (not part of SET key value)\n", line, text.c_str());
+    text.clear();
+  }
+};
 
 }  // namespace
 
@@ -343,28 +358,33 @@ int read_param() {
     text.erase(0, 3);
     log_msg("param.in: byte-order mark at the start ignored\n");
   }
-  const std::vector<std::vector<std::string>> lines = lines_of(text);
-  for (size_t n = 0; n < lines.size(); ++n) {
-    const std::vector<std::string>& toks = lines[n];
-    const int line = static_cast<int>(n) + 1;
-    // A triple is SET, key, value on one line; whatever else the line holds is not read.
-    std::vector<std::string> unread;
-    for (size_t i = 0; i < toks.size();) {
-      if (toks[i] != "SET") {
-        unread.push_back(toks[i++]);
-        continue;
+  // Tokens one by one, across line ends: "SET", then the key (whatever it is), then the value.
+  enum { SEEK, KEY, VALUE } state = SEEK;
+  std::string key;
+  int from = 0;  // the line of the "SET" in hand
+  unread_tokens unread;
+  for (const token& t : tokens_of(text)) {
+    if (state == SEEK) {
+      if (t.text == "SET") {
+        unread.flush();
+        state = KEY;
+        from = t.line;
+      } else {
+        unread.add(t);
       }
-      if (i + 2 >= toks.size()) {
-        log_msg("param.in line %d skipped: no value after \"%s\"\n", line, joined({toks.begin() + i, toks.end()}).c_str());
-        break;
-      }
-      log_msg("PARAMIN: %s = %s\n", toks[i + 1].c_str(), toks[i + 2].c_str());
-      if (apply_pair(toks[i + 1], toks[i + 2]) != 0) return 1;
-      i += 3;
+    } else if (state == KEY) {
+      key = t.text;
+      state = VALUE;
+    } else {
+      log_msg("PARAMIN: %s = %s\n", key.c_str(), t.text.c_str());
+      if (apply_pair(key, t.text) != 0) return 1;
+      state = SEEK;
     }
-    if (!unread.empty())
-      log_msg("param.in line %d: \"%s\" not read (not part of SET key value)\n", line, joined(unread).c_str());
   }
+  unread.flush();
+  if (state != SEEK)
+    log_msg("param.in line %d: \"%s\" not read (no value before the end of the file)\n", from,
+            state == KEY ? "SET" : ("SET " + key).c_str());
   log_msg("param.in file read\n");
   return 0;
 }

@@ -306,10 +306,10 @@ int binpop_main(int argc, char** argv) {
     std::fprintf(stderr, "invalid parameter: idum = %d: the seed must be from -1000000 to -1\n", idum);
     std::fflush(stderr);
     log_msg("invalid parameter: idum = %d: the seed must be from -1000000 to -1\n", idum);
-    // Only a population run owns "error.dat", and only where no run's records stand: the
-    // records of an interrupted or finished run stay as they are, and the fatal text goes to
-    // the standard error.
-    if (!single && !calc && population_files_present() == 0) {
+    // The fatal text goes to "error.dat" only where no population run's records stand: those
+    // of an interrupted or finished run stay as they are, and the text goes to the standard
+    // error ("calculateMass" opens no file of its own).
+    if (!calc && population_file() == nullptr) {
       std::string why;
       fp_err = open_regular_for_write("error.dat", "w", &why);
     }
@@ -378,10 +378,30 @@ int binpop_main(int argc, char** argv) {
     const params_diff d = checkpoint_params_changed();
     if (!d.changes.empty() || !d.unknown.empty()) refuse_restart(istart, d);
   }
+  if (argc == 3 && !seed_is_valid(seed_arg)) {
+    // The generator takes seeds up to its modulus in size.
+    const char* const rule = "invalid argument: idum = %s: the seed of a re-run must be from -161803398 to 161803398\n";
+    std::fprintf(stderr, rule, argv[1]);
+    std::fflush(stderr);
+    log_msg(rule, argv[1]);
+    std::exit(1);
+  }
   if (!single && !calc && settle_checkpoint() != 0) end_on_file_error();
-  // The single-system and mass-counting modes leave every file of a population run alone, its
-  // finished data files included: their error lines go to the standard error.
-  if (!single && !calc && open_outputs() != 0) end_on_file_error();
+  // The single-system modes write their own records, but never over those of a population run:
+  // in a directory that holds one, every file of it stays as it is and the error lines go to
+  // the standard error. "calculateMass" writes no record.
+  const char* const population = single ? population_file() : nullptr;
+  if (population != nullptr) {
+    const char* const why =
+        "records of this system not written: this directory holds a population run (\"%s\"), whose files stay as "
+        "they are; its error lines go to the standard error. Run it in a directory without a population run to "
+        "have its records\n";
+    std::fprintf(stderr, why, population);
+    std::fflush(stderr);
+    log_msg(why, population);
+  } else if (!calc && open_outputs() != 0) {
+    end_on_file_error();
+  }
 
   if (n >= 0) {
     iidd = 0;
@@ -392,15 +412,6 @@ int binpop_main(int argc, char** argv) {
   int d = num_tested;
   runmode = 0;
   if (argc == 3) {
-    if (!seed_is_valid(seed_arg)) {
-      // The generator takes seeds up to its modulus in size; the fatal text below names the rule
-      // of "param.in", so the terminal and the log say this one.
-      const char* const rule = "invalid argument: idum = %s: the seed of a re-run must be from -161803398 to 161803398\n";
-      std::fprintf(stderr, rule, argv[1]);
-      std::fflush(stderr);
-      log_msg(rule, argv[1]);
-      seed_fatal();
-    }
     idum = static_cast<int>(seed_arg);
     iidd_old = count_arg;
     log_msg("ARGS: idum: %d; iidd: %lld\n", idum, iidd_old);

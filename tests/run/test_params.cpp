@@ -110,8 +110,8 @@ TEST(Params, ReaderTable) {
       {"value eight", "SET OUTPUT eight", 0,
        {"Reading param.in file", "PARAMIN: OUTPUT = eight", "param.in file read"}, [] { EXPECT_EQ(OUTPUT, 0); }},
       {"unfinished triple", "SET ZZ 0.004 SET OUTPUT", 0,
-       {"Reading param.in file", "PARAMIN: ZZ = 0.004", "param.in line 1 skipped: no value after \"SET OUTPUT\"",
-        "param.in file read"},
+       {"Reading param.in file", "PARAMIN: ZZ = 0.004",
+        "param.in line 1: \"SET OUTPUT\" not read (no value before the end of the file)", "param.in file read"},
        [] {
          EXPECT_EQ(OUTPUT, 3);
          EXPECT_EQ(ZZ, 0.004);
@@ -143,24 +143,27 @@ TEST(Params, ReaderTable) {
          EXPECT_EQ(Sal, -2.7);
          EXPECT_EQ(idum, -42);
        }},
-      // A line without its value leaves the next line's triple whole (it used to take the next
-      // "SET" as its value and drop the triple behind it).
+      // Tokens are read one by one across line ends: a key without its value on its line takes
+      // the next token, whatever it is (a "SET" too, which spoils the next triple: named in the
+      // log), and a triple split over lines is read whole (it used to be skipped).
       {"value missing on its line", "SET ZZ\nSET OUTPUT 8\n\nSET kick\n", 0,
-       {"Reading param.in file", "param.in line 1 skipped: no value after \"SET ZZ\"", "PARAMIN: OUTPUT = 8",
-        "param.in line 4 skipped: no value after \"SET kick\"", "param.in file read"},
+       {"Reading param.in file", "PARAMIN: ZZ = SET", "param.in line 2: \"OUTPUT 8\" not read (not part of SET key value)",
+        "param.in line 4: \"SET kick\" not read (no value before the end of the file)", "param.in file read"},
        [] {
-         EXPECT_EQ(ZZ, 0.02);
-         EXPECT_EQ(OUTPUT, 8);
+         EXPECT_EQ(ZZ, 0.0);
+         EXPECT_EQ(OUTPUT, 3);
          EXPECT_EQ(kick, 6);
        }},
       {"a triple split over two lines", "SET ZZ\n0.001\n", 0,
-       {"Reading param.in file", "param.in line 1 skipped: no value after \"SET ZZ\"",
-        "param.in line 2: \"0.001\" not read (not part of SET key value)", "param.in file read"},
-       [] { EXPECT_EQ(ZZ, 0.02); }},
+       {"Reading param.in file", "PARAMIN: ZZ = 0.001", "param.in file read"}, [] { EXPECT_EQ(ZZ, 0.001); }},
+      {"a triple over three lines and a lone SET at the end", "SET\nnum_tested\n\n2500 x y\nSET", 0,
+       {"Reading param.in file", "PARAMIN: num_tested = 2500", "param.in line 4: \"x y\" not read (not part of SET key value)",
+        "param.in line 5: \"SET\" not read (no value before the end of the file)", "param.in file read"},
+       [] { EXPECT_EQ(num_tested, 2500); }},
       {"text around the triples", "# seeds\nSET OUTPUT 8 # mode\r\nx SET ZZ 0.001\r\n", 0,
        {"Reading param.in file", "param.in line 1: \"# seeds\" not read (not part of SET key value)",
         "PARAMIN: OUTPUT = 8", "param.in line 2: \"# mode\" not read (not part of SET key value)",
-        "PARAMIN: ZZ = 0.001", "param.in line 3: \"x\" not read (not part of SET key value)", "param.in file read"},
+        "param.in line 3: \"x\" not read (not part of SET key value)", "PARAMIN: ZZ = 0.001", "param.in file read"},
        [] {
          EXPECT_EQ(OUTPUT, 8);
          EXPECT_EQ(ZZ, 0.001);

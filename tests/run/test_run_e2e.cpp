@@ -229,17 +229,20 @@ TEST(RunE2E, EarlyExits) {
       {"SET idum -5\nSET BINARY_FRACTION 99999999999\n", {"calculateMass"}, 2,
        "invalid parameter: BINARY_FRACTION = 99999999999: a switch must be an integer from -2147483648 to 2147483647\n",
        false},
-      {"SET idum 0\n", {"5", "4", "100", "0"}, 1, FATAL_SEED, false},  // single system: no file touched
-      {"SET idum -1000001\n", {"calculateMass"}, 1, FATAL_SEED, false},  // mass counting likewise
-      // A re-run takes the seeds the generator takes: the terminal says so before the fatal text
-      // (which names the rule of "param.in").
+      // A single system in a directory without a population run's files: the fatal text goes
+      // to its own "error.dat", as in a population run.
+      {"SET idum 0\n", {"5", "4", "100", "0"}, 1, nullptr, true},
+      {"SET idum -1000001\n", {"calculateMass"}, 1, FATAL_SEED, false},  // mass counting: no file of its own
+      // A re-run takes the seeds the generator takes, and says so: its own message alone (the
+      // fatal text of the seed of "param.in" does not belong to it), status 1.
       {"SET idum -5\n", {"-161803399", "0"}, 1,
-       "invalid argument: idum = -161803399: the seed of a re-run must be from -161803398 to 161803398\n"
-       "Not only Numerical Recipes",
-       false},  // re-run: no file touched
-      {"SET idum -5\n", {"161803399", "3"}, 1, FATAL_SEED, false},     // re-run: no file touched
-      {"SET idum -5\n", {"-2147483648", "3"}, 1, FATAL_SEED, false},  // re-run: no file touched
-      {"SET idum -5\n", {"99999999999999999999", "3"}, 1, FATAL_SEED, false},  // re-run: no file touched
+       "invalid argument: idum = -161803399: the seed of a re-run must be from -161803398 to 161803398\n", false},
+      {"SET idum -5\n", {"161803399", "3"}, 1, "invalid argument: idum = 161803399: the seed of a re-run must be ",
+       false},
+      {"SET idum -5\n", {"-2147483648", "3"}, 1, "invalid argument: idum = -2147483648: the seed of a re-run must be ",
+       false},
+      {"SET idum -5\n", {"99999999999999999999", "3"}, 1,
+       "invalid argument: idum = 99999999999999999999: the seed of a re-run must be ", false},
       {"SET MERGERS_OUTPUT_num 4\n", {}, 10, "Wrong output file number for MERGERS_OUTPUT_num (4)!!!\n", false},
       {"SET idum -5\nSET ZZ 0\n", {}, 2, "invalid parameter: ZZ = 0: the metallicity must be from 0.0001 to 0.1\n",
        false},
@@ -301,6 +304,12 @@ TEST(RunE2E, EarlyExits) {
     if (c.status == 1 && c.args.size() != 2) {  // a bad seed of "param.in" ends before its log line
       for (const std::string& m : log) EXPECT_NE(m.rfind("idum: ", 0), 0u) << m;
     }
+    if (c.status == 1 && c.args.size() == 2) {  // a re-run seed: its own message alone
+      EXPECT_EQ(all_stderr(d.path, r).find("Not only Numerical Recipes"), std::string::npos) << all_stderr(d.path, r);
+      std::string says = c.stderr_has;
+      if (says.back() == '\n') says.pop_back();
+      EXPECT_EQ(lines_starting(read_file(d.path, "log.txt"), says).size(), 1u);
+    }
     if (c.fatal_seed) {
       EXPECT_EQ(read_file(d.path, "error.dat"), FATAL_SEED);
     } else {
@@ -319,25 +328,83 @@ TEST(RunE2E, EarlyExits) {
   }
 }
 
-TEST(RunE2E, FourArgumentsLeaveAPopulationRunAlone) {
-  temp_dir d("e2e");
-  write_file(d.path, "param.in", "SET idum -5\n");
-  write_file(d.path, "checkpoint.dat", "1000 4004 0  1 ");
-  write_file(d.path, "checkpoint.sizes", "1000 4004 4 0 0 0\n-1 0 0 0 0 0\n");
-  write_file(d.path, "data0.tmp", "acc\n");
-  write_file(d.path, "data0.dat", "records of a finished run\n");
-  write_file(d.path, "error.dat", "errors of a finished run\n");
-  const run_result r = run_binpop(d.path, {"5", "4", "100", "0"});
-  EXPECT_EQ(read_file(d.path, "data0.dat"), "records of a finished run\n");
-  EXPECT_EQ(read_file(d.path, "error.dat"), "errors of a finished run\n");
-  EXPECT_FALSE(file_exists(d.path, "data1.dat"));
-  EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
-  EXPECT_EQ(read_file(d.path, "checkpoint.dat"), "1000 4004 0  1 ");
-  EXPECT_EQ(read_file(d.path, "checkpoint.sizes"), "1000 4004 4 0 0 0\n-1 0 0 0 0 0\n");
-  EXPECT_EQ(read_file(d.path, "data0.tmp"), "acc\n");
-  expect_summary(r.out);
-  const std::string log = read_file(d.path, "log.txt");
-  EXPECT_EQ(log.find("checkpoint"), std::string::npos) << log;
+// The single-system modes write their own records, as a population run does: the re-run of a
+// system whose population record is a double-compact-object block writes that block (it used
+// to write none, and its error lines went to the standard error). Beside a population run's
+// files, interrupted or finished, they leave every file as it is and say so on the terminal,
+// and still print their trace. They never read, write or remove a checkpoint.
+TEST(RunE2E, SingleSystemModesWriteTheirOwnRecords) {
+  // The system of seed -5 after 74773 draws, with primaries of 20 Msun and more, ends as a
+  // double compact object; its population record is a block of ten lines and an empty one.
+  const char* const param = "SET Mmina 20\nSET Mminb 15\n";
+  const std::vector<std::string> rerun = {"-5", "74773"}, four = {"5", "4", "100", "0"};
+  const std::vector<std::pair<const char*, const char*>> interrupted = {
+      {"checkpoint.dat", "1000 4004 0  1 "},
+      {"checkpoint.sizes", "1000 4004 4 0 0 0\n-1 0 0 0 0 0\n"},
+      {"data0.tmp", "acc\n"},
+      {"data0.dat", "records after the checkpoint\n"},
+      {"error.dat", "errors after the checkpoint\n"}};
+  const std::vector<std::pair<const char*, const char*>> finished = {
+      {"finished.dat", "999 4004\n"}, {"data0.dat", "records of a finished run\n"}, {"data1.dat", ""},
+      {"data2.dat", ""}, {"error.dat", "errors of a finished run\n"}};
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::pair<const char*, const char*>> files;
+    const char* kept;  // the population file the run names; nullptr: it writes its records
+  };
+  const Case cases[] = {
+      {"a re-run in an empty directory", rerun, {}, nullptr},
+      {"four arguments in an empty directory", four, {}, nullptr},
+      {"a re-run beside an interrupted population", rerun, interrupted, "checkpoint.dat"},
+      {"four arguments beside an interrupted population", four, interrupted, "checkpoint.dat"},
+      {"a re-run beside a finished population", rerun, finished, "finished.dat"},
+      {"four arguments beside an accumulator left alone", four, {{"error.tmp", "e\n"}}, "error.tmp"},
+  };
+  std::vector<temp_dir> dirs;
+  dirs.reserve(sizeof cases / sizeof cases[0]);
+  std::vector<run_job> jobs;
+  for (const Case& c : cases) {
+    dirs.emplace_back("e2e");
+    write_file(dirs.back().path, "param.in", param);
+    for (const auto& f : c.files) write_file(dirs.back().path, f.first, f.second);
+    jobs.push_back({dirs.back().path, c.args});
+  }
+  const std::vector<run_result> results = run_jobs(jobs, 600);
+  for (size_t i = 0; i < dirs.size(); ++i) {
+    const Case& c = cases[i];
+    const std::string& dir = dirs[i].path;
+    const run_result& r = results[i];
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(r.status, 0) << all_stderr(dir, r);
+    expect_summary(r.out);
+    const std::string log = read_file(dir, "log.txt");
+    for (const char* none : {"checkpoint", "reading checkpoint", "making checkpoint", "no checkpoint", "cleaning"})
+      EXPECT_TRUE(lines_starting(log, none).empty()) << none << "\n" << log;
+    if (c.kept == nullptr) {
+      for (const char* f : {"error.dat", "data0.dat", "data1.dat", "data2.dat"}) EXPECT_TRUE(file_exists(dir, f)) << f;
+      expect_no_checkpoint_files(dir);
+      if (c.args == rerun) {
+        const std::string block = read_file(dir, "data0.dat");
+        EXPECT_EQ(std::count(block.begin(), block.end(), '\n'), 11) << block;
+        EXPECT_NE(block.find(" -5 74773\n"), std::string::npos) << block;
+        EXPECT_EQ(block.substr(block.size() - 2), "\n\n");
+      }
+      continue;
+    }
+    for (const auto& f : c.files) EXPECT_EQ(read_file(dir, f.first), f.second) << f.first;
+    for (const char* f : {"error.dat", "data0.dat", "data1.dat", "data2.dat"}) {
+      bool laid_out = false;
+      for (const auto& g : c.files) laid_out = laid_out || std::string(g.first) == f;
+      if (!laid_out) {
+        EXPECT_FALSE(file_exists(dir, f)) << f;
+      }
+    }
+    const std::string says = "records of this system not written: this directory holds a population run (\"" +
+                             std::string(c.kept) + "\"), whose files stay as they are";
+    EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
+    EXPECT_EQ(lines_starting(log, says).size(), 1u) << log;
+  }
 }
 
 TEST(RunE2E, TwoArgumentsReplayTheDrawCount) {

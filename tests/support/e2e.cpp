@@ -2,6 +2,7 @@
 #include "support/e2e.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,6 +109,62 @@ run_result wait_binpop(int pid, const std::string& dir, double limit) {
 
 run_result run_binpop(const std::string& dir, const std::vector<std::string>& args, double limit) {
   return wait_binpop(start_binpop(dir, args), dir, limit);
+}
+
+int run_slots() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  const int n = CPU_COUNT(&set);
+  return n > 0 ? n : 1;
+}
+
+std::vector<run_result> run_jobs(const std::vector<run_job>& jobs, double limit) {
+  using clock = std::chrono::steady_clock;
+  struct running {
+    size_t job;
+    int pid;
+    clock::time_point end;
+  };
+  std::vector<run_result> results(jobs.size(), run_result{-1, "", ""});
+  std::vector<running> now;
+  size_t next = 0;
+  const size_t slots = static_cast<size_t>(run_slots());
+  while (next < jobs.size() || !now.empty()) {
+    while (next < jobs.size() && now.size() < slots) {
+      const auto end = clock::now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(limit));
+      now.push_back({next, start_binpop(jobs[next].dir, jobs[next].args), end});
+      ++next;
+    }
+    for (size_t i = 0; i < now.size();) {
+      const running& r = now[i];
+      int st = 0;
+      const pid_t got = r.pid < 0 ? r.pid : waitpid(r.pid, &st, WNOHANG);
+      const bool late = limit > 0 && clock::now() >= r.end;
+      if (got == 0 && !late) {
+        ++i;
+        continue;
+      }
+      run_result res{-1, "", ""};
+      if (got == 0) {
+        // At its limit: killed, and its result taken as a run that did not end.
+        kill(r.pid, SIGKILL);
+        waitpid(r.pid, &st, 0);
+        res.timed_out = true;
+      } else if (got == r.pid && WIFEXITED(st)) {
+        res.status = WEXITSTATUS(st);
+      }
+      const std::string& dir = jobs[r.job].dir;
+      res.out = slurp(dir + "/.test_stdout");
+      res.err = slurp(dir + "/.test_stderr");
+      std::remove((dir + "/.test_stdout").c_str());
+      std::remove((dir + "/.test_stderr").c_str());
+      results[r.job] = res;
+      now.erase(now.begin() + static_cast<long>(i));
+    }
+    if (!now.empty()) usleep(5000);
+  }
+  return results;
 }
 
 // Length of a clock "%02d:%02d:%02lu" (two or more hour digits) at log[i], or 0.

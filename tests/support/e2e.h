@@ -29,6 +29,18 @@ run_result run_binpop(const std::string& dir, const std::vector<std::string>& ar
 int start_binpop(const std::string& dir, const std::vector<std::string>& args);
 run_result wait_binpop(int pid, const std::string& dir, double limit = 0);
 
+// The most processes one test runs at once: the cores this process may run on (a taskset
+// counts), at least 1.
+int run_slots();
+// One run of a batch: binpop with args in dir.
+struct run_job {
+  std::string dir;
+  std::vector<std::string> args;
+};
+// Runs the jobs, at most run_slots() at a time, each killed at its time limit (seconds from its
+// own start; 0 none); the results in the order of the jobs.
+std::vector<run_result> run_jobs(const std::vector<run_job>& jobs, double limit);
+
 // The messages of a "log.txt" text, each without its two clocks and its final newline; a
 // message written without a newline ends where the next line's clocks begin.
 std::vector<std::string> log_messages(const std::string& log);
