@@ -937,12 +937,11 @@ TEST(RunE2E, ValuesTakenWithTheirMeaningOrRefused) {
        "Mmina = 0.0799999998: the smallest primary mass (Msun) must be at least 0.0799999999 and below 1000"},
       {B8, "SET SS 0\nSET famin 0\n", REFUSED, nullptr, nullptr, "famin = 0: famin must be a finite number above 0 with SS 0"},
   };
-  // Every run at once, each setting once, in a directory of its own.
+  // Each setting once, in a directory of its own, as many at a time as there are cores.
   struct Run {
     std::string param;
     std::vector<std::string> args;
     temp_dir dir;
-    int pid;
     run_result result;
   };
   std::vector<std::unique_ptr<Run>> runs;
@@ -957,9 +956,8 @@ TEST(RunE2E, ValuesTakenWithTheirMeaningOrRefused) {
     param += lines;
     for (auto& r : runs)
       if (r->param == param && r->args == args) return *r;
-    runs.push_back(std::unique_ptr<Run>(new Run{param, args, temp_dir("e2e"), -1, {}}));
+    runs.push_back(std::unique_ptr<Run>(new Run{param, args, temp_dir("e2e"), {}}));
     write_file(runs.back()->dir.path, "param.in", param);
-    runs.back()->pid = start_binpop(runs.back()->dir.path, args);
     return *runs.back();
   };
   for (const ValueCase& c : cases) {
@@ -967,7 +965,12 @@ TEST(RunE2E, ValuesTakenWithTheirMeaningOrRefused) {
     if (c.as != nullptr) run_of(c.base, c.as);
     if (c.unlike != nullptr) run_of(c.base, c.unlike);
   }
-  for (auto& r : runs) r->result = wait_binpop(r->pid, r->dir.path, 120);
+  std::vector<run_job> jobs;
+  for (const auto& r : runs) jobs.push_back({r->dir.path, r->args});
+  // The limit only guards against a hang: a run here takes seconds, a few minutes at most in the
+  // sanitizer build on a busy machine.
+  const std::vector<run_result> results = run_jobs(jobs, 900);
+  for (size_t i = 0; i < runs.size(); ++i) runs[i]->result = results[i];
   for (const ValueCase& c : cases) {
     SCOPED_TRACE(std::string(c.base) + c.set);
     const Run& r = run_of(c.base, c.set);
