@@ -144,13 +144,17 @@ void print_str_debug(const sys_rec& S, const sys_rec& P) {
   std::printf("STR: tstart: %.9f, dt: %g, tend: %f, dta: %g, dtb: %g\n", S.t - S.dt, S.dt, S.t, A.dt, B.dt);
   std::printf("STR: Ka: %d, Kb: %d, Ma: %f, Mb: %f, Mca: %.3f, Mcb: %.3f, binary: %d\n", A.K, B.K, A.M, B.M, A.Mc,
               B.Mc, S.binary);
-  std::printf("STR: Ra: %f, Rb: %f, RFa: %f, RFb: %f, Rla: %g, Rlb: %g\n", A.R, B.R, A.RF, B.RF, A.Rl, B.Rl);
+  // A star of no mass (a destroyed star) has no Roche lobe and no break-up spin (0 / 0), and the
+  // star it leaves alone has no lobe either: -1, the value of a quantity that does not exist.
+  const bool pair = A.M > 0.0 && B.M > 0.0;
+  std::printf("STR: Ra: %f, Rb: %f, RFa: %f, RFb: %f, Rla: %g, Rlb: %g\n", A.R, B.R, A.RF, B.RF, pair ? A.Rl : -1.0,
+              pair ? B.Rl : -1.0);
   std::printf("STR: La: %g, Lb: %g\n", A.L, B.L);
   const double worb = worbf(S);
   const double wps = worb * bp_pow(1.0 + S.e, 2.0) / bp_pow(1.0 - S.e * S.e, 1.5);
   std::printf("STR: a: %g (per: %g min), e: %f, wa: %g, wb: %g, worb: %g, wps: %g\n", S.a, porb(S) * 1440.0, S.e,
               A.w, B.w, worb, wps);
-  std::printf("STR: wbreaka: %g, wbreakb: %g\n", wkep(A.M, A.R), wkep(B.M, B.R));
+  std::printf("STR: wbreaka: %g, wbreakb: %g\n", A.M > 0.0 ? wkep(A.M, A.R) : -1.0, B.M > 0.0 ? wkep(B.M, B.R) : -1.0);
   std::printf("STR: Va: %g, Vb: %f\n", A.w * A.R / 45342135.0, B.w * B.R / 45342135.0);
   std::printf("mt: %d, ce: %d, sn: %d, mttype: %d\n", S.mt, S.ce, S.sn, S.mttype);
   std::printf("OLD: Ma: %f, Mb: %f, Ra: %f, Rb: %f, Ka: %d, Kb: %d\n", P.A.M, P.B.M, P.A.R, P.B.R, P.A.K, P.B.K);

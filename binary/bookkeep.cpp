@@ -89,17 +89,24 @@ int stripped_type(int K) {
   return K;
 }
 
+// Roche-lobe radius of a star of mass M beside a companion of mass Mc at separation A; -1, the
+// value of a quantity that does not exist, when either mass is 0: a destroyed star (a massless
+// remnant) has no lobe, and a star left alone by one has none either (the fit is 0 / 0 there).
+double lobe_or_none(double M, double Mc, double A) {
+  if (!(M > 0.0) || !(Mc > 0.0)) return -1.0;
+  return roche_lobe(Mc / M, A);
+}
+
 // Quark-star record of the converted star X (1 = A, 2 = B) to "data1.dat"; the companion's
 // radius and Roche lobe are given at the start (P) and the end (S) of the step.
 void qs_line(FILE* fp, int which, const sys_rec& S, const sys_rec& P) {
   if (fp == nullptr) return;
   const star_rec& X = which == 1 ? S.A : S.B;
+  const star_rec& Xp = which == 1 ? P.A : P.B;
   const star_rec& Cp = which == 1 ? P.B : P.A;
   const star_rec& Cs = which == 1 ? S.B : S.A;
-  const double xP = which == 1 ? P.A.M / P.B.M : P.B.M / P.A.M;
-  const double xS = which == 1 ? S.A.M / S.B.M : S.B.M / S.A.M;
-  const double rlP = roche_lobe(xP, P.a * (1.0 - P.e));
-  const double rlS = roche_lobe(xS, S.a * (1.0 - S.e));
+  const double rlP = lobe_or_none(Cp.M, Xp.M, P.a * (1.0 - P.e));
+  const double rlS = lobe_or_none(Cs.M, X.M, S.a * (1.0 - S.e));
   std::fprintf(fp,
                "%d %d %.3e %.3e %.3e %.3e %.3e %.3e %d %d %.3e %.3e %.3e %.3e %.3e %.3e %.3e %.3e %.3e %.3e %.3e "
                "%.2f  %d %lld  %s\n",

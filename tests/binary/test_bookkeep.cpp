@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "binary/bookkeep.h"
@@ -367,6 +369,52 @@ TEST_F(Stages, AicQsModeFiveRecords) {
     const std::string d0 = of.data0();
     EXPECT_EQ(std::count(d0.begin(), d0.end(), '\n'), 2);
     EXPECT_EQ(d0.substr(d0.find('\n') + 1, 4), c.next);
+  }
+}
+
+// A conversion beside a massless remnant (a white dwarf destroyed before the neutron star
+// formed): the companion has no Roche lobe, at the start of the step or now, and the line says
+// so with -1 instead of the 0 / 0 of the fit. Either star converting.
+TEST_F(Stages, AicQsBesideAMasslessRemnantWritesNoLobe) {
+  for (int b = 0; b < 2; ++b) {
+    SCOPED_TRACE(b ? "star B converts" : "star A converts");
+    OUTPUT = 5;
+    out_files of;
+    sys_rec P = ms_pair(2.0, 2.0, 0.0, 1.0);
+    star_rec& PX = b ? P.B : P.A;
+    star_rec& PY = b ? P.A : P.B;
+    P.binary = 0;
+    P.a = 1e50;
+    P.e = 0.0;
+    PX.K = 13;
+    PX.M = 1.4;
+    PX.R = 1e-5;
+    PY.K = 15;
+    PY.M = 0.0;
+    PY.R = 0.0;
+    sys_rec S = P;
+    star_rec& X = b ? S.B : S.A;
+    star_rec& Y = b ? S.A : S.B;
+    S.t = 70.0;
+    X.M = 1.3;
+    X.Mqs = 1.4;
+    X.flagqs = 1;
+    Y.R = 1e-10;
+    const sys_rec R = aic_qs(S, P);
+    EXPECT_EQ((b ? R.B : R.A).flagqs, 2);
+    const std::string d1 = of.data1();
+    ASSERT_EQ(std::count(d1.begin(), d1.end(), '\n'), 1) << d1;
+    std::istringstream in(d1);
+    std::vector<std::string> f;
+    for (std::string w; in >> w;) f.push_back(w);
+    ASSERT_GE(f.size(), 24u) << d1;
+    EXPECT_EQ(f[0], b ? "2" : "1");
+    EXPECT_EQ(f[14], "0.000e+00") << "the companion's radius at the start";
+    EXPECT_EQ(f[15], "-1.000e+00") << "its lobe at the start";
+    EXPECT_EQ(f[16], "1.000e-10") << "its radius now";
+    EXPECT_EQ(f[17], "-1.000e+00") << "its lobe now";
+    EXPECT_EQ(d1.find("nan"), std::string::npos) << d1;
+    EXPECT_TRUE(of.data0().empty()) << "an unbound system has no binary line";
   }
 }
 
