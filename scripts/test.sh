@@ -14,6 +14,9 @@ jobs="${BINPOP_JOBS:-$(nproc)}"
 case "$jobs" in
   ''|*[!0-9]*|0) echo "test.sh: BINPOP_JOBS must be a positive integer, not \"$jobs\"" >&2; exit 2 ;;
 esac
+# The tests that run binpop share the cores with the other tests ctest runs at once: each starts
+# at most its share of them (tests/support/e2e.h, run_slots).
+export BINPOP_CTEST_JOBS="$jobs"
 
 # ctest in build directory $1 with the per-test time limit $2. Every registered test must run:
 # a run that finds no test, or that skips a test or leaves one not run, fails.

@@ -13,6 +13,7 @@ build="${1:-$top/build}"
 cross="$top/build-aarch64"
 sysroot="${BINPOP_AARCH64_SYSROOT:-/var/cache/binpop/aarch64-sysroot}"
 jobs="${BINPOP_JOBS:-$(nproc)}"
+export BINPOP_CTEST_JOBS="$jobs"
 unset BINPOP_GOLDEN_UPDATE  # compare, never rewrite
 if [ ! -f "$sysroot/.packages" ]; then
   echo "no aarch64 sysroot in $sysroot: run scripts/setup_aarch64.sh" >&2

@@ -7,6 +7,7 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$top/build}"
 jobs="${BINPOP_JOBS:-$(nproc)}"
+export BINPOP_CTEST_JOBS="$jobs"
 unset BINPOP_GOLDEN_UPDATE  # compare, never rewrite
 start=$SECONDS
 (cd "$build" && GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA,-FMA4,-AVX \

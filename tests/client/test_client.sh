@@ -556,7 +556,12 @@ log "binpop $binpop; $systems systems of $hub Myr; seed of the instants $seed; i
 c++ -std=c++17 -O2 -shared -fPIC -o "$work/pass_times.so" "$here/pass_times.cpp" -ldl ||
   { fail "cannot build the pass timer"; exit 1; }
 
-# Every scenario in a process of its own, at the same time as the standalone run.
+# Every scenario in a process of its own, beside the standalone run: as many at a time as there
+# are cores (each runs one binpop; its client mostly waits), the others as those end.
+slots=$(nproc)
+wait_for_a_core() {
+  while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do wait -n || true; done
+}
 reference &
 sub_pids+=($!)
 index=0
@@ -567,6 +572,7 @@ for s in "${scenarios[@]}"; do
   esac
   mkdir -p "$work/$s"
   index=$((index + 1))
+  wait_for_a_core
   (
     RANDOM=$((seed + index))
     trap stop_client EXIT

@@ -84,19 +84,24 @@ struct work_dir {
   work_dir& operator=(const work_dir&) = delete;
 };
 
-// Runs the mode once per "param.in" text, all at once, each in its own fresh directory; the
-// totals each run printed (the run ending with status 0).
+// A time limit that only guards against a hang: a run here draws for seconds at most, far more
+// in the sanitizer build on a busy machine.
+constexpr double RUN_GUARD = 1200;
+
+// Runs the mode once per "param.in" text, as many at a time as there are cores, each in its own
+// fresh directory; the totals each run printed (the run ending with status 0).
 std::vector<Totals> totals_of_runs(const std::vector<std::string>& params) {
   std::vector<std::string> dirs;
-  std::vector<int> pids;
+  std::vector<run_job> jobs;
   for (const std::string& p : params) {
     dirs.push_back(make_temp_dir("calcmass"));
     write_file(dirs.back(), "param.in", p);
-    pids.push_back(start_binpop(dirs.back(), {"calculateMass"}));
+    jobs.push_back({dirs.back(), {"calculateMass"}});
   }
+  const std::vector<run_result> results = run_jobs(jobs, RUN_GUARD);
   std::vector<Totals> out;
   for (size_t i = 0; i < params.size(); ++i) {
-    const run_result r = wait_binpop(pids[i], dirs[i], 300);
+    const run_result& r = results[i];
     EXPECT_EQ(r.status, 0) << params[i] << r.err;
     out.push_back(totals_of(r.out));
     EXPECT_TRUE(out.back().read) << params[i] << r.out;
@@ -281,7 +286,7 @@ TEST(CalculateMassE2E, RangesThatCannotBeCountedAndTheSmallestCounts) {
     SCOPED_TRACE(c.param);
     work_dir d("calcmass");
     write_file(d.path, "param.in", std::string("SET idum -4242\n") + c.param);
-    const run_result r = run_binpop(d.path, {"calculateMass"}, 60);
+    const run_result r = run_binpop(d.path, {"calculateMass"}, RUN_GUARD);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, c.status);
     const std::string& where = c.status == 0 ? r.out : r.err;

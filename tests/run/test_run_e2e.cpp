@@ -127,6 +127,12 @@ struct temp_dir {
   ~temp_dir() { remove_dir(path); }
 };
 
+// Time limits that only guard against a hang, far above what a slow machine needs in the
+// sanitizer build: for a run that ends at start, and for a population run of a few thousand
+// short systems.
+constexpr double START_GUARD = 120;
+constexpr double RUN_GUARD = 1200;
+
 }  // namespace
 
 TEST(RunE2E, TwoSystemsCheckpointAndCleanWithTheLowestSeed) {
@@ -290,7 +296,7 @@ TEST(RunE2E, EarlyExits) {
     SCOPED_TRACE(trace);
     temp_dir d("e2e");
     write_file(d.path, "param.in", c.param);
-    const run_result r = run_binpop(d.path, c.args, 10);
+    const run_result r = run_binpop(d.path, c.args, START_GUARD);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, c.status);
     if (c.stderr_has != nullptr) {
@@ -512,7 +518,7 @@ TEST(RunE2E, UnreadableParamFileIsAFileError) {
     SCOPED_TRACE(c.name);
     temp_dir d("e2e");
     ASSERT_TRUE(c.make(d.path + "/param.in"));
-    const run_result r = run_binpop(d.path, {}, 10);
+    const run_result r = run_binpop(d.path, {}, START_GUARD);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 3) << all_stderr(d.path, r);
     const std::string log = read_file(d.path, "log.txt");
@@ -537,7 +543,7 @@ std::vector<std::string> outputs_of(const std::string& dir) {
 // Kills the run pid once the log after its first `from` bytes says the run ended (the final
 // cleaning is done), during the sleep before the library's finish. False if that never came.
 bool kill_at_end(int pid, const std::string& dir, size_t from) {
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0; i < RUN_GUARD * 200; ++i) {
     const std::string log = read_file(dir, "log.txt");
     if (log.size() > from && log.find("PROGRAM END", from) != std::string::npos) {
       ::kill(pid, SIGKILL);
@@ -550,15 +556,26 @@ bool kill_at_end(int pid, const std::string& dir, size_t from) {
   return false;
 }
 
-// The run under test in d and an uninterrupted reference in ref, both of param, started side
-// by side: the reference's process id, and the other's in *pid.
-int start_with_reference(const temp_dir& ref, const temp_dir& d, const std::string& param, int* pid) {
-  write_file(ref.path, "param.in", param);
-  write_file(d.path, "param.in", param);
-  const int ref_pid = start_binpop(ref.path, {});
-  *pid = start_binpop(d.path, {});
-  return ref_pid;
-}
+// An uninterrupted run of param in dir, the reference for a run under test: started at once, to
+// go on beside the test's own run where the test may run two processes at a time, else run to
+// its end first.
+struct reference_run {
+  std::string dir;
+  int pid = -1;
+  run_result result{-1, "", ""};
+  reference_run(const std::string& d, const std::string& param) : dir(d) {
+    write_file(dir, "param.in", param);
+    if (run_slots() >= 2)
+      pid = start_binpop(dir, {});
+    else
+      result = run_binpop(dir, {}, RUN_GUARD);
+  }
+  const run_result& wait() {
+    if (pid > 0) result = wait_binpop(pid, dir, RUN_GUARD);
+    pid = -1;
+    return result;
+  }
+};
 
 void expect_outputs(const std::string& dir, const std::vector<std::string>& want) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(read_file(dir, OUTS[i]), want[i]) << OUTS[i];
@@ -573,7 +590,6 @@ const char* const SMALL_RUN = "SET idum -5\nSET num_tested 2\nSET hub_val 50\n";
 TEST(RunE2E, UntrustedCheckpointsStartAfresh) {
   temp_dir ref("e2e");
   write_file(ref.path, "param.in", SMALL_RUN);
-  const int ref_pid = start_binpop(ref.path, {});
   struct Case {
     const char* checkpoint;
     const char* sizes;     // nullptr: no "checkpoint.sizes"
@@ -590,11 +606,12 @@ TEST(RunE2E, UntrustedCheckpointsStartAfresh) {
       // A checkpoint of a larger run (num_tested lowered since): not this run's records.
       {"5 40 0  1 ", "5 40 6 0 0 0\n-1 0 0 0 0 0\n", "rec 0\n", "last system 5 is beyond num_tested 2"},
   };
-  // The cases run side by side; each mostly waits in the end-of-run sleep.
+  // The cases run side by side, as many as there are cores; each mostly waits in the end-of-run
+  // sleep.
   const int N = sizeof cases / sizeof cases[0];
   std::vector<temp_dir> dirs;
   dirs.reserve(N);
-  std::vector<int> pids;
+  std::vector<run_job> jobs = {{ref.path, {}}};
   for (const Case& c : cases) {
     dirs.emplace_back("e2e");
     const std::string& dir = dirs.back().path;
@@ -602,16 +619,17 @@ TEST(RunE2E, UntrustedCheckpointsStartAfresh) {
     write_file(dir, "checkpoint.dat", c.checkpoint);
     if (c.sizes != nullptr) write_file(dir, "checkpoint.sizes", c.sizes);
     write_file(dir, "data0.tmp", c.data0_tmp);
-    pids.push_back(start_binpop(dir, {}));
+    jobs.push_back({dir, {}});
   }
-  const run_result rr = wait_binpop(ref_pid, ref.path, 60);
+  const std::vector<run_result> results = run_jobs(jobs, RUN_GUARD);
+  const run_result& rr = results[0];
   EXPECT_EQ(rr.status, 0) << all_stderr(ref.path, rr);
   const std::vector<std::string> want = outputs_of(ref.path);
   for (int i = 0; i < N; ++i) {
     const Case& c = cases[i];
     const temp_dir& d = dirs[i];
     SCOPED_TRACE(c.checkpoint + std::string(" / ") + (c.sizes ? c.sizes : "no sizes"));
-    const run_result r = wait_binpop(pids[i], d.path, 60);
+    const run_result& r = results[i + 1];
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
     const std::string log = read_file(d.path, "log.txt");
@@ -630,16 +648,17 @@ TEST(RunE2E, UntrustedCheckpointsStartAfresh) {
 TEST(RunE2E, KilledAfterTheFinalCleaningOnlyFinishes) {
   const std::string param = "SET idum -5\nSET num_tested 3\nSET hub_val 50\n";
   temp_dir ref("e2e"), d("e2e");
-  int pid = -1;
-  const int ref_pid = start_with_reference(ref, d, param, &pid);
+  reference_run reference(ref.path, param);
+  write_file(d.path, "param.in", param);
+  const int pid = start_binpop(d.path, {});
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(kill_at_end(pid, d.path, 0));
   EXPECT_FALSE(file_exists(d.path, "boinc_finish_called"));  // killed before the finish
   const std::vector<std::string> at_kill = outputs_of(d.path);
 
   const size_t before = read_file(d.path, "log.txt").size();
-  const run_result again = run_binpop(d.path, {}, 20);
-  const run_result rr = wait_binpop(ref_pid, ref.path, 60);
+  const run_result again = run_binpop(d.path, {}, RUN_GUARD);
+  const run_result& rr = reference.wait();
   EXPECT_EQ(rr.status, 0) << all_stderr(ref.path, rr);
   const std::vector<std::string> want = outputs_of(ref.path);
   EXPECT_EQ(at_kill, want);
@@ -684,7 +703,7 @@ TEST(RunE2E, KilledAfterTheFinalCleaningOnlyFinishes) {
   for (const Start& st : starts) {
     SCOPED_TRACE(st.set);
     write_file(d.path, "param.in", param + st.set);
-    const run_result r = run_binpop(d.path, {}, 60);
+    const run_result r = run_binpop(d.path, {}, RUN_GUARD);
     EXPECT_EQ(r.status, st.status) << all_stderr(d.path, r);
     const std::string says = st.status == 2 ? other + st.says + "\n" : std::string(st.says);
     EXPECT_NE((st.status == 0 ? r.out : r.err).find(says), std::string::npos) << r.out << r.err;
@@ -716,18 +735,19 @@ TEST(RunE2E, KilledAfterTheFinalCleaningOnlyFinishes) {
 TEST(RunE2E, HugeValuesOfUnboundedKeysKeepRecordsFinite) {
   const char* const sets[2] = {"SET SS 1\n", "SET SS 0\n"};
   temp_dir dirs[2] = {temp_dir("e2e"), temp_dir("e2e")};
-  int pids[2];
+  std::vector<run_job> jobs;
   for (int i = 0; i < 2; ++i) {
     std::string param = std::string("SET idum -5\nSET num_tested 4\nSET OUTPUT 9\nSET kickback 1\n") + sets[i];
     for (const char* k : {"Mmaxb", "famin", "kickback0", "kickback1", "kickback2", "Alfa", "Cd", "golambda",
                           "DDIcrit1", "DDIcrit2", "DDIcrit3", "Lxcrit1", "Lxcrit2"})
       param += std::string("SET ") + k + " 1e300\n";
     write_file(dirs[i].path, "param.in", param);
-    pids[i] = start_binpop(dirs[i].path, {});
+    jobs.push_back({dirs[i].path, {}});
   }
+  const std::vector<run_result> results = run_jobs(jobs, RUN_GUARD);
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(sets[i]);
-    const run_result r = wait_binpop(pids[i], dirs[i].path, 60);
+    const run_result& r = results[i];
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0) << all_stderr(dirs[i].path, r);
     std::string records;
@@ -742,10 +762,9 @@ TEST(RunE2E, HugeValuesOfUnboundedKeysKeepRecordsFinite) {
 // uninterrupted run of that seed (they used to hold systems of two seeds).
 TEST(RunE2E, RestartKeepsTheSeedOfTheCheckpoint) {
   temp_dir ref("e2e"), two("e2e");
-  write_file(ref.path, "param.in", "SET idum -5\nSET num_tested 3\nSET hub_val 50\n");
+  reference_run reference(ref.path, "SET idum -5\nSET num_tested 3\nSET hub_val 50\n");
   write_file(two.path, "param.in", SMALL_RUN);  // the first two systems of the same seed
-  const int ref_pid = start_binpop(ref.path, {});
-  const run_result r2 = run_binpop(two.path, {}, 60);
+  const run_result r2 = run_binpop(two.path, {}, RUN_GUARD);
   ASSERT_EQ(r2.status, 0) << all_stderr(two.path, r2);
   int last = -1;
   long long draws = -1;
@@ -766,9 +785,9 @@ TEST(RunE2E, RestartKeepsTheSeedOfTheCheckpoint) {
   idum_run = saved;
   hub_val = 1000;
   write_file(w.dir, "param.in", "SET num_tested 3\nSET hub_val 50\n");
-  const run_result r = run_binpop(w.dir, {}, 60);
+  const run_result r = run_binpop(w.dir, {}, RUN_GUARD);
   EXPECT_EQ(r.status, 0) << all_stderr(w.dir, r);
-  const run_result rr = wait_binpop(ref_pid, ref.path, 60);
+  const run_result& rr = reference.wait();
   ASSERT_EQ(rr.status, 0) << all_stderr(ref.path, rr);
   expect_outputs(w.dir, outputs_of(ref.path));
   const std::vector<std::string> kept = lines_starting(w.log(), "checkpoint: seed -5 kept with the checkpoint (not the seed ");
@@ -805,7 +824,7 @@ TEST(RunE2E, RefusalsAtStartReachTheTerminal) {
     if (c.no_stderr_txt) {
       ASSERT_EQ(::mkdir((d.path + "/stderr.txt").c_str(), 0755), 0);
     }
-    const run_result r = run_binpop(d.path, {}, 10);
+    const run_result r = run_binpop(d.path, {}, START_GUARD);
     EXPECT_EQ(r.status, c.status);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     if (c.logged) {
@@ -824,18 +843,19 @@ TEST(RunE2E, MetallicityExtremesKeepRecordsFiniteAndErrorLinesFew) {
   };
   const Case cases[] = {{"0.0001", 40}, {"0.1", 40}};
   std::vector<temp_dir> dirs;
-  std::vector<int> pids;
+  std::vector<run_job> jobs;
   dirs.reserve(2);
   for (const Case& c : cases) {
     dirs.emplace_back("e2e");
     write_file(dirs.back().path, "param.in",
                std::string("SET idum -5\nSET num_tested 4\nSET OUTPUT 8\nSET ZZ ") + c.ZZ + "\n");
-    pids.push_back(start_binpop(dirs.back().path, {}));
+    jobs.push_back({dirs.back().path, {}});
   }
+  const std::vector<run_result> results = run_jobs(jobs, RUN_GUARD);
   for (size_t i = 0; i < dirs.size(); ++i) {
     SCOPED_TRACE(cases[i].ZZ);
     const std::string& dir = dirs[i].path;
-    const run_result r = wait_binpop(pids[i], dir, 120);
+    const run_result& r = results[i];
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0) << all_stderr(dir, r);
     std::string records;
@@ -1033,8 +1053,9 @@ TEST(RunE2E, ParamInEditedBetweenAKillAndTheRestart) {
   // (a few seconds, more in a sanitizer build).
   const std::string param = "SET idum -12345\nSET num_tested 3000\nSET hub_val 4\nSET OUTPUT 8\n";
   temp_dir ref("e2e"), d("e2e");
-  int pid = -1;
-  const int ref_pid = start_with_reference(ref, d, param, &pid);
+  reference_run reference(ref.path, param);
+  write_file(d.path, "param.in", param);
+  const int pid = start_binpop(d.path, {});
   ASSERT_GT(pid, 0);
   int kept = -1;
   for (int i = 0; i < 600000 && kept < 0 && !file_exists(d.path, "finished.dat"); ++i) {
@@ -1067,7 +1088,7 @@ TEST(RunE2E, ParamInEditedBetweenAKillAndTheRestart) {
     write_file(d.path, "param.in", param + e.set);
     const auto before = files_of(d.path);
     const size_t from = read_file(d.path, "log.txt").size();
-    const run_result r = run_binpop(d.path, {}, 600);
+    const run_result r = run_binpop(d.path, {}, RUN_GUARD);
     EXPECT_EQ(r.status, 2);
     const std::string said = "invalid restart: the checkpoint of system " + std::to_string(kept) +
                              " was made with other parameters: " + e.changes + "\n";
@@ -1084,13 +1105,13 @@ TEST(RunE2E, ParamInEditedBetweenAKillAndTheRestart) {
   back.back().second = read_file(d.path, "param.in");
   EXPECT_TRUE(files_of(d.path) == back);
   const size_t from = read_file(d.path, "log.txt").size();
-  const run_result r = run_binpop(d.path, {}, 600);
+  const run_result r = run_binpop(d.path, {}, RUN_GUARD);
   EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
   const std::string log = read_file(d.path, "log.txt").substr(from);
   EXPECT_EQ(lines_starting(log, "checkpoint: seed -12345 kept with the checkpoint (not the seed -1 of this start)").size(),
             1u)
       << log;
-  const run_result rr = wait_binpop(ref_pid, ref.path, 600);
+  const run_result& rr = reference.wait();
   ASSERT_EQ(rr.status, 0) << all_stderr(ref.path, rr);
   expect_outputs(d.path, outputs_of(ref.path));
   EXPECT_EQ(read_file(d.path, "finished.dat"), read_file(ref.path, "finished.dat"));
@@ -1120,7 +1141,7 @@ TEST(RunE2E, AccumulatorCutWhileTheRunGoesOn) {
     }
   }
   ASSERT_TRUE(cut);
-  const run_result r = wait_binpop(pid, d.path, 1200);
+  const run_result r = wait_binpop(pid, d.path, RUN_GUARD);
   EXPECT_EQ(r.status, 3) << all_stderr(d.path, r);
   const std::string log = read_file(d.path, "log.txt");
   const std::vector<std::string> said = lines_starting(log, "file error: cannot ");
@@ -1129,13 +1150,12 @@ TEST(RunE2E, AccumulatorCutWhileTheRunGoesOn) {
   EXPECT_FALSE(file_exists(d.path, "finished.dat"));
 
   temp_dir ref("e2e");
-  write_file(ref.path, "param.in", param);
-  const int ref_pid = start_binpop(ref.path, {});
-  const run_result again = run_binpop(d.path, {}, 1200);
+  reference_run reference(ref.path, param);
+  const run_result again = run_binpop(d.path, {}, RUN_GUARD);
   EXPECT_EQ(again.status, 0) << all_stderr(d.path, again);
   const std::string log2 = read_file(d.path, "log.txt").substr(log.size());
   EXPECT_EQ(lines_starting(log2, "checkpoint: random number generator initialised").size(), 0u) << log2;
-  const run_result rr = wait_binpop(ref_pid, ref.path, 1200);
+  const run_result& rr = reference.wait();
   ASSERT_EQ(rr.status, 0) << all_stderr(ref.path, rr);
   expect_outputs(d.path, outputs_of(ref.path));
   expect_no_checkpoint_files(d.path);
@@ -1161,10 +1181,9 @@ TEST(RunE2E, SpecialFilesAtStartNeverHang) {
   };
   temp_dir ref("e2e");
   write_file(ref.path, "param.in", SMALL_RUN);
-  const int ref_pid = start_binpop(ref.path, {});
   std::vector<temp_dir> dirs;
   dirs.reserve(sizeof cases / sizeof cases[0]);
-  std::vector<int> pids;
+  std::vector<run_job> jobs = {{ref.path, {}}};
   for (const Case& c : cases) {
     dirs.emplace_back("e2e");
     const std::string path = dirs.back().path + "/" + c.name;
@@ -1174,14 +1193,14 @@ TEST(RunE2E, SpecialFilesAtStartNeverHang) {
     } else {
       ASSERT_EQ(::symlink(c.make, path.c_str()), 0);
     }
-    pids.push_back(start_binpop(dirs.back().path, {}));
+    jobs.push_back({dirs.back().path, {}});
   }
-  const run_result rr = wait_binpop(ref_pid, ref.path, 60);
-  ASSERT_EQ(rr.status, 0);
+  const std::vector<run_result> results = run_jobs(jobs, RUN_GUARD);
+  ASSERT_EQ(results[0].status, 0);
   for (size_t i = 0; i < dirs.size(); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(std::string(c.name) + " " + c.make);
-    const run_result r = wait_binpop(pids[i], dirs[i].path, 30);
+    const run_result& r = results[i + 1];
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, c.status) << all_stderr(dirs[i].path, r);
     if (c.logged == nullptr) {

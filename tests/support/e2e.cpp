@@ -114,8 +114,11 @@ run_result run_binpop(const std::string& dir, const std::vector<std::string>& ar
 int run_slots() {
   cpu_set_t set;
   CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  const int n = CPU_COUNT(&set);
+  const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+  // ctest may run several tests at once (scripts/test.sh says how many): they share the cores.
+  const char* jobs_text = std::getenv("BINPOP_CTEST_JOBS");
+  const int jobs = jobs_text != nullptr && std::atoi(jobs_text) > 0 ? std::atoi(jobs_text) : 1;
+  const int n = cores / jobs;
   return n > 0 ? n : 1;
 }
 

@@ -29,8 +29,8 @@ run_result run_binpop(const std::string& dir, const std::vector<std::string>& ar
 int start_binpop(const std::string& dir, const std::vector<std::string>& args);
 run_result wait_binpop(int pid, const std::string& dir, double limit = 0);
 
-// The most processes one test runs at once: the cores this process may run on (a taskset
-// counts), at least 1.
+// The most processes one test runs at once: its share of the cores this process may run on (a
+// taskset counts) when ctest runs BINPOP_CTEST_JOBS tests at once, at least 1.
 int run_slots();
 // One run of a batch: binpop with args in dir.
 struct run_job {
