@@ -463,11 +463,15 @@ char problem_text[320];
 }  // namespace
 
 const char* draw_params_problem() {
-  // An infinite or NaN slope above 1 Msun makes every mass of the mass function NaN.
-  if (!std::isfinite(Sal)) return "Sal must be a finite slope of the mass function";
-  // Masses are drawn by rejection below Mmina from a mass function that ends at Mmaxa, above 1.
-  if (!(Mmina < Mmaxa)) return "Mmina must be below Mmaxa: no mass can be drawn";
-  if (!(Mmaxa >= 1.0)) return "Mmaxa must be at least 1: the mass function reaches 1 Msun";
+  // The mass function draws the stars of BINARY 0 and the primaries of the sets 0, 1 and 6; the
+  // other sets draw their masses within fixed limits.
+  if (BINARY == 0 || (BINARY == 1 && (SS == 0 || SS == 1 || SS == 6))) {
+    // An infinite or NaN slope above 1 Msun makes every mass of the mass function NaN.
+    if (!std::isfinite(Sal)) return "Sal must be a finite slope of the mass function";
+    // Masses are drawn by rejection below Mmina from a mass function that ends at Mmaxa, above 1.
+    if (!(Mmina < Mmaxa)) return "Mmina must be below Mmaxa: no mass can be drawn";
+    if (!(Mmaxa >= 1.0)) return "Mmaxa must be at least 1: the mass function reaches 1 Msun";
+  }
   if (BINARY != 1) return mass_room_problem();
   if (SS < 0 || SS > 6) return "SS must be one of the initial-condition sets 0 to 6";
   const bool imf_set = (SS == 0 || SS == 1 || SS == 6);

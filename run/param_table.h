@@ -24,9 +24,9 @@
 // finer than the default): finer ones multiply the sub-steps of every star until a run no
 // longer ends. An integer value is refused only where the physics gives it no meaning or
 // calls it an error.
-// check: AT_START (the start-up check), SEED_RULE (the seed's own check, exit status 1),
-// WHEN_READ (the reader, exit status 10), WITH_DRAWING (the start-up check of the samplers,
-// only where they use the key), COUNTING ("calculateMass" only, the one mode that reads it).
+// check: AT_START (the start-up check, of the keys the run reads), SEED_RULE (the seed's own
+// check, exit status 1), WHEN_READ (the reader, exit status 10), WITH_DRAWING (the start-up
+// check of the samplers, only where they use the key).
 // reads: when a run reads the key (run/paramuse.h): READ_EVOLVE every mode that evolves
 // systems, READ_DRAW every mode, READ_SIZE the population run and "calculateMass", READ_COUNT
 // "calculateMass" only, READ_NONE never after the reader, READ_SEED the seed; the others read
@@ -55,7 +55,7 @@ INT_KEY("SS", SS, 1, "0 to 6", ONLY, WITH_DRAWING, READ_SETS, "the set of initia
         "set of initial distributions (checked with `BINARY` 1); 2 to 5 also switch on a temperature floor")
 INT_KEY("BINARY_FRACTION", BINARY_FRACTION, 0, "0 or 1",
         OTHERS_AS("any", "off, as 0", "the switch is on only at 1", 0),
-        COUNTING, READ_COUNT, "a switch",
+        AT_START, READ_COUNT, "a switch",
         "`calculateMass` only: 1 adds a single star only below 10 Msun")
 DBL_KEY("ZZ", ZZ, 0.02, NOT_BELOW(0.0001), AT_MOST(0.1), AT_START, READ_DRAW, "the metallicity",
         "metallicity Z (the fits are made for 0.0001 to 0.03; far below 0.0001 they give no numbers)")
@@ -68,7 +68,7 @@ DBL_KEY("Mmina", Mmina, 5, NOT_BELOW(0.0799999999), BELOW(1000), AT_START, READ_
 DBL_KEY("Mmaxa", Mmaxa, 150, NOT_BELOW(1), AT_MOST(1000), AT_START, READ_IMF, "the largest primary mass (Msun)", "largest primary mass")
 DBL_KEY("Mminb", Mminb, 3, NOT_BELOW(0), AT_MOST(1000), AT_START, READ_COMPANION, "the smallest secondary mass (Msun)",
         "smallest secondary mass (below `Mmaxa` with `SS` 0, 1, 6)")
-DBL_KEY("Mmaxb", Mmaxb, 150, NOT_BELOW(0), NO_LIMIT, COUNTING, READ_COUNT, "the largest secondary mass (Msun)",
+DBL_KEY("Mmaxb", Mmaxb, 150, NOT_BELOW(0), NO_LIMIT, AT_START, READ_COUNT, "the largest secondary mass (Msun)",
         "largest secondary mass (`calculateMass` only)")
 DBL_KEY("famin", famin, 2, ABOVE(0), NO_LIMIT, WITH_DRAWING, READ_SET0, "the separation factor",
         "factor of the smallest separation of set 0 (checked with `SS` 0)")

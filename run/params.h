@@ -17,10 +17,10 @@
 #undef DBL_KEY
 
 enum param_type { P_INT, P_DOUBLE };
-// Who refuses a value outside the legal ones: the start-up check (status 2), the seed's own
-// check (status 1), the reader (status 10), the start-up check of the samplers (only where they
-// use the key), or the start-up check of "calculateMass" (the one mode that reads the key).
-enum param_check { AT_START, SEED_RULE, WHEN_READ, WITH_DRAWING, COUNTING };
+// Who refuses a value outside the legal ones: the start-up check (status 2, only where the run
+// reads the key), the seed's own check (status 1), the reader (status 10), or the start-up check
+// of the samplers (only where they use the key).
+enum param_check { AT_START, SEED_RULE, WHEN_READ, WITH_DRAWING };
 // The further values of an integer key that are taken with the meaning the physics gives
 // them: which ("" none: refused; "any": every other 32-bit value; else a list of values), what
 // they mean, and the values the key knows, for the log line at start.

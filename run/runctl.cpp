@@ -324,7 +324,7 @@ int binpop_main(int argc, char** argv) {
     Mmaxa = 150;
     Mminb = 0.08;
     Mmaxb = 150;
-    const int bad = validate_params();
+    const int bad = validate_params(RUN_COUNT);
     Mmina = user[0];
     Mmaxa = user[1];
     Mminb = user[2];
@@ -332,7 +332,7 @@ int binpop_main(int argc, char** argv) {
     if (bad != 0) std::exit(EXIT_BAD_INPUT);
     const char* problem = count_ranges_problem(user[0], user[1], user[2], user[3], num_tested, CALC_PASSES);
     if (problem != nullptr) refuse(problem);
-  } else if (validate_params() != 0) {
+  } else if (validate_params(argc == 3 ? RUN_RERUN : argc == 5 ? RUN_FOUR : RUN_POPULATION) != 0) {
     std::exit(EXIT_BAD_INPUT);
   }
   if (resumed == 1) {

@@ -55,21 +55,30 @@ int check_row(const param_def& p) {
   return 0;
 }
 
-// The first row of that check whose value lies outside its legal ones, reported; 0 when none.
-int check_rows(param_check check) {
+// The mass ranges that "calculateMass" counts by, checked by validate_count_ranges.
+bool count_range(const param_def& p) { return p.var == &Mmina || p.var == &Mmaxa || p.var == &Mminb || p.var == &Mmaxb; }
+
+// Whether the start-up check of a run of that kind judges row p.
+bool judged(const param_def& p, run_kind kind) {
+  if (p.check != AT_START || !param_is_read(p, kind, current_values())) return false;
+  return !(kind == RUN_COUNT && count_range(p));
+}
+
+// The first row judged whose value lies outside its legal ones, reported; 0 when none.
+int check_rows(run_kind kind) {
   for (int i = 0; i < param_count; ++i)
-    if (param_table[i].check == check && check_row(param_table[i]) != 0) return 1;
+    if (judged(param_table[i], kind) && check_row(param_table[i]) != 0) return 1;
   return 0;
 }
 
 // An int value outside the key's models, taken with the meaning the physics gives it, is
 // named in the log: nothing the user set is dropped without a word.
-void note_taken(param_check check) {
+void note_taken(run_kind kind) {
   for (int i = 0; i < param_count; ++i) {
     const param_def& p = param_table[i];
     // One line a variable (a key that shares another's has no default): named by the key read
     // last.
-    if (p.check != check || p.type != P_INT || !p.has_default) continue;
+    if (!judged(p, kind) || p.type != P_INT || !p.has_default) continue;
     if (int_value_legal(p.values, *static_cast<const int*>(p.var))) continue;
     const param_shown s = param_as_read(p);
     log_msg("%s %s: %s (%s)\n", s.key.c_str(), s.value.c_str(), p.others.meaning, p.others.known);
@@ -78,13 +87,19 @@ void note_taken(param_check check) {
 
 }  // namespace
 
-int validate_params() {
-  if (check_rows(AT_START) != 0) return 1;
-  if (!(Mmina < Mmaxa)) return report(row("Mmina"), "must be below Mmaxa");
-  if (std::fabs(Sal + 1) < 1e-10)
+int validate_params(run_kind kind) {
+  if (check_rows(kind) != 0) return 1;
+  const param_values now = current_values();
+  if (param_is_read(row("Mmina"), kind, now) && kind != RUN_COUNT && !(Mmina < Mmaxa))
+    return report(row("Mmina"), "must be below Mmaxa");
+  if (param_is_read(row("Sal"), kind, now) && std::fabs(Sal + 1) < 1e-10)
     return report(row("Sal"), "a slope of -1 has no power-law normalisation");
-  // The drawing parameters: the reason names its key first.
-  const char* problem = draw_params_problem();
+  // The drawing parameters: the reason names its key first. The mode of four arguments draws
+  // no masses, separations or companions, but still draws by its set.
+  const char* problem = kind == RUN_FOUR ? (BINARY == 1 && (SS < 0 || SS > 6) ? "SS must be one of the "
+                                                                                "initial-condition sets 0 to 6"
+                                                                              : nullptr)
+                                         : draw_params_problem();
   if (problem != nullptr) {
     const std::string text = problem;
     const std::string key = text.substr(0, text.find(' '));
@@ -95,9 +110,9 @@ int validate_params() {
     log_msg("invalid parameter: %s\n", problem);
     return 1;
   }
-  note_taken(AT_START);
+  note_taken(kind);
   // The Maxwellian models draw no kick for a dispersion below 0.001 in size.
-  if (Sigma3 != 0 && std::fabs(Sigma3) < 0.001) {
+  if (judged(row("Sigma3"), kind) && Sigma3 != 0 && std::fabs(Sigma3) < 0.001) {
     const param_shown s = param_as_read(row("Sigma3"));
     log_msg("%s %s: no Maxwellian kick (a dispersion below 0.001 in size gives none)\n", s.key.c_str(), s.value.c_str());
   }
@@ -110,11 +125,5 @@ int validate_count_ranges() {
   for (int i = 0; i < 4; ++i)
     if (!(std::isfinite(v[i]) && v[i] >= 0))
       return report(row(key[i]), "a mass range to count must be a finite number not below 0");
-  // The other keys only this mode reads.
-  for (int i = 0; i < param_count; ++i) {
-    const param_def& p = param_table[i];
-    if (p.check == COUNTING && p.var != &Mmaxb && check_row(p) != 0) return 1;
-  }
-  note_taken(COUNTING);
   return 0;
 }

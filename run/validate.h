@@ -3,11 +3,14 @@
 // forever or index outside its tables, end the run at once.
 #pragma once
 
-// Checks every parameter a run reads; on the first bad one writes "invalid parameter: <key> =
-// <value>: <reason>\n" to the standard error and the log and returns 1; else logs each value
-// taken with the meaning the physics gives it ("kick 0: no natal kick (the models are 1 to 9)")
-// and returns 0.
-int validate_params();
+#include "run/paramuse.h"
+
+// Checks every parameter that a run of that kind reads under the configuration it has; on the
+// first bad one writes "invalid parameter: <key> = <value>: <reason>\n" to the standard error
+// and the log and returns 1; else logs each value taken with the meaning the physics gives it
+// ("kick 0: no natal kick (the models are 1 to 9)") and returns 0. The mass ranges of
+// "calculateMass" are left to validate_count_ranges.
+int validate_params(run_kind kind);
 // The same for what only "calculateMass" reads: the mass ranges it counts (Mmina, Mmaxa, Mminb,
 // Mmaxb as the user set them), each a finite mass not below 0, and BINARY_FRACTION.
 int validate_count_ranges();

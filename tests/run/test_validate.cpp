@@ -138,7 +138,7 @@ TEST(Validate, Table) {
     set_defaults();
     c.set();
     testing::internal::CaptureStderr();
-    const int r = validate_params();
+    const int r = validate_params(RUN_POPULATION);
     const std::string err = testing::internal::GetCapturedStderr();
     std::vector<std::string> msgs = log_messages(w.log());
     msgs.erase(msgs.begin());  // "default values set"
@@ -175,6 +175,7 @@ struct KeyRange {
   double* p;
   double below, above;  // refused
   double lo, hi;        // accepted
+  std::function<void()> reads = nullptr;  // a configuration that reads the key (the defaults do else)
 };
 
 }  // namespace
@@ -192,16 +193,16 @@ TEST(Validate, EveryDoubleKey) {
             {"hub_val", &hub_val, -1e-9, 1.0001e6, 0, 1e6},
       {"WIND1", &WIND1, -0.01, 100.01, 0, 100},
       {"WIND2", &WIND2, -0.01, 100.01, 0, 100},
-      {"Divide", &Divide, -0.01, 1.01, 0, 1},
-      {"Sigma1", &Sigma1, -1e-300, 5000.000001, 0, 5000},
-      {"Sigma2", &Sigma2, -1e-300, 5000.000001, 0, 5000},
+      {"Divide", &Divide, -0.01, 1.01, 0, 1, [] { kick = 1; }},
+      {"Sigma1", &Sigma1, -1e-300, 5000.000001, 0, 5000, [] { kick = 2; }},
+      {"Sigma2", &Sigma2, -1e-300, 5000.000001, 0, 5000, [] { kick = 3; }},
       {"Sigma3", &Sigma3, -0.001, 5000.000001, -0.00099999, 5000},
-      {"kickback0", &kickback0, -0.01, none, 0, 1e300},
-      {"kickback1", &kickback1, -0.01, none, 0, 1e300},
-      {"kickback2", &kickback2, -0.01, none, 0, 1e300},
+      {"kickback0", &kickback0, -0.01, none, 0, 1e300, [] { kickback = 1; }},
+      {"kickback1", &kickback1, -0.01, none, 0, 1e300, [] { kickback = 1; }},
+      {"kickback2", &kickback2, -0.01, none, 0, 1e300, [] { kickback = 1; }},
       {"MCh", &MCh, 0, 10.01, 1e-3, 10},
       {"Mmaxns", &Mmaxns, 0, 10.01, 1e-3, 10},
-      {"aspin_init", &aspin_init, -0.01, 1.01, 0, 1},
+      {"aspin_init", &aspin_init, -0.01, 1.01, 0, 1, [] { BHSPIN = 1; }},
       {"Gamma", &Gamma, -0.01, 100.01, 0, 100},
       {"Alfa", &Alfa, 0, none, 1e-300, 1e300},
       {"Beta", &Beta, -0.01, 100.01, 0, 100},
@@ -218,9 +219,9 @@ TEST(Validate, EveryDoubleKey) {
       {"delag", &delag, 0.00099, 1.01, 0.001, 1},
       {"maxdM", &maxdM, 0.00099, 1.01, 0.001, 1},
       {"maxdR", &maxdR, 0, 1.01, 0.001, 1},
-      {"QS_Mmaxns", &QS_Mmaxns, 0, 10.01, 1e-3, 10},
-      {"Lxcrit1", &Lxcrit1, -1, none, 0, 1e300},
-      {"Lxcrit2", &Lxcrit2, -1, none, 0, 1e300},
+      {"QS_Mmaxns", &QS_Mmaxns, 0, 10.01, 1e-3, 10, [] { QS_flag = 1; }},
+      {"Lxcrit1", &Lxcrit1, -1, none, 0, 1e300, [] { OUTPUT = 6; }},
+      {"Lxcrit2", &Lxcrit2, -1, none, 0, 1e300, [] { OUTPUT = 1; }},
       {"f_ill", &f_ill, 0, 100.01, 1e-6, 100},
   };
   // The two doubles checked only where they are read (famin with SS 0, Mmaxb in
@@ -245,9 +246,10 @@ TEST(Validate, EveryDoubleKey) {
       SCOPED_TRACE(std::string(r.key) + " = " + std::to_string(v));
       scoped_workdir w("validate");
       set_defaults();
+      if (r.reads) r.reads();
       *r.p = v;
       testing::internal::CaptureStderr();
-      const int res = validate_params();
+      const int res = validate_params(RUN_POPULATION);
       const std::string err = testing::internal::GetCapturedStderr();
       EXPECT_EQ(res, 1);
       const std::string want = std::string("invalid parameter: ") + r.key + " = " + param_text(r.key) + ": ";
@@ -257,9 +259,10 @@ TEST(Validate, EveryDoubleKey) {
       SCOPED_TRACE(std::string(r.key) + " = " + std::to_string(v));
       scoped_workdir w("validate");
       set_defaults();
+      if (r.reads) r.reads();
       *r.p = v;
       testing::internal::CaptureStderr();
-      EXPECT_EQ(validate_params(), 0);
+      EXPECT_EQ(validate_params(RUN_POPULATION), 0);
       EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
   }
@@ -353,7 +356,7 @@ TEST(Validate, IntegerKeysAsRead) {
     set_defaults();
     ASSERT_EQ(read_param(), 0);
     testing::internal::CaptureStderr();
-    const int r = validate_params();
+    const int r = validate_params(RUN_POPULATION);
     const std::string err = testing::internal::GetCapturedStderr();
     if (c.message == nullptr) {
       EXPECT_EQ(r, 0) << err;
@@ -365,6 +368,58 @@ TEST(Validate, IntegerKeysAsRead) {
     } else {
       EXPECT_EQ(r, 1);
       EXPECT_EQ(err, std::string("invalid parameter: ") + c.message + "\n");
+    }
+  }
+  set_defaults();
+}
+
+// A run judges only the keys it reads under its configuration and mode: a value of a key it
+// never reads is no reason to refuse it (calculateMass refused a step fraction, a run of set 2
+// the companion mass of the other sets).
+TEST(Validate, OnlyTheKeysARunReads) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    run_kind kind;
+    std::function<void()> set;
+    const char* refused;  // nullptr: taken
+  };
+  const Case cases[] = {
+      {"calculateMass and a step fraction", RUN_COUNT, [] { delms = 0; }, nullptr},
+      {"calculateMass and the wind multiplier", RUN_COUNT, [nan] { WIND2 = nan; }, nullptr},
+      {"calculateMass and the metallicity", RUN_COUNT, [] { ZZ = 0; }, "ZZ = 0: "},
+      {"a population and a step fraction", RUN_POPULATION, [] { delms = 0; }, "delms = 0: "},
+      {"set 2 and the companion mass", RUN_POPULATION, [nan] { SS = 2; Mminb = nan; }, nullptr},
+      {"set 1 and the companion mass", RUN_POPULATION, [nan] { SS = 1; Mminb = nan; }, "Mminb = nan: "},
+      {"set 3 and the primary masses", RUN_POPULATION, [] { SS = 3; Mmina = 200; Sal = -1; }, nullptr},
+      {"pairs of single stars and the primary masses", RUN_POPULATION, [] { BINARY = 0; Mmina = 200; },
+       "Mmina = 200: "},
+      {"four arguments and the mass limits", RUN_FOUR, [nan] { Mmina = nan; Sal = -1; Mminb = nan; }, nullptr},
+      {"four arguments and a set outside 0 to 6", RUN_FOUR, [] { SS = 7; }, "SS = 7: "},
+      {"a re-run and the number of systems", RUN_RERUN, [] { num_tested = 0; }, nullptr},
+      {"no Maxwellian model and its dispersion", RUN_POPULATION, [] { kick = 4; Sigma3 = 1e6; }, nullptr},
+      {"a Maxwellian model and its dispersion", RUN_POPULATION, [] { kick = 8; Sigma3 = 1e6; }, "Sigma3 = 1e6: "},
+      {"spin model 4 and the spin of model 1", RUN_POPULATION, [] { aspin_init = 2; }, nullptr},
+      {"spin model 1 and its spin", RUN_POPULATION, [] { BHSPIN = 1; aspin_init = 2; }, "aspin_init = 2: "},
+      {"no quark stars and their mass", RUN_POPULATION, [nan] { QS_Mmaxns = nan; }, nullptr},
+      {"quark stars and their mass", RUN_POPULATION, [nan] { QS_flag = 1; QS_Mmaxns = nan; }, "QS_Mmaxns = nan: "},
+      {"the wind-fed threshold without wind lines", RUN_POPULATION, [nan] { OUTPUT = 6; Lxcrit2 = nan; }, nullptr},
+      {"the wind-fed threshold with wind lines", RUN_POPULATION, [nan] { OUTPUT = 1; Lxcrit2 = nan; },
+       "Lxcrit2 = nan: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scoped_workdir w("validate");
+    set_defaults();
+    c.set();
+    testing::internal::CaptureStderr();
+    const int r = validate_params(c.kind);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r, c.refused == nullptr ? 0 : 1);
+    if (c.refused != nullptr) {
+      EXPECT_EQ(err.rfind(std::string("invalid parameter: ") + c.refused, 0), 0u) << err;
+    } else {
+      EXPECT_EQ(err, "");
     }
   }
   set_defaults();
