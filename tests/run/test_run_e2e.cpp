@@ -895,69 +895,16 @@ std::string records_of(const std::string& dir, const run_result& r) {
 
 }  // namespace
 
-// Values outside a key's models to which the physics gives a meaning are taken with it and
-// named once in the log: the records of a small run equal those of the equivalent setting, and
-// differ from a setting that shows the feature at work. Values the physics gives no meaning or
-// calls an error, and values that would break a run, are refused at start with their reason.
-TEST(RunE2E, ValuesTakenWithTheirMeaningOrRefused) {
-  const char* const B8 = "SET idum -5\nSET num_tested 20\nSET OUTPUT 8\n";
-  const char* const B1 = "SET idum -5\nSET num_tested 60\nSET OUTPUT 1\nSET Lxcrit1 0\nSET Lxcrit2 0\n";
-  const char* const B9 = "SET idum -5\nSET num_tested 10\nSET OUTPUT 9\nSET Mmaxa 8\n";
-  const char* const BC = "SET idum -5\nSET num_tested 60\nSET Mmina 0.08\nSET Mminb 0.08\ncalculateMass\n";
-  const ValueCase cases[] = {
-      {B8, "SET kick 0\n", TAKEN_AS, "SET kick 4\n", "", "kick 0: no natal kick (the models are 1 to 9)"},
-      {B8, "SET kick 10\n", TAKEN_AS, "SET kick 4\n", "", "kick 10: no natal kick (the models are 1 to 9)"},
-      {B8, "SET kick -1\n", TAKEN_AS, "SET kick 4\n", "", "kick -1: no natal kick (the models are 1 to 9)"},
-      {B8, "SET BHSPIN -1\n", TAKEN_AS, "SET BHSPIN 0\n", "",
-       "BHSPIN -1: no natal spin and no spin-up, as 0 (the models are 1 to 4 and 10)"},
-      {B8, "SET MERGERS 2\n", TAKEN_AS, "SET MERGERS 0\n", "SET MERGERS 1\n",
-       "MERGERS 2: off, as 0 (the switch is on only at 1)"},
-      {B8, "SET QS_flag 2\n", TAKEN_AS, "SET QS_flag 0\n", "SET QS_flag 1\n",
-       "QS_flag 2: off, as 0 (the switch is on only at 1)"},
-      {B1, "SET OUTPUT_WIND 2\n", TAKEN_AS, "SET OUTPUT_WIND 0\n", "",
-       "OUTPUT_WIND 2: off, as 0 (the switch is on only at 1)"},
-      {B9, "SET WindRLOF 2\n", TAKEN_AS, "SET WindRLOF 0\n", "SET WindRLOF 1\n",
-       "WindRLOF 2: off, as 0 (the switch is on only at 1)"},
-      {B9, "SET AtmoRLOF 2\n", TAKEN_AS, "SET AtmoRLOF 0\n", "SET AtmoRLOF 1\n",
-       "AtmoRLOF 2: off, as 0 (the switch is on only at 1)"},
-      {BC, "SET BINARY_FRACTION 2\n", TAKEN_AS, "SET BINARY_FRACTION 0\n", "SET BINARY_FRACTION 1\n",
-       "BINARY_FRACTION 2: off, as 0 (the switch is on only at 1)"},
-      // No override below any threshold is an override below 0; thresholds above every fallback
-      // override all.
-      {B8, "SET kickback 2\n", TAKEN_AS, "SET kickback 1\nSET kickback0 0\nSET kickback1 0\nSET kickback2 0\n",
-       "SET kickback 1\nSET kickback0 1e300\nSET kickback1 1e300\nSET kickback2 1e300\n",
-       "kickback 2: no fallback-type override (the override modes are 0 and 1)"},
-      {B8, "SET WIND 17\n", TAKEN_AS, "SET WIND 2\n", "SET WIND 1\n",
-       "WIND 17: the second prescription, as 2 (1 is the first)"},
-      {B8, "SET Sigma3 -0.0005\n", TAKEN_AS, "SET Sigma3 0\n", "",
-       "Sigma3 -0.0005: no Maxwellian kick (a dispersion below 0.001 in size gives none)"},
-      {B8, "SET Mmina 0.07999999995\n", TAKEN_AS, "SET Mmina 0.08\n", "", nullptr},
-      // Keys the run does not read are not checked by it.
-      {B8, "SET famin 0\n", TAKEN_AS, "", nullptr, nullptr},
-      {B8, "SET Mmaxb nan\nSET BINARY_FRACTION 99999999999\n", TAKEN_AS, "", nullptr, nullptr},
-      {B8, "SET OUTPUT 2\n", NO_RECORDS, nullptr, "",
-       "OUTPUT 2: no records of an output mode (the modes are 0, 1, 3, 5 to 9, 501, 601 and 901 to 904)"},
-      {B8, "SET OUTPUT -1\n", NO_RECORDS, nullptr, "",
-       "OUTPUT -1: no records of an output mode (the modes are 0, 1, 3, 5 to 9, 501, 601 and 901 to 904)"},
-      {B8, "SET OUTPUT 905\n", NO_RECORDS, nullptr, "",
-       "OUTPUT 905: no records of an output mode (the modes are 0, 1, 3, 5 to 9, 501, 601 and 901 to 904)"},
-      {B8, "SET CE 4\n", REFUSED, nullptr, nullptr, "CE = 4: the common-envelope treatment must be 1, 2 or 3"},
-      {B8, "SET REMNANT 9\n", REFUSED, nullptr, nullptr, "REMNANT = 9: the remnant-mass prescription must be 0 to 8"},
-      {B8, "SET XEdd 0\n", REFUSED, nullptr, nullptr, "XEdd = 0: the Eddington-limit treatment must be 1 or 2"},
-      {B8, "SET MB 4\n", REFUSED, nullptr, nullptr, "MB = 4: the magnetic-braking law must be 1, 2 or 3"},
-      {B8, "SET chlambda -1\n", REFUSED, nullptr, nullptr, "chlambda = -1: the binding-energy choice must be 0 to 3"},
-      {B8, "SET BHSPIN 7\n", REFUSED, nullptr, nullptr,
-       "BHSPIN = 7: the natal black-hole spin model must be 0 to 4 or 10, or below 0"},
-      {B8, "SET WIND 2147483648\n", REFUSED, nullptr, nullptr,
-       "WIND = 2147483648: the wind prescription must be an integer from -2147483648 to 2147483647"},
-      {B8, "SET Sigma3 -0.001\n", REFUSED, nullptr, nullptr,
-       "Sigma3 = -0.001: a kick dispersion (km/s) must be above -0.001 and at most 5000"},
-      {B8, "SET kick 1\nSET Sigma2 1e5\n", REFUSED, nullptr, nullptr,
-       "Sigma2 = 1e5: a kick dispersion (km/s) must be from 0 to 5000"},
-      {B8, "SET Mmina 0.0799999998\n", REFUSED, nullptr, nullptr,
-       "Mmina = 0.0799999998: the smallest primary mass (Msun) must be at least 0.0799999999 and below 1000"},
-      {B8, "SET SS 0\nSET famin 0\n", REFUSED, nullptr, nullptr, "famin = 0: famin must be a finite number above 0 with SS 0"},
-  };
+namespace {
+
+const char* const B8 = "SET idum -5\nSET num_tested 20\nSET OUTPUT 8\n";
+const char* const B1 = "SET idum -5\nSET num_tested 60\nSET OUTPUT 1\nSET Lxcrit1 0\nSET Lxcrit2 0\n";
+const char* const B9 = "SET idum -5\nSET num_tested 10\nSET OUTPUT 9\nSET Mmaxa 8\n";
+const char* const BC = "SET idum -5\nSET num_tested 60\nSET Mmina 0.08\nSET Mminb 0.08\ncalculateMass\n";
+
+// Runs every setting of the cases once, in a directory of its own, as many at a time as the
+// test has cores, and checks what each case says of its value.
+void expect_values(const std::vector<ValueCase>& cases) {
   // Each setting once, in a directory of its own, as many at a time as there are cores.
   struct Run {
     std::string param;
@@ -1029,6 +976,82 @@ TEST(RunE2E, ValuesTakenWithTheirMeaningOrRefused) {
       EXPECT_FALSE(got == records_of(unlike.dir.path, unlike.result)) << "the run does not show the feature of " << c.unlike;
     }
   }
+}
+
+}  // namespace
+
+// Values outside a key's models to which the physics gives a meaning are taken with it and
+// named once in the log: the records of a small run equal those of the equivalent setting, and
+// differ from a setting that shows the feature at work.
+TEST(RunE2E, ValuesTakenWithTheirMeaning) {
+  expect_values({
+      {B8, "SET kick 0\n", TAKEN_AS, "SET kick 4\n", "", "kick 0: no natal kick (the models are 1 to 9)"},
+      {B8, "SET kick 10\n", TAKEN_AS, "SET kick 4\n", "", "kick 10: no natal kick (the models are 1 to 9)"},
+      {B8, "SET kick -1\n", TAKEN_AS, "SET kick 4\n", "", "kick -1: no natal kick (the models are 1 to 9)"},
+      {B8, "SET BHSPIN -1\n", TAKEN_AS, "SET BHSPIN 0\n", "",
+       "BHSPIN -1: no natal spin and no spin-up, as 0 (the models are 1 to 4 and 10)"},
+      {B8, "SET MERGERS 2\n", TAKEN_AS, "SET MERGERS 0\n", "SET MERGERS 1\n",
+       "MERGERS 2: off, as 0 (the switch is on only at 1)"},
+      {B8, "SET QS_flag 2\n", TAKEN_AS, "SET QS_flag 0\n", "SET QS_flag 1\n",
+       "QS_flag 2: off, as 0 (the switch is on only at 1)"},
+      // No override below any threshold is an override below 0; thresholds above every fallback
+      // override all.
+      {B8, "SET kickback 2\n", TAKEN_AS, "SET kickback 1\nSET kickback0 0\nSET kickback1 0\nSET kickback2 0\n",
+       "SET kickback 1\nSET kickback0 1e300\nSET kickback1 1e300\nSET kickback2 1e300\n",
+       "kickback 2: no fallback-type override (the override modes are 0 and 1)"},
+      {B8, "SET WIND 17\n", TAKEN_AS, "SET WIND 2\n", "SET WIND 1\n",
+       "WIND 17: the second prescription, as 2 (1 is the first)"},
+      {B8, "SET Sigma3 -0.0005\n", TAKEN_AS, "SET Sigma3 0\n", "",
+       "Sigma3 -0.0005: no Maxwellian kick (a dispersion below 0.001 in size gives none)"},
+      {B8, "SET Mmina 0.07999999995\n", TAKEN_AS, "SET Mmina 0.08\n", "", nullptr},
+      // Keys the run does not read are not checked by it.
+      {B8, "SET famin 0\n", TAKEN_AS, "", nullptr, nullptr},
+      {B8, "SET Mmaxb nan\nSET BINARY_FRACTION 99999999999\n", TAKEN_AS, "", nullptr, nullptr},
+  });
+}
+
+// The same in the other output modes and in calculateMass, and output modes that write no
+// records.
+TEST(RunE2E, ValuesTakenWithTheirMeaningInOtherModes) {
+  expect_values({
+      {B1, "SET OUTPUT_WIND 2\n", TAKEN_AS, "SET OUTPUT_WIND 0\n", "",
+       "OUTPUT_WIND 2: off, as 0 (the switch is on only at 1)"},
+      {B9, "SET WindRLOF 2\n", TAKEN_AS, "SET WindRLOF 0\n", "SET WindRLOF 1\n",
+       "WindRLOF 2: off, as 0 (the switch is on only at 1)"},
+      {B9, "SET AtmoRLOF 2\n", TAKEN_AS, "SET AtmoRLOF 0\n", "SET AtmoRLOF 1\n",
+       "AtmoRLOF 2: off, as 0 (the switch is on only at 1)"},
+      {BC, "SET BINARY_FRACTION 2\n", TAKEN_AS, "SET BINARY_FRACTION 0\n", "SET BINARY_FRACTION 1\n",
+       "BINARY_FRACTION 2: off, as 0 (the switch is on only at 1)"},
+      {B8, "SET OUTPUT 2\n", NO_RECORDS, nullptr, "",
+       "OUTPUT 2: no records of an output mode (the modes are 0, 1, 3, 5 to 9, 501, 601 and 901 to 904)"},
+      {B8, "SET OUTPUT -1\n", NO_RECORDS, nullptr, "",
+       "OUTPUT -1: no records of an output mode (the modes are 0, 1, 3, 5 to 9, 501, 601 and 901 to 904)"},
+      {B8, "SET OUTPUT 905\n", NO_RECORDS, nullptr, "",
+       "OUTPUT 905: no records of an output mode (the modes are 0, 1, 3, 5 to 9, 501, 601 and 901 to 904)"},
+  });
+}
+
+// Values the physics gives no meaning or calls an error, and values that would break a run,
+// are refused at start with their reason.
+TEST(RunE2E, ValuesRefusedWithTheirReason) {
+  expect_values({
+      {B8, "SET CE 4\n", REFUSED, nullptr, nullptr, "CE = 4: the common-envelope treatment must be 1, 2 or 3"},
+      {B8, "SET REMNANT 9\n", REFUSED, nullptr, nullptr, "REMNANT = 9: the remnant-mass prescription must be 0 to 8"},
+      {B8, "SET XEdd 0\n", REFUSED, nullptr, nullptr, "XEdd = 0: the Eddington-limit treatment must be 1 or 2"},
+      {B8, "SET MB 4\n", REFUSED, nullptr, nullptr, "MB = 4: the magnetic-braking law must be 1, 2 or 3"},
+      {B8, "SET chlambda -1\n", REFUSED, nullptr, nullptr, "chlambda = -1: the binding-energy choice must be 0 to 3"},
+      {B8, "SET BHSPIN 7\n", REFUSED, nullptr, nullptr,
+       "BHSPIN = 7: the natal black-hole spin model must be 0 to 4 or 10, or below 0"},
+      {B8, "SET WIND 2147483648\n", REFUSED, nullptr, nullptr,
+       "WIND = 2147483648: the wind prescription must be an integer from -2147483648 to 2147483647"},
+      {B8, "SET Sigma3 -0.001\n", REFUSED, nullptr, nullptr,
+       "Sigma3 = -0.001: a kick dispersion (km/s) must be above -0.001 and at most 5000"},
+      {B8, "SET kick 1\nSET Sigma2 1e5\n", REFUSED, nullptr, nullptr,
+       "Sigma2 = 1e5: a kick dispersion (km/s) must be from 0 to 5000"},
+      {B8, "SET Mmina 0.0799999998\n", REFUSED, nullptr, nullptr,
+       "Mmina = 0.0799999998: the smallest primary mass (Msun) must be at least 0.0799999999 and below 1000"},
+      {B8, "SET SS 0\nSET famin 0\n", REFUSED, nullptr, nullptr, "famin = 0: famin must be a finite number above 0 with SS 0"},
+  });
 }
 
 namespace {
