@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -30,11 +31,13 @@
 #undef INT_REF
 #undef DBL_KEY
 
-#define ABOVE(x) {x, true}
-#define NOT_BELOW(x) {x, false}
-#define AT_MOST(x) {x, false}
-#define BELOW(x) {x, true}
-#define NO_LIMIT {INFINITY, false}
+#define ABOVE(x) {x, true, false}
+#define NOT_BELOW(x) {x, false, false}
+#define AS_NOT_BELOW(x) {x, false, true}
+#define AT_MOST(x) {x, false, false}
+#define AS_AT_MOST(x) {x, false, true}
+#define BELOW(x) {x, true, false}
+#define NO_LIMIT {INFINITY, false, false}
 #define ONLY {"", "", "", false, 0}
 #define OTHERS(which, meaning, known) {which, meaning, known, false, 0}
 #define OTHERS_AS(which, meaning, known, v) {which, meaning, known, true, v}
@@ -52,6 +55,8 @@ const param_def param_table[] = {
 #undef DBL_KEY
 #undef ABOVE
 #undef NOT_BELOW
+#undef AS_NOT_BELOW
+#undef AS_AT_MOST
 #undef AT_MOST
 #undef BELOW
 #undef NO_LIMIT
@@ -341,6 +346,49 @@ std::string double_range_text(const param_def& p) {
   if (std::isinf(p.hi.v)) return std::string("a finite number ") + (p.lo.open ? "above " : "not below ") + lo;
   if (!p.lo.open && !p.hi.open) return "from " + lo + " to " + hi;
   return std::string(p.lo.open ? "above " : "at least ") + lo + " and " + (p.hi.open ? "below " : "at most ") + hi;
+}
+
+namespace {
+
+bool below_range(const param_def& p, double v) { return p.lo.open ? !(v > p.lo.v) : !(v >= p.lo.v); }
+bool above_range(const param_def& p, double v) {
+  if (std::isinf(p.hi.v)) return std::isinf(v) && v > 0;
+  return p.hi.open ? !(v < p.hi.v) : !(v <= p.hi.v);
+}
+
+}  // namespace
+
+bool double_refused(const param_def& p, double v) {
+  if (std::isnan(v)) return true;
+  if (below_range(p, v)) return !p.lo.takes;
+  if (above_range(p, v)) return !p.hi.takes;
+  return false;
+}
+
+double double_as_used(const param_def& p, double v) {
+  if (std::isnan(v)) return v;
+  if (p.lo.takes && below_range(p, v)) return p.lo.v;
+  if (p.hi.takes && above_range(p, v)) return p.hi.v;
+  return v;
+}
+
+std::string double_refusal_text(const param_def& p) {
+  if (!p.lo.takes && !p.hi.takes) return double_range_text(p);
+  if (p.lo.takes && p.hi.takes) return "a number";
+  const std::string lo = short_number(p.lo.v), hi = short_number(p.hi.v);
+  if (p.lo.takes) return std::isinf(p.hi.v) ? "a finite number" : std::string("a number ") + (p.hi.open ? "below " : "at most ") + hi;
+  return std::string("a number ") + (p.lo.open ? "above " : "not below ") + lo;
+}
+
+std::string double_beyond_text(const param_def& p) {
+  std::string s;
+  if (p.lo.takes) s = "below " + short_number(p.lo.v) + ": as " + short_number(p.lo.v);
+  if (p.hi.takes) {
+    // The largest double stands for "no limit": only an infinity lies beyond it.
+    const std::string beyond = p.hi.v == DBL_MAX ? "infinity: as the largest number" : "above " + short_number(p.hi.v) + ": as " + short_number(p.hi.v);
+    s += (s.empty() ? "" : ", ") + beyond;
+  }
+  return s;
 }
 
 int read_param() {

@@ -51,10 +51,12 @@ enum param_reads {
   READ_LX1,           // the beamed overflow lines (XEdd 2, OUTPUT 1 or 6)
   READ_LX2,           // the beamed wind lines (XEdd 2, OUTPUT 1, OUTPUT_WIND 1)
 };
-// One side of the legal range of a double key; an infinite value is no bound.
+// One side of the legal range of a double key; an infinite value is no bound. A bound that
+// takes the values beyond it lets them in: they do what the bound itself does.
 struct param_bound {
   double v;
   bool open;
+  bool takes;
 };
 
 struct param_def {
@@ -99,8 +101,20 @@ bool int_value_legal(const char* values, long long v);
 // Whether v is a legal value of the int key p: one of its values, or one of the further values
 // it takes. Neither for a value beyond 32 bits.
 bool int_key_takes(const param_def& p, long long v);
-// "from 0 to 1", "above 0 and at most 0.1", "a finite number not below 0" for a double key.
+// "from 0 to 1", "above 0 and at most 0.1", "a finite number not below 0" for a double key: the
+// values taken as they stand.
 std::string double_range_text(const param_def& p);
+// Whether row p refuses the double v: NaN, a value beyond a bound that does not take it, an
+// infinity beyond no bound.
+bool double_refused(const param_def& p, double v);
+// The value a double v of row p acts as: the bound it lies beyond where that bound takes it,
+// else v itself.
+double double_as_used(const param_def& p, double v);
+// What row p's refusal says the value must be ("from 0 to 1", "a number at most 1000").
+std::string double_refusal_text(const param_def& p);
+// What row p takes beyond its range, for the README ("below 0: as 0, above 1: as 1"); empty
+// when nothing.
+std::string double_beyond_text(const param_def& p);
 // What a checkpoint keeps of the run's configuration: the value of every key that shapes the
 // records (all but num_tested and idum, and of two keys that share one value the one with a
 // default), as words "key=value" joined by single blanks in the reader's order; an integer as

@@ -69,6 +69,7 @@ long long int_meaning(const param_def& p, long long v) {
 
 double double_meaning(const param_def& p, double v) {
   if (p.var == &Sigma3 && std::fabs(v) < 0.001) return 0.0;
+  v = double_as_used(p, v);
   return v == 0.0 ? 0.0 : v;  // -0 does what 0 does
 }
 

@@ -12,6 +12,7 @@
 #include "run/draw.h"
 #include "run/log.h"
 #include "run/params.h"
+#include "run/params_detail.h"
 
 namespace {
 
@@ -29,12 +30,6 @@ int report(const param_def& p, const std::string& reason) {
 
 const param_def& row(const char* key) { return *param_row(key); }
 
-bool inside(const param_def& p, double v) {
-  if (!std::isfinite(v)) return false;
-  if (p.lo.open ? !(v > p.lo.v) : !(v >= p.lo.v)) return false;
-  if (std::isinf(p.hi.v)) return true;
-  return p.hi.open ? v < p.hi.v : v <= p.hi.v;
-}
 
 // The legal values of an int key in words, for its refusal.
 std::string int_values_text(const param_def& p) {
@@ -47,7 +42,8 @@ std::string int_values_text(const param_def& p) {
 // Row p checked on its own: 0, or 1 after its refusal is reported.
 int check_row(const param_def& p) {
   if (p.type == P_DOUBLE) {
-    if (!inside(p, *static_cast<const double*>(p.var))) return report(p, std::string(p.what) + " must be " + double_range_text(p));
+    if (double_refused(p, *static_cast<const double*>(p.var)))
+      return report(p, std::string(p.what) + " must be " + double_refusal_text(p));
     return 0;
   }
   if (param_overflowed(p) || !int_key_takes(p, *static_cast<const int*>(p.var)))
@@ -78,7 +74,16 @@ void note_taken(run_kind kind) {
     const param_def& p = param_table[i];
     // One line a variable (a key that shares another's has no default): named by the key read
     // last.
-    if (!judged(p, kind) || p.type != P_INT || !p.has_default) continue;
+    if (!judged(p, kind) || !p.has_default) continue;
+    if (p.type == P_DOUBLE) {
+      // A value beyond a bound that takes it does what the bound does.
+      const double v = *static_cast<const double*>(p.var), as = double_as_used(p, v);
+      if (as == v) continue;
+      const param_shown s = param_as_read(p);
+      log_msg("%s %s: as %s (%s is %s)\n", s.key.c_str(), s.value.c_str(), short_number(as).c_str(), p.what,
+              double_range_text(p).c_str());
+      continue;
+    }
     if (int_value_legal(p.values, *static_cast<const int*>(p.var))) continue;
     const param_shown s = param_as_read(p);
     log_msg("%s %s: %s (%s)\n", s.key.c_str(), s.value.c_str(), p.others.meaning, p.others.known);

@@ -260,6 +260,8 @@ std::string readme_row(const param_def& p) {
   std::string legal;
   if (p.type == P_DOUBLE) {
     legal = double_range_text(p);
+    const std::string beyond = double_beyond_text(p);
+    if (!beyond.empty()) legal += "; " + beyond;
   } else {
     legal = p.values;
     const std::string others = p.others.which;
