@@ -23,9 +23,9 @@
 #include "numerics/random.h"
 #include "run/log.h"
 
-#define INT_KEY(key, var, def, values, others, check, reads, what, meaning) int var = def;
-#define INT_REF(key, var, def_text, values, others, check, reads, what, meaning)
-#define DBL_KEY(key, var, def, lo, hi, check, reads, what, meaning) double var = def;
+#define INT_KEY(key, var, def, values, others, check, reads, what, meaning, why) int var = def;
+#define INT_REF(key, var, def_text, values, others, check, reads, what, meaning, why)
+#define DBL_KEY(key, var, def, lo, hi, check, reads, what, meaning, why) double var = def;
 #include "run/param_table.h"
 #undef INT_KEY
 #undef INT_REF
@@ -38,15 +38,16 @@
 #define AS_AT_MOST(x) {x, false, true}
 #define BELOW(x) {x, true, false}
 #define NO_LIMIT {INFINITY, false, false}
+#define NO_LOWER {-INFINITY, true, false}
 #define ONLY {"", "", "", false, 0}
 #define OTHERS(which, meaning, known) {which, meaning, known, false, 0}
 #define OTHERS_AS(which, meaning, known, v) {which, meaning, known, true, v}
-#define INT_KEY(key, var, def, values, others, check, reads, what, meaning) \
-  {key, P_INT, &var, true, def, "", values, others, NO_LIMIT, NO_LIMIT, check, reads, what, meaning},
-#define INT_REF(key, var, def_text, values, others, check, reads, what, meaning) \
-  {key, P_INT, &var, false, 0, def_text, values, others, NO_LIMIT, NO_LIMIT, check, reads, what, meaning},
-#define DBL_KEY(key, var, def, lo, hi, check, reads, what, meaning) \
-  {key, P_DOUBLE, &var, true, def, "", "", ONLY, lo, hi, check, reads, what, meaning},
+#define INT_KEY(key, var, def, values, others, check, reads, what, meaning, why) \
+  {key, P_INT, &var, true, def, "", values, others, NO_LIMIT, NO_LIMIT, check, reads, what, meaning, why},
+#define INT_REF(key, var, def_text, values, others, check, reads, what, meaning, why) \
+  {key, P_INT, &var, false, 0, def_text, values, others, NO_LIMIT, NO_LIMIT, check, reads, what, meaning, why},
+#define DBL_KEY(key, var, def, lo, hi, check, reads, what, meaning, why) \
+  {key, P_DOUBLE, &var, true, def, "", "", ONLY, lo, hi, check, reads, what, meaning, why},
 const param_def param_table[] = {
 #include "run/param_table.h"
 };
@@ -60,6 +61,7 @@ const param_def param_table[] = {
 #undef AT_MOST
 #undef BELOW
 #undef NO_LIMIT
+#undef NO_LOWER
 #undef ONLY
 #undef OTHERS
 #undef OTHERS_AS
@@ -343,6 +345,8 @@ bool int_key_takes(const param_def& p, long long v) {
 
 std::string double_range_text(const param_def& p) {
   const std::string lo = short_number(p.lo.v), hi = short_number(p.hi.v);
+  if (std::isinf(p.lo.v))
+    return std::isinf(p.hi.v) ? "a finite number" : std::string("a finite number ") + (p.hi.open ? "below " : "at most ") + hi;
   if (std::isinf(p.hi.v)) return std::string("a finite number ") + (p.lo.open ? "above " : "not below ") + lo;
   if (!p.lo.open && !p.hi.open) return "from " + lo + " to " + hi;
   return std::string(p.lo.open ? "above " : "at least ") + lo + " and " + (p.hi.open ? "below " : "at most ") + hi;
@@ -376,7 +380,9 @@ std::string double_refusal_text(const param_def& p) {
   if (!p.lo.takes && !p.hi.takes) return double_range_text(p);
   if (p.lo.takes && p.hi.takes) return "a number";
   const std::string lo = short_number(p.lo.v), hi = short_number(p.hi.v);
-  if (p.lo.takes) return std::isinf(p.hi.v) ? "a finite number" : std::string("a number ") + (p.hi.open ? "below " : "at most ") + hi;
+  if (p.lo.takes)
+    return std::isinf(p.hi.v) ? "a number other than infinity" : std::string("a number ") + (p.hi.open ? "below " : "at most ") + hi;
+  if (std::isinf(p.lo.v)) return "a number other than -infinity";
   return std::string("a number ") + (p.lo.open ? "above " : "not below ") + lo;
 }
 

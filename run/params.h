@@ -8,9 +8,9 @@
 
 // The seed and state word idum lives with the random stream (numerics/random.h).
 
-#define INT_KEY(key, var, def, values, others, check, reads, what, meaning) extern int var;
-#define INT_REF(key, var, def_text, values, others, check, reads, what, meaning)
-#define DBL_KEY(key, var, def, lo, hi, check, reads, what, meaning) extern double var;
+#define INT_KEY(key, var, def, values, others, check, reads, what, meaning, why) extern int var;
+#define INT_REF(key, var, def_text, values, others, check, reads, what, meaning, why)
+#define DBL_KEY(key, var, def, lo, hi, check, reads, what, meaning, why) extern double var;
 #include "run/param_table.h"
 #undef INT_KEY
 #undef INT_REF
@@ -73,6 +73,7 @@ struct param_def {
   param_reads reads;
   const char* what;      // what names the value in a refusal
   const char* meaning;   // a few words for the README's table
+  const char* why;       // why the values it refuses are refused, for the README ("": none beyond NaN)
 };
 
 extern const param_def param_table[];

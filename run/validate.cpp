@@ -5,6 +5,7 @@
 // meaning (a kick model 0: no kick) are taken so and named in the log.
 #include "run/validate.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -80,8 +81,13 @@ void note_taken(run_kind kind) {
       const double v = *static_cast<const double*>(p.var), as = double_as_used(p, v);
       if (as == v) continue;
       const param_shown s = param_as_read(p);
-      log_msg("%s %s: as %s (%s is %s)\n", s.key.c_str(), s.value.c_str(), short_number(as).c_str(), p.what,
-              double_range_text(p).c_str());
+      if (as == DBL_MAX) {
+        log_msg("%s %s: as the largest number (infinity acts as it)\n", s.key.c_str(), s.value.c_str());
+      } else {
+        const std::string b = short_number(as);
+        log_msg("%s %s: as %s (values %s %s act as %s)\n", s.key.c_str(), s.value.c_str(), b.c_str(),
+                v < as ? "below" : "above", b.c_str(), b.c_str());
+      }
       continue;
     }
     if (int_value_legal(p.values, *static_cast<const int*>(p.var))) continue;
@@ -116,6 +122,22 @@ int validate_params(run_kind kind) {
     return 1;
   }
   note_taken(kind);
+  // A negative dispersion of the two-component models flips every component it scales: kicks
+  // of the dispersion's size, each reversed.
+  for (const char* key : {"Sigma1", "Sigma2"}) {
+    const param_def& p = row(key);
+    const double v = *static_cast<const double*>(p.var);
+    if (!judged(p, kind) || !(v < 0)) continue;
+    const param_shown s = param_as_read(p);
+    log_msg("%s %s: kicks of dispersion %s km/s, each reversed (a negative dispersion flips every component)\n",
+            s.key.c_str(), s.value.c_str(), short_number(-v).c_str());
+  }
+  // The stellar fits are made for metallicities 0.0001 to 0.03; above, up to the bound, they
+  // still give numbers.
+  if (judged(row("ZZ"), kind) && ZZ > 0.03) {
+    const param_shown s = param_as_read(row("ZZ"));
+    log_msg("%s %s: above the metallicities the stellar fits are made for (0.0001 to 0.03)\n", s.key.c_str(), s.value.c_str());
+  }
   // The Maxwellian models draw no kick for a dispersion below 0.001 in size.
   if (judged(row("Sigma3"), kind) && Sigma3 != 0 && std::fabs(Sigma3) < 0.001) {
     const param_shown s = param_as_read(row("Sigma3"));

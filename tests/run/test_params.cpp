@@ -259,7 +259,7 @@ std::string readme_row(const param_def& p) {
                                       : short_number(p.def);
   std::string legal;
   if (p.type == P_DOUBLE) {
-    legal = double_range_text(p);
+    legal = double_refusal_text(p);
     const std::string beyond = double_beyond_text(p);
     if (!beyond.empty()) legal += "; " + beyond;
   } else {
@@ -269,16 +269,18 @@ std::string readme_row(const param_def& p) {
   }
   if (p.check == SEED_RULE) legal += " (exit status 1 outside)";
   if (p.check == WHEN_READ) legal += " (exit status 10 outside)";
-  return std::string("| `") + p.key + "` | " + def + " | " + legal + " | " + p.meaning + " |";
+  const std::string why = *p.why != '\0' ? p.why : "—";
+  return std::string("| `") + p.key + "` | " + def + " | " + legal + " | " + p.meaning + " | " + why + " |";
 }
 
 }  // namespace
 
 // The README's parameter table is the parameter table: every key in the reader's order, with
-// its default, the values it takes (and what further ones mean) and its meaning. BINPOP_README_UPDATE=1 rewrites it.
+// its default, the values it takes (and what further ones mean), its meaning and why the values
+// it refuses are refused. BINPOP_README_UPDATE=1 rewrites it.
 TEST(Params, ReadmeTableIsTheParameterTable) {
-  const std::string header = "| key | default | values taken | meaning |";
-  std::string want = header + "\n|---|---|---|---|\n";
+  const std::string header = "| key | default | values taken | meaning | why other values are refused |";
+  std::string want = header + "\n|---|---|---|---|---|\n";
   for (int i = 0; i < param_count; ++i) want += readme_row(param_table[i]) + "\n";
   const std::string path = std::string(BINPOP_SOURCE_DIR) + "/README.md";
   const std::string readme = read_file(BINPOP_SOURCE_DIR, "README.md");

@@ -222,12 +222,7 @@ TEST(RunE2E, EarlyExits) {
       // Seeds beyond 32 bits used to wrap into the legal -1 (atoi of -4294967297 and 4294967295).
       {"SET idum -4294967297\n", {}, 1, nullptr, true},
       {"SET idum 4294967295\n", {}, 1, nullptr, true},
-      // num_tested 0, negative or not a number ended with exit 0 and empty files; 4294967297
-      // wrapped into one system.
-      {"SET idum -5\nSET num_tested 0\n", {}, 2,
-       "invalid parameter: num_tested = 0: the number of systems must be 1 to 2147483647\n", false},
-      {"SET idum -5\nSET num_tested -3\n", {}, 2, "invalid parameter: num_tested = -3: ", false},
-      {"SET idum -5\nSET num_tested lots\n", {}, 2, "invalid parameter: num_tested = lots: ", false},
+      // 4294967297 wrapped into one system.
       {"SET idum -5\nSET num_tested 4294967297\n", {}, 2, "invalid parameter: num_tested = 4294967297: ", false},
       {"SET idum -5\nSET CE 4\n", {}, 2, "invalid parameter: CE = 4: the common-envelope treatment must be 1, 2 or 3\n",
        false},
@@ -255,14 +250,14 @@ TEST(RunE2E, EarlyExits) {
       // Values that used to hang the evolution: every radius trial rejected, the helium-giant
       // driver spinning on NaN masses, a wide double compact object stepped 100 Myr at a time
       // for 1e308 Myr. Each is refused at once.
-      {"SET idum -5\nSET maxdR 0\n", {}, 2, "invalid parameter: maxdR = 0: a relative radius change must be from 0.001 to 1\n",
+      {"SET idum -5\nSET maxdR 0\n", {}, 2, "invalid parameter: maxdR = 0: a relative radius change must be a finite number not below 0.0001\n",
        false},
       {"SET idum -5\nSET maxdR -0.01\n", {}, 2, "invalid parameter: maxdR = -0.01: ", false},
-      {"SET idum -5\nSET WIND2 nan\n", {}, 2, "invalid parameter: WIND2 = nan: the wind multiplier must be from 0 to 100\n",
+      {"SET idum -5\nSET WIND2 nan\n", {}, 2, "invalid parameter: WIND2 = nan: the wind multiplier must be from 0 to 1e8\n",
        false},
       {"SET idum -5\nSET WIND2 inf\n", {}, 2, "invalid parameter: WIND2 = inf: ", false},
       {"SET idum -5\nSET hub_val 1e308\n", {}, 2,
-       "invalid parameter: hub_val = 1e308: the evolution time (Myr) must be from 0 to 1e6\n", false},
+       "invalid parameter: hub_val = 1e308: the evolution time (Myr) must be a number at most 1e6\n", false},
       {"SET idum -5\nSET Mmaxb nan\n", {"calculateMass"}, 2, "invalid parameter: Mmaxb = nan: ", false},
       {"SET idum -5\nSET REMNANT 9\n", {"5", "4", "100", "0"}, 2, "invalid parameter: REMNANT = 9", false},
       {"", {"abc", "5"}, 2, "invalid argument: idum = abc: not an integer\n", false},
@@ -427,7 +422,7 @@ TEST(RunE2E, TwoArgumentsReplayTheDrawCount) {
 TEST(RunE2E, CalculateMassWithNoSystemsPrintsZeroPercent) {
   temp_dir d("e2e");
   // Primaries of 0.5 to 0.9 Msun are only a range to count: the drawing runs over 0.08 to 150.
-  // (num_tested 0 is refused at start: the fewest systems to count is 1.)
+  // (num_tested 0 and below stop after the first pass as well.)
   write_file(d.path, "param.in", "SET idum -5\nSET num_tested 1\nSET Mmina 0.5\nSET Mmaxa 0.9\nSET Mminb 0.1\n");
   write_file(d.path, "data0.dat", "records of a finished run\n");
   const run_result r = run_binpop(d.path, {"calculateMass"});
@@ -739,7 +734,8 @@ TEST(RunE2E, HugeValuesOfUnboundedKeysKeepRecordsFinite) {
   for (int i = 0; i < 2; ++i) {
     std::string param = std::string("SET idum -5\nSET num_tested 4\nSET OUTPUT 9\nSET kickback 1\n") + sets[i];
     for (const char* k : {"Mmaxb", "famin", "kickback0", "kickback1", "kickback2", "Alfa", "Cd", "golambda",
-                          "DDIcrit1", "DDIcrit2", "DDIcrit3", "Lxcrit1", "Lxcrit2"})
+                          "DDIcrit1", "DDIcrit2", "DDIcrit3", "Lxcrit1", "Lxcrit2", "MCh", "Mmaxns", "QS_Mmaxns",
+                          "Gamma", "Beta", "f_ill", "delms", "delhg", "delhe", "maxdR"})
       param += std::string("SET ") + k + " 1e300\n";
     write_file(dirs[i].path, "param.in", param);
     jobs.push_back({dirs[i].path, {}});
@@ -1010,6 +1006,31 @@ TEST(RunE2E, ValuesTakenWithTheirMeaning) {
   });
 }
 
+// Values beyond a threshold that no quantity reaches from that side act as the threshold and
+// are named; values outside what the old bounds took that the physics defines run as they
+// stand (the case's own setting is its equivalent), and a run of no systems writes none.
+TEST(RunE2E, ValuesBeyondTheUsualRangeTaken) {
+  expect_values({
+      {B8, "SET DDIcrit1 -1\n", TAKEN_AS, "SET DDIcrit1 0\n", "", "DDIcrit1 -1: as 0 (values below 0 act as 0)"},
+      {B8, "SET hub_val -1\n", TAKEN_AS, "SET hub_val 0\n", "", "hub_val -1: as 0 (values below 0 act as 0)"},
+      {B8, "SET Mminb -1\n", TAKEN_AS, "SET Mminb 0\n", "", "Mminb -1: as 0 (values below 0 act as 0)"},
+      {B8, "SET Divide 2\nSET kick 1\n", TAKEN_AS, "SET Divide 1\nSET kick 1\n", "SET kick 1\n",
+       "Divide 2: as 1 (values above 1 act as 1)"},
+      {B8, "SET kickback2 -5\nSET kickback 1\n", TAKEN_AS, "SET kickback2 0\nSET kickback 1\n", nullptr,
+       "kickback2 -5: as 0 (values below 0 act as 0)"},
+      {B1, "SET Lxcrit1 inf\n", TAKEN_AS, "SET Lxcrit1 1.7976931348623157e308\n", nullptr,
+       "Lxcrit1 inf: as the largest number (infinity acts as it)"},
+      {B1, "SET Lxcrit2 -1\n", TAKEN_AS, "SET Lxcrit2 0\n", "SET Lxcrit2 1e300\n",
+       "Lxcrit2 -1: as 0 (values below 0 act as 0)"},
+      {B8, "SET delms 0.0005\n", TAKEN_AS, "SET delms 0.0005\n", "", nullptr},
+      {B8, "SET Mmina 1200\nSET Mmaxa 2000\nSET Mminb 1000\n", TAKEN_AS, "SET Mmina 1200\nSET Mmaxa 2000\nSET Mminb 1000\n", "",
+       nullptr},
+      {B8, "SET Beta 1e6\n", TAKEN_AS, "SET Beta 1e6\n", "", nullptr},
+      {B8, "SET num_tested 0\n", NO_RECORDS, nullptr, "",
+       "num_tested 0: a run of no systems (a population run evolves num_tested systems; calculateMass stops after its first pass)"},
+  });
+}
+
 // The same in the other output modes and in calculateMass, and output modes that write no
 // records.
 TEST(RunE2E, ValuesTakenWithTheirMeaningInOtherModes) {
@@ -1047,9 +1068,19 @@ TEST(RunE2E, ValuesRefusedWithTheirReason) {
       {B8, "SET Sigma3 -0.001\n", REFUSED, nullptr, nullptr,
        "Sigma3 = -0.001: a kick dispersion (km/s) must be above -0.001 and at most 5000"},
       {B8, "SET kick 1\nSET Sigma2 1e5\n", REFUSED, nullptr, nullptr,
-       "Sigma2 = 1e5: a kick dispersion (km/s) must be from 0 to 5000"},
+       "Sigma2 = 1e5: a kick dispersion (km/s) must be from -5000 to 5000"},
       {B8, "SET Mmina 0.0799999998\n", REFUSED, nullptr, nullptr,
-       "Mmina = 0.0799999998: the smallest primary mass (Msun) must be at least 0.0799999999 and below 1000"},
+       "Mmina = 0.0799999998: the smallest primary mass (Msun) must be a finite number not below 0.0799999999"},
+      // The mass drawing calls every draw with these limits an error.
+      {B8, "SET Mmaxa 1.00000000005\nSET Mmina 0.5\n", REFUSED, nullptr, nullptr,
+       "Mmaxa = 1.00000000005: the largest primary mass (Msun) must be a finite number not below 1.0000000001"},
+      // A sub-step may blow the whole mass away: masses and radii that are not numbers.
+      {B8, "SET maxdM 1\n", REFUSED, nullptr, nullptr, "maxdM = 1: a mass-loss fraction must be at least 0.0001 and below 1"},
+      {B8, "SET delag 1.5\n", REFUSED, nullptr, nullptr, "delag = 1.5: a time-step fraction must be from 0.0001 to 1"},
+      // A flood of error lines.
+      {B8, "SET WIND1 2000\n", REFUSED, nullptr, nullptr, "WIND1 = 2000: the wind multiplier must be from 0 to 1000"},
+      {B8, "SET Alfa 1e-14\n", REFUSED, nullptr, nullptr,
+       "Alfa = 1e-14: the common-envelope efficiency must be a finite number not below 1e-12"},
       {B8, "SET SS 0\nSET famin 0\n", REFUSED, nullptr, nullptr, "famin = 0: famin must be a finite number above 0 with SS 0"},
   });
 }

@@ -34,12 +34,29 @@ TEST(Validate, Table) {
       {[] { remnant_choice = 8; }, nullptr},
       {[] { remnant_choice = 9; }, "REMNANT = 9: the remnant-mass prescription must be 0 to 8"},
       {[] { remnant_choice = -1; }, "REMNANT = -1: the remnant-mass prescription must be 0 to 8"},
-      {[] { delms = 0; }, "delms = 0: a time-step fraction must be from 0.001 to 1"},
-      {[] { delhg = -1; }, "delhg = -1: a time-step fraction must be from 0.001 to 1"},
-      {[nan] { delrg = nan; }, "delrg = nan: a time-step fraction must be from 0.001 to 1"},
-      {[] { delhe = 0; }, "delhe = 0: a time-step fraction must be from 0.001 to 1"},
-      {[] { delag = 0; }, "delag = 0: a time-step fraction must be from 0.001 to 1"},
-      {[] { maxdM = 0; }, "maxdM = 0: a mass-loss fraction must be from 0.001 to 1"},
+      {[] { delms = 0; }, "delms = 0: a time-step fraction must be a finite number not below 0.0001"},
+      {[] { delhg = -1; }, "delhg = -1: a time-step fraction must be a finite number not below 0.0001"},
+      {[nan] { delrg = nan; }, "delrg = nan: a time-step fraction must be from 0.0001 to 1"},
+      {[] { delhe = 0; }, "delhe = 0: a time-step fraction must be a finite number not below 0.0001"},
+      {[] { delag = 0; }, "delag = 0: a time-step fraction must be from 0.0001 to 1"},
+      // Finer steps only cost time: a convergence study runs.
+      {[] {
+         delms = delhg = delrg = delhe = delag = 0.0001;
+         maxdM = maxdR = 0.0001;
+       },
+       nullptr},
+      // A step fraction above 1 of the main sequence is cut at the phase's end; one above 1 of
+      // the giant branch passes the end of its fits.
+      {[] { delms = 1e6; }, nullptr},
+      {[] { delrg = 1.01; }, "delrg = 1.01: a time-step fraction must be from 0.0001 to 1"},
+      {[] { maxdM = 0; }, "maxdM = 0: a mass-loss fraction must be at least 0.0001 and below 1"},
+      // At 1 a sub-step may blow the whole mass away: the records turn NaN.
+      {[] { maxdM = 1; }, "maxdM = 1: a mass-loss fraction must be at least 0.0001 and below 1"},
+      {[] {
+         maxdM = 0.999;
+         delms = delhg = delrg = delhe = delag = maxdR = 1;
+       },
+       nullptr},
       {[] { BINARY = 0; }, nullptr},
       {[] { BINARY = 2; }, "BINARY = 2: must be 0 or 1"},
       {[] { BINARY = -1; }, "BINARY = -1: must be 0 or 1"},
@@ -76,7 +93,7 @@ TEST(Validate, Table) {
          Mminb = 0;
        },
        nullptr},
-      {[nan] { Mmina = nan; }, "Mmina = nan: the smallest primary mass (Msun) must be at least 0.0799999999 and below 1000"},
+      {[nan] { Mmina = nan; }, "Mmina = nan: the smallest primary mass (Msun) must be a finite number not below 0.0799999999"},
       {[] { Sal = -1; }, "Sal = -1: a slope of -1 has no power-law normalisation"},
       {[] { Sal = -1.0001; }, nullptr},
       // The refused value is printed to its last digit, not rounded into the value it is not.
@@ -85,13 +102,27 @@ TEST(Validate, Table) {
          Mmina = 0.5;
          Mmaxa = 0.9;
        },
-       "Mmaxa = 0.9: the largest primary mass (Msun) must be from 1 to 1000"},
+       "Mmaxa = 0.9: the largest primary mass (Msun) must be a finite number not below 1.0000000001"},
+      // The mass drawing calls every draw below 1.0000000001 an error.
       {[] {
          Mmina = 0.5;
          Mmaxa = 1;
          Mminb = 0.5;
        },
+       "Mmaxa = 1: the largest primary mass (Msun) must be a finite number not below 1.0000000001"},
+      {[] {
+         Mmina = 0.5;
+         Mmaxa = 1.0000000001;
+         Mminb = 0.5;
+       },
        nullptr},
+      {[] {
+         Mmina = 1200;
+         Mmaxa = 2000;
+         Mminb = 1000;
+       },
+       nullptr},
+      {[] { Sal = 50; }, nullptr},
       // Checks of the drawing parameters report through the samplers' own reason.
       {[] { SS = 7; }, "SS = 7: ", true},
       {[] { SS = -1; }, "SS = -1: ", true},
@@ -128,6 +159,30 @@ TEST(Validate, Table) {
       {[] { Sigma3 = 0.0005; }, nullptr, false,
        "Sigma3 0.0005: no Maxwellian kick (a dispersion below 0.001 in size gives none)"},
       {[] { Sigma3 = 0; }, nullptr},
+      // Values beyond a threshold no quantity reaches act as the threshold, and are named.
+      {[] { DDIcrit1 = -1; }, nullptr, false, "DDIcrit1 -1: as 0 (values below 0 act as 0)"},
+      {[] {
+         OUTPUT = 6;
+         Lxcrit1 = std::numeric_limits<double>::infinity();
+       },
+       nullptr, false, "Lxcrit1 inf: as the largest number (infinity acts as it)"},
+      {[] {
+         kick = 1;
+         Divide = 3;
+       },
+       nullptr, false, "Divide 3: as 1 (values above 1 act as 1)"},
+      // Below 0 only a draw of exactly 0 still picks Sigma1 at Divide 0: the value stands.
+      {[] {
+         kick = 1;
+         Divide = -2;
+       },
+       nullptr},
+      {[] {
+         kick = 2;
+         Sigma1 = -90;
+       },
+       nullptr, false, "Sigma1 -90: kicks of dispersion 90 km/s, each reversed (a negative dispersion flips every component)"},
+      {[] { ZZ = 0.05; }, nullptr, false, "ZZ 0.05: above the metallicities the stellar fits are made for (0.0001 to 0.03)"},
       {[] { BHSPIN = 5; }, "BHSPIN = 5: the natal black-hole spin model must be 0 to 4 or 10, or below 0"},
       // Keys only "calculateMass" reads.
       {[nan] { Mmaxb = nan; }, nullptr},
@@ -176,7 +231,9 @@ struct KeyRange {
   double below, above;  // refused
   double lo, hi;        // accepted
   std::function<void()> reads = nullptr;  // a configuration that reads the key (the defaults do else)
+  int infinities = 0;                     // the infinities taken (as a bound that takes them)
 };
+enum { TAKES_MINUS_INF = 1, TAKES_INF = 2 };
 
 }  // namespace
 
@@ -186,43 +243,43 @@ TEST(Validate, EveryDoubleKey) {
   const KeyRange keys[] = {
       {"ZZ", &ZZ, 9.99e-5, 0.1001, 1e-4, 0.1},
       // The mass bounds as legal as the default limits of the others allow (the mass limits).
-      {"Sal", &Sal, -10.01, 10.01, -6, 10},
+      {"Sal", &Sal, none, none, -6, 50},
       {"Mmina", &Mmina, 0.07999999989, none, 0.0799999999, 130},
-      {"Mmaxa", &Mmaxa, none, 1000.1, 6, 1000},
-      {"Mminb", &Mminb, -0.01, none, 0, 130},
-            {"hub_val", &hub_val, -1e-9, 1.0001e6, 0, 1e6},
-      {"WIND1", &WIND1, -0.01, 100.01, 0, 100},
-      {"WIND2", &WIND2, -0.01, 100.01, 0, 100},
-      {"Divide", &Divide, -0.01, 1.01, 0, 1, [] { kick = 1; }},
-      {"Sigma1", &Sigma1, -1e-300, 5000.000001, 0, 5000, [] { kick = 2; }},
-      {"Sigma2", &Sigma2, -1e-300, 5000.000001, 0, 5000, [] { kick = 3; }},
+      {"Mmaxa", &Mmaxa, 1.0000000000999, none, 6, 1e4},
+      {"Mminb", &Mminb, none, none, -1, 130, nullptr, TAKES_MINUS_INF},
+      {"hub_val", &hub_val, none, 1.0001e6, -5, 1e6, nullptr, TAKES_MINUS_INF},
+      {"WIND1", &WIND1, -0.01, 1000.01, 0, 1000},
+      {"WIND2", &WIND2, -0.01, 1.0001e8, 0, 1e8},
+      {"Divide", &Divide, none, none, -1e300, 1e300, [] { kick = 1; }, TAKES_INF},
+      {"Sigma1", &Sigma1, -5000.000001, 5000.000001, -5000, 5000, [] { kick = 2; }},
+      {"Sigma2", &Sigma2, -5000.000001, 5000.000001, -5000, 5000, [] { kick = 3; }},
       {"Sigma3", &Sigma3, -0.001, 5000.000001, -0.00099999, 5000},
-      {"kickback0", &kickback0, -0.01, none, 0, 1e300, [] { kickback = 1; }},
-      {"kickback1", &kickback1, -0.01, none, 0, 1e300, [] { kickback = 1; }},
-      {"kickback2", &kickback2, -0.01, none, 0, 1e300, [] { kickback = 1; }},
-      {"MCh", &MCh, 0, 10.01, 1e-3, 10},
-      {"Mmaxns", &Mmaxns, 0, 10.01, 1e-3, 10},
+      {"kickback0", &kickback0, none, none, -1e300, 1e300, [] { kickback = 1; }, TAKES_MINUS_INF},
+      {"kickback1", &kickback1, none, none, -1e300, 1e300, [] { kickback = 1; }, TAKES_MINUS_INF},
+      {"kickback2", &kickback2, none, none, -1e300, 1e300, [] { kickback = 1; }, TAKES_MINUS_INF},
+      {"MCh", &MCh, 0, none, 1e-3, 1e300},
+      {"Mmaxns", &Mmaxns, 0, none, 1e-3, 1e300},
       {"aspin_init", &aspin_init, -0.01, 1.01, 0, 1, [] { BHSPIN = 1; }},
-      {"Gamma", &Gamma, -0.01, 100.01, 0, 100},
-      {"Alfa", &Alfa, 0, none, 1e-300, 1e300},
-      {"Beta", &Beta, -0.01, 100.01, 0, 100},
+      {"Gamma", &Gamma, -1.0001e50, none, -1e50, 1e300},
+      {"Alfa", &Alfa, 0.99e-12, none, 1e-12, 1e300},
+      {"Beta", &Beta, none, none, -1e300, 1e300},
       {"Fa", &Fa, -0.01, 1.01, 0, 1},
       {"Cd", &Cd, 0.99, none, 1, 1e300},
-      {"golambda", &golambda, 0, none, 1e-300, 1e300},
-      {"DDIcrit1", &DDIcrit1, -0.01, none, 0, 1e300},
-      {"DDIcrit2", &DDIcrit2, -0.01, none, 0, 1e300},
-      {"DDIcrit3", &DDIcrit3, -0.01, none, 0, 1e300},
-      {"delms", &delms, 0.00099, 1.01, 0.001, 1},
-      {"delhg", &delhg, 0.00099, 1.01, 0.001, 1},
-      {"delrg", &delrg, 0.00099, 1.01, 0.001, 1},
-      {"delhe", &delhe, 0.00099, 1.01, 0.001, 1},
-      {"delag", &delag, 0.00099, 1.01, 0.001, 1},
-      {"maxdM", &maxdM, 0.00099, 1.01, 0.001, 1},
-      {"maxdR", &maxdR, 0, 1.01, 0.001, 1},
-      {"QS_Mmaxns", &QS_Mmaxns, 0, 10.01, 1e-3, 10, [] { QS_flag = 1; }},
-      {"Lxcrit1", &Lxcrit1, -1, none, 0, 1e300, [] { OUTPUT = 6; }},
-      {"Lxcrit2", &Lxcrit2, -1, none, 0, 1e300, [] { OUTPUT = 1; }},
-      {"f_ill", &f_ill, 0, 100.01, 1e-6, 100},
+      {"golambda", &golambda, 0.99e-12, none, 1e-12, 1e300},
+      {"DDIcrit1", &DDIcrit1, none, none, -1e300, 1e300, nullptr, TAKES_MINUS_INF},
+      {"DDIcrit2", &DDIcrit2, none, none, -1e300, 1e300, nullptr, TAKES_MINUS_INF},
+      {"DDIcrit3", &DDIcrit3, none, none, -1e300, 1e300, nullptr, TAKES_MINUS_INF},
+      {"delms", &delms, 0.000099, none, 0.0001, 1e300},
+      {"delhg", &delhg, 0.000099, none, 0.0001, 1e300},
+      {"delrg", &delrg, 0.000099, 1.01, 0.0001, 1},
+      {"delhe", &delhe, 0.000099, none, 0.0001, 1e300},
+      {"delag", &delag, 0.000099, 1.01, 0.0001, 1},
+      {"maxdM", &maxdM, 0.000099, 1, 0.0001, 0.999999},
+      {"maxdR", &maxdR, 0.000099, none, 0.0001, 1e300},
+      {"QS_Mmaxns", &QS_Mmaxns, 0, none, 1e-3, 1e300, [] { QS_flag = 1; }},
+      {"Lxcrit1", &Lxcrit1, none, none, -1e300, 1e300, [] { OUTPUT = 6; }, TAKES_MINUS_INF | TAKES_INF},
+      {"Lxcrit2", &Lxcrit2, none, none, -1e300, 1e300, [] { OUTPUT = 1; }, TAKES_MINUS_INF | TAKES_INF},
+      {"f_ill", &f_ill, -0.01, none, 0, 1e300},
   };
   // The two doubles checked only where they are read (famin with SS 0, Mmaxb in
   // "calculateMass") have their cases in the tables above and below.
@@ -243,6 +300,7 @@ TEST(Validate, EveryDoubleKey) {
     for (int i = 0; i < 5; ++i) {
       const double v = bad[i];
       if (i >= 3 && std::isnan(v)) continue;  // no bound on that side
+      if ((i == 1 && (r.infinities & TAKES_INF)) || (i == 2 && (r.infinities & TAKES_MINUS_INF))) continue;
       SCOPED_TRACE(std::string(r.key) + " = " + std::to_string(v));
       scoped_workdir w("validate");
       set_defaults();
@@ -255,7 +313,7 @@ TEST(Validate, EveryDoubleKey) {
       const std::string want = std::string("invalid parameter: ") + r.key + " = " + param_text(r.key) + ": ";
       EXPECT_EQ(err.rfind(want, 0), 0u) << err;
     }
-    for (double v : {r.lo, r.hi}) {
+    for (double v : {r.lo, r.hi, (r.infinities & TAKES_INF) ? inf : r.hi, (r.infinities & TAKES_MINUS_INF) ? -inf : r.lo}) {
       SCOPED_TRACE(std::string(r.key) + " = " + std::to_string(v));
       scoped_workdir w("validate");
       set_defaults();
@@ -308,13 +366,13 @@ TEST(Validate, IntegerKeysAsRead) {
   };
   const Case cases[] = {
       {"SET num_tested 1\nSET num_tested 2147483647\n", nullptr},
-      {"SET num_tested 0\n", "num_tested = 0: the number of systems must be 1 to 2147483647"},
-      {"SET num_tested -5\n", "num_tested = -5: the number of systems must be 1 to 2147483647"},
-      {"SET num_tested many\n", "num_tested = many: the number of systems must be 1 to 2147483647"},
+      {"SET num_tested 0\n", nullptr, "num_tested 0: a run of no systems (a population run evolves num_tested systems; calculateMass stops after its first pass)"},
+      {"SET num_tested -5\n", nullptr, "num_tested -5: a run of no systems (a population run evolves num_tested systems; calculateMass stops after its first pass)"},
+      {"SET num_tested many\n", nullptr, "num_tested many: a run of no systems (a population run evolves num_tested systems; calculateMass stops after its first pass)"},
       // atoi wrapped 4294967297 into 1, a legal run of one system.
-      {"SET num_tested 4294967297\n", "num_tested = 4294967297: the number of systems must be 1 to 2147483647"},
+      {"SET num_tested 4294967297\n", "num_tested = 4294967297: the number of systems must be 1 to 2147483647, or below 1"},
       {"SET num_tested 99999999999999999999\n",
-       "num_tested = 99999999999999999999: the number of systems must be 1 to 2147483647"},
+       "num_tested = 99999999999999999999: the number of systems must be 1 to 2147483647, or below 1"},
       {"SET OUTPUT 0\nSET OUTPUT 1\nSET OUTPUT 3\nSET OUTPUT 5\nSET OUTPUT 9\nSET OUTPUT 501\nSET OUTPUT 601\n"
        "SET OUTPUT 901\nSET OUTPUT 904\n",
        nullptr},
@@ -346,7 +404,7 @@ TEST(Validate, IntegerKeysAsRead) {
        "kick = -99999999999999999999: the natal-kick model must be an integer from -2147483648 to 2147483647"},
       {"SET REMNANT 9.5\n", "REMNANT = 9.5: the remnant-mass prescription must be 0 to 8"},
       // Doubles print as read too: 1000001 is not the bound 1e6.
-      {"SET hub_val 1000001\n", "hub_val = 1000001: the evolution time (Myr) must be from 0 to 1e6"},
+      {"SET hub_val 1000001\n", "hub_val = 1000001: the evolution time (Myr) must be a number at most 1e6"},
       {"SET ZZ 0.1000000001\n", "ZZ = 0.1000000001: the metallicity must be from 0.0001 to 0.1"},
   };
   for (const Case& c : cases) {
