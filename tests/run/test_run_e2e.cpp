@@ -1003,6 +1003,8 @@ TEST(RunE2E, ValuesTakenWithTheirMeaning) {
       // Keys the run does not read are not checked by it.
       {B8, "SET famin 0\n", TAKEN_AS, "", nullptr, nullptr},
       {B8, "SET Mmaxb nan\nSET BINARY_FRACTION 99999999999\n", TAKEN_AS, "", nullptr, nullptr},
+      // A triple split over lines is read whole: the run has 3 systems, not the base's 20.
+      {B8, "SET num_tested\n\n3\n", TAKEN_AS, "SET num_tested 3\n", "", nullptr},
   });
 }
 
