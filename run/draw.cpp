@@ -488,25 +488,35 @@ double mass_draws_per_system() {
   const imf_law f = make_imf(Mmaxa);
   // get_M draws until the mass reaches Mmina; a system of the sets 0, 1, 6 draws pairs until
   // the companion reaches Mminb.
+  // A probability that is 0, -0 or not a number (a slope whose powers underflow or overflow)
+  // leaves the loops no room at all: they would never end.
   const double pM = imf_tail(f, Mmina);
+  if (!(pM > 0.0)) return INFINITY;
   if (BINARY == 0) return 2.0 / pM;
   const double pq = pair_prob(f, SS, Mmina, Mmaxa, Mminb, INFINITY) / pM;
+  if (!(pq > 0.0)) return INFINITY;
   return (1.0 / pM + 1.0) / pq;
 }
 
 const char* mass_room_problem() {
   const double draws = mass_draws_per_system();
   if (draws <= MAX_DRAWS_PER_SYSTEM) return nullptr;
+  // A slope far from any mass function in use overflows the normalisation: no count at all.
+  char need[80];
+  if (std::isfinite(draws))
+    std::snprintf(need, sizeof need, "about %.2g draws", draws);
+  else
+    std::snprintf(need, sizeof need, "more draws than can be counted");
   if (BINARY == 0)
     std::snprintf(problem_text, sizeof problem_text,
                   "the mass limits Mmina = %g, Mmaxa = %g and Sal = %g leave the mass function almost no room: "
-                  "a system needs about %.2g draws, more than %g",
-                  Mmina, Mmaxa, Sal, draws, MAX_DRAWS_PER_SYSTEM);
+                  "a system needs %s, more than %g",
+                  Mmina, Mmaxa, Sal, need, MAX_DRAWS_PER_SYSTEM);
   else
     std::snprintf(problem_text, sizeof problem_text,
                   "the mass limits Mmina = %g, Mmaxa = %g, Mminb = %g and Sal = %g leave the mass drawing of SS %d "
-                  "almost no room: a system needs about %.2g draws, more than %g",
-                  Mmina, Mmaxa, Mminb, Sal, SS, draws, MAX_DRAWS_PER_SYSTEM);
+                  "almost no room: a system needs %s, more than %g",
+                  Mmina, Mmaxa, Mminb, Sal, SS, need, MAX_DRAWS_PER_SYSTEM);
   return problem_text;
 }
 

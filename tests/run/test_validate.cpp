@@ -123,6 +123,18 @@ TEST(Validate, Table) {
        },
        nullptr},
       {[] { Sal = 50; }, nullptr},
+      // A slope whose mass function overflows: no count of draws, and the message says so.
+      {[] { Sal = 1e308; },
+       "the mass limits Mmina = 5, Mmaxa = 150, Mminb = 3 and Sal = 1e+308 leave the mass drawing of SS 1 "
+       "almost no room: a system needs more draws than can be counted, more than 1e+08"},
+      // A steep slope that leaves no mass above Mmina (its tail underflows to -0) used to be
+      // taken: the drawing never ended.
+      {[] {
+         BINARY = 0;
+         Sal = -1e300;
+       },
+       "the mass limits Mmina = 5, Mmaxa = 150 and Sal = -1e+300 leave the mass function almost no room: "
+       "a system needs more draws than can be counted, more than 1e+08"},
       // Checks of the drawing parameters report through the samplers' own reason.
       {[] { SS = 7; }, "SS = 7: ", true},
       {[] { SS = -1; }, "SS = -1: ", true},
