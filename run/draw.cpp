@@ -473,7 +473,7 @@ const char* draw_params_problem() {
     if (!(Mmaxa >= 1.0)) return "Mmaxa must be at least 1: the mass function reaches 1 Msun";
   }
   if (BINARY != 1) return mass_room_problem();
-  if (SS < 0 || SS > 6) return "SS must be one of the initial-condition sets 0 to 6";
+  if (const char* set = set_problem()) return set;
   const bool imf_set = (SS == 0 || SS == 1 || SS == 6);
   // The companion is at most as heavy as the primary, and the primary at most Mmaxa.
   if (imf_set && !(Mminb < Mmaxa)) return "Mminb must be below Mmaxa: no companion can reach it";
@@ -481,6 +481,10 @@ const char* draw_params_problem() {
   // alone draws one).
   if (SS == 0 && !(std::isfinite(famin) && famin > 0.0)) return "famin must be a finite number above 0 with SS 0";
   return mass_room_problem();
+}
+
+const char* set_problem() {
+  return BINARY == 1 && (SS < 0 || SS > 6) ? "SS must be one of the initial-condition sets 0 to 6" : nullptr;
 }
 
 double mass_draws_per_system() {

@@ -20,6 +20,10 @@ sys_rec draw_system(int argc, const char* const* argv);
 // nullptr when the drawing parameters allow every draw to finish with finite values, else a
 // short reason naming the key at fault. Called once at start.
 const char* draw_params_problem();
+// nullptr when a binary draws by one of the initial-condition sets 0 to 6 (or the run draws
+// single stars), else the reason naming SS. Part of draw_params_problem; all that the mode of
+// four arguments, which draws no masses, separations or companions, needs of it.
+const char* set_problem();
 // Uniform draws the mass loops of one system take on average under the mass limits Mmina,
 // Mmaxa, Mminb and Sal, from the initial-mass function and the mass ratios (0 for the sets
 // whose limits are fixed).

@@ -107,10 +107,7 @@ int validate_params(run_kind kind) {
     return report(row("Sal"), "a slope of -1 has no power-law normalisation");
   // The drawing parameters: the reason names its key first. The mode of four arguments draws
   // no masses, separations or companions, but still draws by its set.
-  const char* problem = kind == RUN_FOUR ? (BINARY == 1 && (SS < 0 || SS > 6) ? "SS must be one of the "
-                                                                                "initial-condition sets 0 to 6"
-                                                                              : nullptr)
-                                         : draw_params_problem();
+  const char* problem = kind == RUN_FOUR ? set_problem() : draw_params_problem();
   if (problem != nullptr) {
     const std::string text = problem;
     const std::string key = text.substr(0, text.find(' '));

@@ -11,6 +11,6 @@
 // ("kick 0: no natal kick (the models are 1 to 9)") and returns 0. The mass ranges of
 // "calculateMass" are left to validate_count_ranges.
 int validate_params(run_kind kind);
-// The same for what only "calculateMass" reads: the mass ranges it counts (Mmina, Mmaxa, Mminb,
-// Mmaxb as the user set them), each a finite mass not below 0, and BINARY_FRACTION.
+// The same for the mass ranges "calculateMass" counts by (Mmina, Mmaxa, Mminb, Mmaxb as the user
+// set them): each a finite mass not below 0.
 int validate_count_ranges();
