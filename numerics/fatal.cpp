@@ -1,6 +1,7 @@
 // The fatal exit of the numerical routines and the 1-based vectors and matrices (one spare
-// element in front of each block, as their users index them). Writes only to "error.dat"
-// (the standard error while it is not open).
+// element in front of each block, as their users index them). Writes to "error.dat" (the
+// standard error while it is not open), and the text that ends a run to the terminal of a run
+// started by hand as well.
 #include "numerics/fatal.h"
 #include "numerics/fatal_detail.h"
 
@@ -13,6 +14,7 @@ void num_fatal(const char* text) {
   err_line("Not only Numerical Recipes run-time error...\n");
   err_line("%s\n", text);
   err_line("...now exiting to system...\n");
+  to_terminal("Not only Numerical Recipes run-time error...\n%s\n...now exiting to system...\n", text);
   std::exit(1);
 }
 
@@ -29,6 +31,7 @@ double* dvector(long nl, long nh) {
   double* v = n != 0 ? static_cast<double*>(std::malloc(n * sizeof(double))) : nullptr;
   if (v == nullptr) {
     err_line("error: allocation failure in dvector()\n");
+    to_terminal("error: allocation failure in dvector()\n");
     std::exit(1);
   }
   return v - nl + 1;

@@ -12,10 +12,12 @@ double interp(double p, const double* x, const double* cdf, int n) {
   while (i < n && !(cdf[i] >= p)) i++;
   if (i == n) {
     err_line("error: in interp() p is over available distribuant\n");
+    to_terminal("error: in interp() p is over available distribuant\n");
     std::exit(-1);
   }
   if (i == 0) {
     err_line("error: in interp() p is below available distribuant\n");
+    to_terminal("error: in interp() p is below available distribuant\n");
     std::exit(-1);
   }
   const double g = (cdf[i] - cdf[i - 1]) / (x[i] - x[i - 1]);

@@ -8,6 +8,7 @@
 #include "run/checkpoint.h"
 #include "run/checkpoint_detail.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "numerics/random.h"
 #include "run/cprecord.h"
@@ -77,14 +79,14 @@ enum start_plan {
   PLAN_DROP,      // a checkpoint that does not count: it goes with its accumulators
   PLAN_RESUME,    // the checkpoint is resumed: the accumulators are cut back to it
   PLAN_FINISHED,  // a completion record that belongs here: the run is finished
+  PLAN_REFUSED,   // a completion record that cannot be read or verified: the start is refused
 };
 struct pending_start {
   start_plan plan;
-  std::string why;          // PLAN_DROP: the reason logged (empty: none)
+  std::string why;          // PLAN_DROP: the reason logged (empty: none); PLAN_REFUSED: the record's fault
   bool outputs_go;          // the outputs hold only records after a complete checkpoint
   bool kept_params;         // the size record keeps the parameters of the run
   std::string params;       // those parameters
-  std::string done_untrusted;  // a completion record that does not belong here, and why
   done_record done;         // PLAN_FINISHED: the completion record
 };
 pending_start pending;
@@ -282,10 +284,11 @@ int discard_accumulators() {
   return r != 0 ? -1 : sync_dir();
 }
 
-// 1 when the file exists, 0 when it does not, -1 (logged) when that cannot be told.
+// 1 when the directory holds an entry of that name (a dangling link too), 0 when it does not,
+// -1 (logged) when that cannot be told.
 int file_present(const char* name) {
   struct stat st;
-  if (::stat(name, &st) == 0) return 1;
+  if (::lstat(name, &st) == 0) return 1;
   if (errno == ENOENT) return 0;
   log_file_error("find", name);
   return -1;
@@ -293,9 +296,11 @@ int file_present(const char* name) {
 
 // Copies src to dst (mode "w" or "a"), continuing *sum over the bytes copied when sum is not
 // null. Only a regular src is read, and no more of it than it held when opened; dst must be a
-// regular file too. 0; 1 when src is missing or not a regular file (logged, dst untouched); -1
-// after a logged failure.
-int copy_file(const char* src, const char* dst, const char* mode, unsigned long long* sum) {
+// regular file too. With records, src must hold text: a NUL byte, which no record has, is where
+// src was cut while the run went on writing at its old offset (the gap reads as NULs); the copy
+// then fails. 0; 1 when src is missing or not a regular file (logged, dst untouched); -1 after a
+// logged failure.
+int copy_file(const char* src, const char* dst, const char* mode, unsigned long long* sum, bool records = false) {
   std::string why;
   long long size = 0;
   const int in = open_regular_for_read(src, &size, &why);
@@ -328,6 +333,15 @@ int copy_file(const char* src, const char* dst, const char* mode, unsigned long 
       ok = false;
     }
     if (got <= 0) break;
+    const char* nul = records ? static_cast<const char*>(std::memchr(buf, '\0', static_cast<size_t>(got))) : nullptr;
+    if (nul != nullptr) {
+      char why[160];
+      std::snprintf(why, sizeof why, "byte %lld is a NUL, which no record holds: it was cut while the run wrote to it",
+                    size - left + static_cast<long long>(nul - buf));
+      log_file_error("append", src, why);
+      ok = false;
+      break;
+    }
     if (std::fwrite(buf, 1, static_cast<size_t>(got), out) != static_cast<size_t>(got)) {
       log_file_error("write", dst);
       ok = false;
@@ -369,6 +383,46 @@ int accumulators_as_left(const char* what) {
   return 0;
 }
 
+// Each open output must be the file this process writes, holding what it wrote to it since it
+// was opened: one removed, replaced, cut short or grown by another hand would put into the
+// accumulator records that are not the run's (a stat of each against the stream's position,
+// after the flush; a cut that the run has written past since leaves a gap of NULs, which the
+// append finds). Returns 0, or -1 with the file named.
+int outputs_as_written() {
+  for (int i : {3, 0, 1, 2}) {
+    FILE* s = *stream_of(i);
+    if (s == nullptr) continue;
+    struct stat by_name, open_file;
+    const bool found = ::stat(out_name[i], &by_name) == 0;
+    if (!found && errno != ENOENT) {
+      log_file_error("measure", out_name[i]);
+      return -1;
+    }
+    if (!found || !S_ISREG(by_name.st_mode)) {
+      // The stream is open, so a missing output would lose its records.
+      log_file_error("read", out_name[i], "missing or not a regular file");
+      return -1;
+    }
+    const off_t written = ::lseek(fileno(s), 0, SEEK_CUR);
+    if (::fstat(fileno(s), &open_file) != 0 || written < 0) {
+      log_file_error("measure", out_name[i]);
+      return -1;
+    }
+    char why[200];
+    if (by_name.st_dev != open_file.st_dev || by_name.st_ino != open_file.st_ino) {
+      log_file_error("append", out_name[i], "it is no longer the file the run writes to (replaced)");
+      return -1;
+    }
+    if (by_name.st_size != written) {
+      std::snprintf(why, sizeof why, "it holds %lld bytes, not the %lld the run has written to it",
+                    static_cast<long long>(by_name.st_size), static_cast<long long>(written));
+      log_file_error("append", out_name[i], why);
+      return -1;
+    }
+  }
+  return 0;
+}
+
 // The cleaning; the final one of a run records the finished run (system j, draw count iidd)
 // in the completion record before the checkpoint goes.
 int clean(bool final, int j, long long iidd) {
@@ -376,10 +430,22 @@ int clean(bool final, int j, long long iidd) {
   // The final cleaning copies back what this run's checkpoints accumulated, and nothing else.
   if (final && accumulators_as_left("copy back") != 0) return -1;
   // Steps 1 to 4: the outputs get the whole run back; "checkpoint.dat" still names the last
-  // checkpoint, so an interruption here repeats the copies at the restart.
+  // checkpoint, so an interruption here repeats the copies at the restart. The final copy reads
+  // every byte of each accumulator: its content sum must be the one kept with the checkpoint
+  // (one changed in place keeps its size), else the run ends with the checkpoint in force.
+  const bool verify = final && last_cp.j >= 0 && last_cp.summed;
   for (int i = 0; i < NFILES; ++i) {
     if (i < 3 && OUTPUT == 0) continue;
-    if (gw_cpfile(acc_name[i], out_name[i], "w") < 0) return -1;
+    unsigned long long sum = CONTENT_SUM_START;
+    const int r = copy_file(acc_name[i], out_name[i], "w", &sum);
+    if (r < 0) return -1;
+    if (verify && sum != last_cp.sum[i]) {
+      char why[160];
+      std::snprintf(why, sizeof why, "its content is not that of the checkpoint of system %d (changed in place)",
+                    last_cp.j);
+      log_file_error("copy back", acc_name[i], why);
+      return -1;
+    }
     if (cp_stop_clean_after == 1 + i) return 2;
   }
   // Step 5: the outputs are final and synced; the completion record makes that durable, so a
@@ -395,9 +461,10 @@ int clean(bool final, int j, long long iidd) {
   // Step 6: the checkpoint goes first, so accumulators without it are copied once more.
   if (remove_file(CP_FILE) != 0 || remove_file(CP_NEW) != 0 || sync_dir() != 0) return -1;
   if (cp_stop_clean_after == 6) return 2;
-  // Steps 7 to 11: the accumulators and the size record.
+  // Steps 7 to 11: the accumulators (also those of the data files with OUTPUT 0, which are no
+  // record of this run: left behind, they would make the directory seem a run in progress) and
+  // the size record.
   for (int i = 0; i < NFILES; ++i) {
-    if (i < 3 && OUTPUT == 0) continue;
     if (remove_file(acc_name[i]) != 0) return -1;
     if (cp_stop_clean_after == 7 + i) return 2;
   }
@@ -468,7 +535,7 @@ void read_checkpoint(int* istart, long long* pp, int* n) {
 static std::string done_record_problem(done_record* rec) {
   std::string text, why;
   const int r = read_text_file(DONE_FILE, READ_LIMIT, &text, &why);
-  if (r != 0) return r == 1 ? std::string("it vanished") : "it is unreadable (" + why + ")";
+  if (r != 0) return r == 1 ? std::string("it names no file (a link to nothing)") : "it is unreadable (" + why + ")";
   *rec = parse_done_record(text);
   if (!rec->ok || rec->j < 1 || rec->pp < 0 || rec->pp > MAX_REPLAY_DRAWS) return "it is not a completion record";
   const int j = rec->j;
@@ -526,10 +593,11 @@ static std::string named_checkpoints(const cp_record& rec) {
 int resume_checkpoint(int* istart, long long* pp, int* n) {
   resumed_seed = 0;
   last_cp = no_checkpoint();
-  pending = pending_start{PLAN_NONE, std::string(), false, false, std::string(), std::string(),
+  pending = pending_start{PLAN_NONE, std::string(), false, false, std::string(),
                           done_record{false, -1, -1, false, std::string()}};
   // A completion record: the outputs may hold the whole run already. Nothing is touched
-  // until the parameters of this start are known and compared with it.
+  // until the parameters of this start are known and compared with it; one that cannot be
+  // verified protects the records as well (it is never passed over for a fresh start).
   const int done = file_present(DONE_FILE);
   if (done < 0) return -1;
   if (done == 1) {
@@ -543,7 +611,9 @@ int resume_checkpoint(int* istart, long long* pp, int* n) {
       pending.done = rec;
       return 1;
     }
-    pending.done_untrusted = problem;
+    pending.plan = PLAN_REFUSED;
+    pending.why = problem;
+    return 2;
   }
   std::string text;
   if (read_checkpoint_text(istart, pp, n, &text) == 1) {
@@ -638,12 +708,11 @@ int resume_checkpoint(int* istart, long long* pp, int* n) {
       why = buf;
       resume = false;
     } else {
-      // No size record (a checkpoint written elsewhere): the accumulators are taken as they are.
-      found.summed = false;
-      for (int i = 0; i < NFILES; ++i) {
-        found.size[i] = file_size(acc_name[i]);
-        if (found.size[i] < 0) return -1;
-      }
+      // No size record (a checkpoint written elsewhere, or its record lost): nothing says where
+      // the checkpoint ends in the accumulators, which a kill may have left holding part or all
+      // of the next checkpoint's append. They are not taken on trust.
+      why = "no size record \"" + std::string(SIZES_FILE) + "\": the accumulators cannot be verified";
+      resume = false;
     }
   }
   if (!resume) {
@@ -662,28 +731,82 @@ int resume_checkpoint(int* istart, long long* pp, int* n) {
   return 0;
 }
 
-params_diff checkpoint_params_changed() {
-  if (pending.plan != PLAN_RESUME) return params_diff();
+params_diff checkpoint_params_changed(bool with_seed) {
+  params_diff d;
+  if (pending.plan != PLAN_RESUME) return d;
   if (!pending.kept_params) {
     log_msg("checkpoint: no parameters kept with the checkpoint: the run goes on with those of \"param.in\"\n");
-    return params_diff();
+  } else {
+    d = params_compared(pending.params, false, false);
   }
-  return params_compared(pending.params, false, false);
+  // A seed that "param.in" sets is a parameter of the run like the others (the clock's gives
+  // way to the kept one); it comes first, as in the reader's order.
+  if (with_seed && resumed_seed != 0 && resumed_seed != idum)
+    d.changes = "idum from " + std::to_string(resumed_seed) + " to " + std::to_string(idum) +
+                (d.changes.empty() ? "" : ", " + d.changes);
+  return d;
 }
+
+namespace {
+
+// A file the start will remove: absent, or anything but a directory that holds files (which
+// removing would fail on). 0, or -1 logged.
+int can_remove(const char* name) {
+  struct stat st;
+  if (::lstat(name, &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
+  DIR* dir = ::opendir(name);
+  if (dir == nullptr) {
+    log_file_error("remove", name);
+    return -1;
+  }
+  bool empty = true;
+  for (const struct dirent* e; empty && (e = ::readdir(dir)) != nullptr;)
+    empty = std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0;
+  ::closedir(dir);
+  if (empty) return 0;
+  log_file_error("remove", name, std::strerror(ENOTEMPTY));
+  return -1;
+}
+
+// An output the start will write (copy over, open for writing): absent or a regular file, as
+// open_outputs takes it.
+int can_write(const char* name) {
+  struct stat st;
+  if (::stat(name, &st) != 0 || S_ISREG(st.st_mode)) return 0;
+  log_file_error("open", name, NOT_REGULAR);
+  return -1;
+}
+
+// Every file that carrying out the plan, and opening the outputs after it, will touch, checked
+// before any of them is changed: a start that cannot be carried out whole ends with nothing of
+// it done (it used to remove some outputs and then fail on one that was a directory).
+int plan_can_be_carried_out(start_plan plan) {
+  std::vector<const char*> removed;
+  const bool outputs_go = (plan == PLAN_DROP || plan == PLAN_RESUME) && pending.outputs_go;
+  if (outputs_go) removed.insert(removed.end(), out_name, out_name + NFILES);
+  if (plan == PLAN_FRESH || plan == PLAN_DROP || plan == PLAN_FINISHED) {
+    removed.insert(removed.end(), {CP_FILE, SIZES_FILE});
+    removed.insert(removed.end(), acc_name, acc_name + NFILES);
+  }
+  removed.insert(removed.end(), {CP_NEW, SIZES_NEW, DONE_NEW});
+  for (const char* name : removed)
+    if (can_remove(name) != 0) return -1;
+  if (plan == PLAN_FINISHED || outputs_go) return 0;
+  for (int i = 0; i < NFILES; ++i)
+    if ((i == 3 || OUTPUT != 0) && can_write(out_name[i]) != 0) return -1;
+  return 0;
+}
+
+}  // namespace
 
 int settle_checkpoint() {
   const start_plan plan = pending.plan;
+  if (plan_can_be_carried_out(plan) != 0) return -1;
   pending.plan = PLAN_NONE;
-  if (!pending.done_untrusted.empty()) {
-    // A completion record that does not belong here, and is no more.
-    log_msg("completion record \"%s\" not trusted: %s: removed, the run goes on\n", DONE_FILE,
-            pending.done_untrusted.c_str());
-    pending.done_untrusted.clear();
-    if (remove_file(DONE_FILE) != 0 || remove_file(DONE_NEW) != 0 || sync_dir() != 0) return -1;
-  }
   if (plan == PLAN_FRESH) return clean_checkpoints();
   if (plan == PLAN_DROP) {
-    if (!pending.why.empty()) log_msg("checkpoint: %s: starting from the first system\n", pending.why.c_str());
+    // A run that loses its checkpoint says so where it was started.
+    if (!pending.why.empty()) log_and_tell("checkpoint: %s: starting from the first system\n", pending.why.c_str());
     if (pending.outputs_go && remove_outputs() != 0) return -1;
     if (discard_accumulators() != 0) return -1;
     last_cp = no_checkpoint();
@@ -721,6 +844,7 @@ params_diff finished_params_changed(bool with_seed) {
 }
 
 int finish_finished_run() {
+  if (plan_can_be_carried_out(PLAN_FINISHED) != 0) return -1;
   pending.plan = PLAN_NONE;
   log_msg("run already finished (\"%s\" present): nothing to do; remove \"%s\" to start a new run in "
           "this directory\n",
@@ -730,6 +854,12 @@ int finish_finished_run() {
 }
 
 int checkpoint_seed() { return resumed_seed; }
+
+std::string unverified_completion_record(bool* checkpoint_beside) {
+  struct stat st;
+  *checkpoint_beside = ::lstat(CP_FILE, &st) == 0;
+  return pending.plan == PLAN_REFUSED ? pending.why : std::string();
+}
 
 const char* population_file() {
   for (const char* name : {CP_FILE, CP_NEW, SIZES_FILE, SIZES_NEW, DONE_FILE, DONE_NEW, acc_name[0], acc_name[1],
@@ -780,6 +910,7 @@ int make_checkpoint(int j, long long iidd) {
       return -1;
     }
   }
+  if (outputs_as_written() != 0) return -1;
   if (cp_stop_make_after == 1) return 2;
   // Steps 2 to 5: the outputs are appended to their accumulators (only the streams in use),
   // the content sum of each continued over the bytes appended.
@@ -800,7 +931,7 @@ int make_checkpoint(int j, long long iidd) {
       next.sum[i] = last_cp.sum[i];
     }
     if (*stream_of(i) != nullptr) {
-      const int r = copy_file(out_name[i], acc_name[i], "a", &next.sum[i]);
+      const int r = copy_file(out_name[i], acc_name[i], "a", &next.sum[i], true);
       // The stream is open, so a missing output would lose its records.
       if (r == 1) log_file_error("read", out_name[i], "missing or not a regular file");
       if (r != 0) return -1;

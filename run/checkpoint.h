@@ -24,23 +24,30 @@ constexpr long long MAX_REPLAY_DRAWS = 1000000000000LL;
 // last system whose records are safely accumulated (-1: a fresh start, the accumulators left
 // behind to be copied back or removed) and n >= 0 when the generator must be advanced by pp
 // draws. A checkpoint that cannot be trusted (unreadable, empty, a draw count outside 0 to
-// MAX_REPLAY_DRAWS, a size record that is unreadable, cannot be verified, names other
-// checkpoints or an impossible size, accumulators other than those it was made with, an
-// accumulator that is not a regular file) is to be dropped, with its reason logged then: a
-// fresh start. Returns 0; 1 when a completion record "finished.dat" agrees with every
-// checkpoint file beside it (finished_params_changed then compares it with this start); -1
-// after a logged file error. A completion record that disagrees is to be removed.
+// MAX_REPLAY_DRAWS, no size record, a size record that is unreadable, cannot be verified, names
+// other checkpoints or an impossible size, accumulators other than those it was made with, an
+// accumulator that is not a regular file) is to be dropped, with its reason logged and told then:
+// a fresh start. Returns 0; 1 when a completion record "finished.dat" agrees with every
+// checkpoint file beside it (finished_params_changed then compares it with this start); 2 when a
+// completion record stands but cannot be read or verified (unverified_completion_record says
+// why: the start is to be refused); -1 after a logged file error.
 int resume_checkpoint(int* istart, long long* pp, int* n);
+// After resume_checkpoint returned 2: why the completion record cannot be verified, and in
+// *checkpoint_beside whether a "checkpoint.dat" stands beside it.
+std::string unverified_completion_record(bool* checkpoint_beside);
 // The keys whose values do otherwise now than those kept with the checkpoint to resume, and
 // the keys kept that this program does not know (run/paramuse.h); empty when they agree, when
-// no checkpoint is resumed, and when the checkpoint kept none (an older record: logged).
-params_diff checkpoint_params_changed();
-// Carries out what resume_checkpoint decided: for a fresh start the accumulators left behind
-// go back into the outputs (clean_checkpoints); a dropped checkpoint goes with its accumulators
-// and size record (and the outputs of a complete one), its reason logged; for a resumed one the
-// accumulators are cut back to the checkpoint's sizes and the outputs of a complete checkpoint
-// (records after it) and records left half written are removed; a completion record that does
-// not belong here is removed. 0, or -1 after a logged file error.
+// no checkpoint is resumed, and when the checkpoint kept none (an older record: logged). The
+// seed is compared only with with_seed ("param.in" sets it), and only where the checkpoint
+// kept one.
+params_diff checkpoint_params_changed(bool with_seed);
+// Carries out what resume_checkpoint decided, once every file it and the opening of the
+// outputs after it will touch is known to take it (else -1, logged, and nothing changed): for a
+// fresh start the accumulators left behind go back into the outputs (clean_checkpoints); a
+// dropped checkpoint goes with its accumulators and size record (and the outputs of a complete
+// one), its reason logged and told; for a resumed one the accumulators are cut back to the
+// checkpoint's sizes and the outputs of a complete checkpoint (records after it) and records left
+// half written are removed. 0, or -1 after a logged file error.
 int settle_checkpoint();
 // After resume_checkpoint returned 1: the parameters of this start against those the completion
 // record keeps, num_tested among them, the seed only with with_seed ("param.in" sets it); an
@@ -70,15 +77,19 @@ int open_outputs();
 int close_outputs();
 
 // Checkpoint after the finished system j with the draw count iidd: flushes and syncs the
-// open outputs, appends them to their accumulators, records the accumulator sizes with the
+// open outputs, checks that each is still the file the run writes and holds what it wrote
+// (status of the file against the stream, and no gap of NULs where it was cut and written on),
+// appends them to their accumulators, records the accumulator sizes with the
 // content sums of the accumulators, the run's seed idum_run and the run's parameters (the
 // size record, run/cprecord.h), then replaces "checkpoint.dat" atomically by "%d %lld 0  1 ".
 // Returns 0, or -1 after a logged file error (the previous checkpoint then still holds).
 int make_checkpoint(int j, long long iidd);
 
 // The final cleaning of a run whose last system j left the draw count iidd: as
-// clean_checkpoints, with the completion record "finished.dat" ("%d %lld\n") written and
-// synced once the outputs are final and before the checkpoint is removed.
+// clean_checkpoints, with each accumulator's size checked before and its content sum while it is
+// copied back (a mismatch: -1 logged, the checkpoint left in force for a restart to judge), and
+// the completion record "finished.dat" ("%d %lld\n") written and synced once the outputs are
+// final and before the checkpoint is removed.
 int finish_checkpoints(int j, long long iidd);
 
 // Test hooks: when set to k > 0, make_checkpoint (steps 1 to 9) or the cleaning (steps 1 to

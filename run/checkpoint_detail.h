@@ -10,7 +10,7 @@
 // not a regular file, or is far too large) reads as no checkpoint; resume_checkpoint logs it.
 void read_checkpoint(int* istart, long long* pp, int* n);
 // Copies the accumulators over the output files ("data*" only when OUTPUT is not 0), then
-// removes "checkpoint.dat", the accumulators and the size record. Returns 0 or -1.
+// removes "checkpoint.dat", every accumulator and the size record. Returns 0 or -1.
 int clean_checkpoints();
 // Copies the file src to dst, dst opened with mode "w" (replace) or "a" (append), and syncs
 // dst to the disk. Only regular files are read and written, and src no further than its size

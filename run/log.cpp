@@ -1,11 +1,13 @@
 // The run log: every line starts with the time since the start of the run and since the
-// previous line, and is flushed at once so that a killed run keeps its log.
+// previous line, and is flushed at once so that a killed run keeps its log. Messages for the
+// user reach the terminal also where the library has sent the standard error to its file.
 #include "run/log.h"
 #include "run/log_detail.h"
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <string>
 
 #include "numerics/random.h"
 #include "run/runstate.h"
@@ -13,6 +15,7 @@
 FILE* fp_log = nullptr;
 time_t log_t0 = 0;
 time_t log_tprev = 0;
+FILE* fp_term = nullptr;
 
 const char* hms_str(unsigned long s) {
   static char buf[40];
@@ -71,6 +74,56 @@ bool first_in_system(long long* last) {
   return true;
 }
 
+static std::string vformat(const char* format, va_list ap) {
+  va_list again;
+  va_copy(again, ap);
+  const int n = std::vsnprintf(nullptr, 0, format, again);
+  va_end(again);
+  std::string text(n > 0 ? static_cast<size_t>(n) : 0u, '\0');
+  if (n > 0) std::vsnprintf(&text[0], text.size() + 1, format, ap);
+  return text;
+}
+
+static void tell_text(const std::string& text) {
+  std::fputs(text.c_str(), stderr);
+  std::fflush(stderr);
+  if (fp_term != nullptr) {
+    std::fputs(text.c_str(), fp_term);
+    std::fflush(fp_term);
+  }
+}
+
+void tell(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  const std::string text = vformat(format, ap);
+  va_end(ap);
+  tell_text(text);
+}
+
+void log_and_tell(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  const std::string text = vformat(format, ap);
+  va_end(ap);
+  for (size_t at = 0; at < text.size();) {
+    size_t eol = text.find('\n', at);
+    eol = eol == std::string::npos ? text.size() : eol + 1;
+    log_msg("%s", text.substr(at, eol - at).c_str());
+    at = eol;
+  }
+  tell_text(text);
+}
+
+void to_terminal(const char* format, ...) {
+  if (fp_term == nullptr) return;
+  va_list ap;
+  va_start(ap, format);
+  std::vfprintf(fp_term, format, ap);
+  va_end(ap);
+  std::fflush(fp_term);
+}
+
 void log_file_error(const char* what, const char* name) {
   char why[160];
   std::snprintf(why, sizeof why, "%s", std::strerror(errno));
@@ -79,5 +132,5 @@ void log_file_error(const char* what, const char* name) {
 
 void log_file_error(const char* what, const char* name, const char* why) {
   log_msg("file error: cannot %s \"%s\": %s\n", what, name, why);
-  std::fprintf(stderr, "file error: cannot %s \"%s\": %s\n", what, name, why);
+  tell("file error: cannot %s \"%s\": %s\n", what, name, why);
 }

@@ -1,4 +1,6 @@
-// The run log "log.txt" with its two clocks, and the writers of error lines to "error.dat".
+// The run log "log.txt" with its two clocks, the writers of error lines to "error.dat", and the
+// messages a user must see: to the log, the standard error and the terminal of a run started by
+// hand.
 #pragma once
 
 #include <cstdio>
@@ -7,6 +9,9 @@
 extern FILE* fp_log;      // "log.txt", opened for appending by main, never closed
 extern time_t log_t0;     // moment of start
 extern time_t log_tprev;  // moment of the previous log line
+// The terminal of a run started by hand once the library sends the standard error to its own
+// "stderr.txt"; nullptr while the standard error is the terminal, and under a client.
+extern FILE* fp_term;
 
 // Appends one message behind the clocks since the start and since the previous line; flushes.
 void log_msg(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -20,7 +25,16 @@ void err_line_nf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // then marks: a floor of the fits met at every step of a star is written once per system.
 bool first_in_system(long long* last);
 
+// Text for the user: to the standard error and, where that is not the terminal (fp_term), to the
+// terminal too; flushed.
+void tell(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same text to the log first (one log line per line of text).
+void log_and_tell(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Text that ends a run and lies in a file of the run already ("error.dat"): to the terminal of a
+// run started by hand whose standard error is the library's file; nowhere else.
+void to_terminal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // A failed file operation: "file error: cannot <what> \"<name>\": <reason of errno>\n" to the
-// log and to the standard error; with why, that reason instead.
+// log and as tell does; with why, that reason instead.
 void log_file_error(const char* what, const char* name);
 void log_file_error(const char* what, const char* name, const char* why);

@@ -1,7 +1,8 @@
-// Run control: start-up in a fixed order, the four command-line modes, the system loop (one
-// critical section of the volunteer-computing library per system, checkpoints every 1000
-// systems and after the last, fraction done), the single-system summary and the end of run.
-// Owns the run-control state of runstate and the random-stream seed set-up.
+// Run control: start-up as a short sequence of steps in a fixed order, the four command-line
+// modes (what sets them apart is decided once, in run_mode), the system loop (one critical
+// section of the volunteer-computing library per system, checkpoints every 1000 systems and after
+// the last, fraction done), the single-system summary and the end of run. Owns the run-control
+// state of runstate and the random-stream seed set-up.
 #include "run/runctl.h"
 #include "run/runctl_detail.h"
 
@@ -40,46 +41,80 @@ namespace {
 constexpr int EXIT_BAD_INPUT = 2;
 constexpr int CALC_PASSES = 2147483647;
 
+// What sets the four modes of the command line apart, decided once from it; every step of the
+// start and the loop asks this, and nothing else, which mode it serves.
+struct run_mode {
+  run_kind kind;    // which parameters the mode reads and checks (run/paramuse.h)
+  bool population;  // no argument or another count: resumes from and writes checkpoints, keeps
+                    // a completion record, cleans at the end
+  bool counts;      // "calculateMass": draws without evolving, opens no file of its own
+  bool single;      // two or four arguments: one system with its trace and summary (runmode 1)
+  bool rerun;       // two: the system of a seed and a draw count
+  bool four;        // four: the system of two masses, a separation and an eccentricity
+};
+
+run_mode mode_of(int argc, char** argv) {
+  run_mode m;
+  m.counts = argc == 2 && std::strcmp(argv[1], "calculateMass") == 0;
+  m.rerun = argc == 3;
+  m.four = argc == 5;
+  m.single = m.rerun || m.four;
+  m.population = !m.single && !m.counts;
+  m.kind = m.counts ? RUN_COUNT : m.rerun ? RUN_RERUN : m.four ? RUN_FOUR : RUN_POPULATION;
+  return m;
+}
+
 // A refusal at start of a combination of parameters (status 2, as the range refusals).
 [[noreturn]] void refuse(const char* problem) {
-  std::fprintf(stderr, "invalid parameter: %s\n", problem);
-  std::fflush(stderr);
-  log_msg("invalid parameter: %s\n", problem);
+  log_and_tell("invalid parameter: %s\n", problem);
   std::exit(EXIT_BAD_INPUT);
 }
 
 // A start under other parameters than those kept with a run's records: said on the terminal
 // and in the log (what: the run, "the checkpoint of system 2000" or "the finished run"), with
-// the way on; nothing is changed (status 2). Values can be put back only when every key kept is
-// one this program knows.
-[[noreturn]] void refuse_kept(const char* head, const std::string& what, const params_diff& d, const char* restore,
-                              const char* anew) {
+// what stays as it was (kept) and the way on; nothing is changed (status 2). Values can be put
+// back only when every key kept is one this program knows.
+[[noreturn]] void refuse_kept(const char* head, const std::string& what, const params_diff& d, const char* kept,
+                              const char* restore, const char* anew) {
   std::string text;
   if (!d.changes.empty()) text += head + (": " + what) + " was made with other parameters: " + d.changes + "\n";
   if (!d.unknown.empty())
     text += head + (": " + what) + " was made with parameters this program does not know: " + d.unknown + "\n";
-  text += head + std::string(": no file was changed; ");
+  text += head + (": " + std::string(kept)) + "; ";
   if (d.unknown.empty()) text += std::string("put those values back into \"param.in\" ") + restore + ", or ";
   text += std::string(anew) + "\n";
-  std::fprintf(stderr, "%s", text.c_str());
-  std::fflush(stderr);
-  for (size_t at = 0; at < text.size();) {
-    const size_t eol = text.find('\n', at);
-    log_msg("%s", text.substr(at, eol + 1 - at).c_str());
-    at = eol + 1;
-  }
+  log_and_tell("%s", text.c_str());
   std::exit(EXIT_BAD_INPUT);
 }
 
+// What a refused start leaves as it was: every file of the run (the library's own files and the
+// log still gain their lines).
+const char* const NOTHING_CHANGED_RESTART = "no record or checkpoint file was changed";
+const char* const NOTHING_CHANGED_FINISHED = "no record was changed";
+const char* const NEW_RUN = "remove \"finished.dat\" to start a new run in this directory (its records are then replaced)";
+
 [[noreturn]] void refuse_restart(int istart, const params_diff& d) {
-  refuse_kept("invalid restart", "the checkpoint of system " + std::to_string(istart), d, "to resume the run",
+  refuse_kept("invalid restart", "the checkpoint of system " + std::to_string(istart), d, NOTHING_CHANGED_RESTART,
+              "to resume the run",
               "remove \"checkpoint.dat\", \"checkpoint.sizes\" and the accumulators \"data0.tmp\", \"data1.tmp\", "
               "\"data2.tmp\" and \"error.tmp\" to start it over from its first system");
 }
 
 [[noreturn]] void refuse_finished(const params_diff& d) {
-  refuse_kept("invalid start", "the finished run in this directory", d, "to keep it as it is",
-              "remove \"finished.dat\" to start a new run in this directory (its records are then replaced)");
+  refuse_kept("invalid start", "the finished run in this directory", d, NOTHING_CHANGED_FINISHED, "to keep it as it is",
+              NEW_RUN);
+}
+
+// A completion record that stands but cannot be read or verified: the records beside it may be
+// a finished run's, so they are protected as an intact record protects them (status 2).
+[[noreturn]] void refuse_unverified_record() {
+  bool checkpoint_beside = false;
+  const std::string why = unverified_completion_record(&checkpoint_beside);
+  log_and_tell("invalid start: the completion record \"finished.dat\" cannot be verified: %s\n"
+               "invalid start: %s; %s\n",
+               why.c_str(), NOTHING_CHANGED_FINISHED,
+               checkpoint_beside ? "remove \"finished.dat\" to go on from the checkpoint beside it" : NEW_RUN);
+  std::exit(EXIT_BAD_INPUT);
 }
 
 // "log.txt" for appending, opened without blocking: a FIFO of that name that nobody reads
@@ -219,7 +254,8 @@ bool mass_pass(mass_tally& m, const sys_rec& S, int j) {
 
 // A standalone run: the library sends the standard error to "stderr.txt" (or, when that cannot
 // be made, nowhere), so a refusal at start would never reach the terminal of the user who
-// started the run. Until the run has started, the standard error stays the terminal.
+// started the run. Until the run has started, the standard error stays the terminal; after it,
+// what ends the run is told on the terminal too (fp_term).
 int term_fd = -1;        // the standard error the process was started with
 int redirected_fd = -1;  // the library's, while the terminal stands in for it
 
@@ -244,36 +280,40 @@ void startup_stderr_to_terminal() {
   ::dup2(term_fd, 2);
 }
 
-// The run has started: the standard error goes where the library sent it.
-void startup_done() {
+// An unbuffered stream on a copy of the terminal's descriptor; nullptr when none can be made.
+FILE* terminal_stream() {
+  const int fd = ::fcntl(term_fd, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) return nullptr;
+  FILE* f = ::fdopen(fd, "w");
+  if (f == nullptr) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::setvbuf(f, nullptr, _IONBF, 0);
+  return f;
+}
+
+// The run has started: the standard error goes where the library sent it, and the terminal of a
+// run started by hand is kept for what ends the run; a single system beside a population run,
+// whose error lines have no "error.dat" of their own, writes them to the terminal.
+void startup_done(bool error_lines_to_terminal) {
   if (term_fd < 0) return;
   std::fflush(stderr);
   if (redirected_fd >= 0) {
     ::dup2(redirected_fd, 2);
     ::close(redirected_fd);
     redirected_fd = -1;
+    fp_term = terminal_stream();
+    if (error_lines_to_terminal) fp_err = terminal_stream();
   }
   ::close(term_fd);
   term_fd = -1;
 }
 
-}  // namespace
+// ---- The steps of the start, in their order.
 
-int clock_seed(time_t t) {
-  const int s = -static_cast<int>(std::fmod(static_cast<double>(t), 1000000.0));
-  // A whole multiple of 1000000 s would give 0, which no seed check accepts: the same residue
-  // taken at the other end of the range.
-  return s == 0 ? -1000000 : s;
-}
-
-int binpop_main(int argc, char** argv) {
-  // After every library's load-time constructor, before any arithmetic of the run.
-  set_fp_env();
-  const bool calc = argc == 2 && std::strcmp(argv[1], "calculateMass") == 0;
-  const bool single = argc == 3 || argc == 5;
-  long long seed_arg = 0, count_arg = 0;
-  if (single && check_args(argc, argv, &seed_arg, &count_arg) != 0) return EXIT_BAD_INPUT;
-
+// The library, the terminal kept for the start, and the log with its first line.
+void start_library_and_log() {
   keep_terminal_stderr();
   boinc_init();
   startup_stderr_to_terminal();
@@ -286,163 +326,193 @@ int binpop_main(int argc, char** argv) {
   log_tprev = std::time(nullptr);
   const char* date = std::ctime(&log_t0);
   log_msg("PROGRAM START: %s", date != nullptr ? date : "\n");
+}
 
-  // Only a population run resumes from (and writes) checkpoints; the other modes leave a
-  // population run's checkpoint and accumulators alone.
-  int istart = -1, n = -1;
-  long long pp = 0;
-  int resumed = 0;
-  if (!single && !calc) resumed = resume_checkpoint(&istart, &pp, &n);
-  if (resumed < 0) end_on_file_error();
+// The files of a population run found in the directory, and what the start will do with them
+// (decided only: nothing is changed before every check of the start has passed).
+struct found_run {
+  int state;      // 0: go on; 1: a finished run; 2: a completion record that cannot be verified
+  int istart;     // last system whose records are safely accumulated (-1: none)
+  long long pp;   // draws to replay
+  int n;          // checkpoint state; >= 0: the generator is advanced by pp draws
+};
 
+// Only a population run resumes from (and writes) checkpoints; the other modes leave a
+// population run's checkpoint and accumulators alone.
+found_run find_population_run(const run_mode& m) {
+  found_run f = {0, -1, 0, -1};
+  if (!m.population) return f;
+  f.state = resume_checkpoint(&f.istart, &f.pp, &f.n);
+  if (f.state < 0) end_on_file_error();
+  return f;
+}
+
+// The seed from the clock, then every default and "param.in" over them.
+void read_parameters() {
   idum = clock_seed(std::time(nullptr));
   set_defaults();
   const int read = read_param();
   if (read == 1) std::exit(10);
   if (read < 0) end_on_file_error();
-  if (!(idum >= -1000000 && idum < 0)) {
-    // The fatal text below says the opposite of the rule: the log and the standard error say
-    // the rule itself.
-    std::fprintf(stderr, "invalid parameter: idum = %d: the seed must be from -1000000 to -1\n", idum);
-    std::fflush(stderr);
-    log_msg("invalid parameter: idum = %d: the seed must be from -1000000 to -1\n", idum);
-    // The fatal text goes to "error.dat" only where no population run's records stand: those
-    // of an interrupted or finished run stay as they are, and the text goes to the standard
-    // error ("calculateMass" opens no file of its own).
-    if (!calc && population_file() == nullptr) {
-      std::string why;
-      fp_err = open_regular_for_write("error.dat", "w", &why);
-    }
-    seed_fatal();
+}
+
+void check_seed(const run_mode& m) {
+  if (idum >= -1000000 && idum < 0) return;
+  // The fatal text below says the opposite of the rule: the log and the standard error say
+  // the rule itself.
+  log_and_tell("invalid parameter: idum = %d: the seed must be from -1000000 to -1\n", idum);
+  // The fatal text goes to "error.dat" only where no population run's records stand: those
+  // of an interrupted or finished run stay as they are, and the text goes to the standard
+  // error ("calculateMass" opens no file of its own).
+  if (!m.counts && population_file() == nullptr) {
+    std::string why;
+    fp_err = open_regular_for_write("error.dat", "w", &why);
   }
-  if (calc) {
-    // Mass counting draws over 0.08 to 150 Msun whatever the user's ranges, which only select
-    // the systems counted: the drawing check applies to the ranges actually drawn.
-    if (validate_count_ranges() != 0) std::exit(EXIT_BAD_INPUT);
-    const double user[4] = {Mmina, Mmaxa, Mminb, Mmaxb};
-    Mmina = 0.08;
-    Mmaxa = 150;
-    Mminb = 0.08;
-    Mmaxb = 150;
-    const int bad = validate_params(RUN_COUNT);
-    Mmina = user[0];
-    Mmaxa = user[1];
-    Mminb = user[2];
-    Mmaxb = user[3];
-    if (bad != 0) std::exit(EXIT_BAD_INPUT);
-    const char* problem = count_ranges_problem(user[0], user[1], user[2], user[3], num_tested, CALC_PASSES);
-    if (problem != nullptr) refuse(problem);
-  } else if (validate_params(argc == 3 ? RUN_RERUN : argc == 5 ? RUN_FOUR : RUN_POPULATION) != 0) {
-    std::exit(EXIT_BAD_INPUT);
+  seed_fatal();
+}
+
+void check_parameters(const run_mode& m) {
+  if (!m.counts) {
+    if (validate_params(m.kind) != 0) std::exit(EXIT_BAD_INPUT);
+    return;
   }
-  if (resumed == 1) {
-    // A completion record that agrees with the files beside it: the run is finished. Started
-    // again under its own parameters it only ends (its outputs stand as they are); under
-    // others, the size included, it is refused: a new run there is the user's decision.
-    const params_diff d = finished_params_changed(param_was_set(*param_row("idum")));
-    if (!d.changes.empty() || !d.unknown.empty()) refuse_finished(d);
-    if (finish_finished_run() != 0) end_on_file_error();
-    std::printf("run already finished: its records stand in this directory; remove \"finished.dat\" to start a "
-                "new run here\n");
-    std::fflush(stdout);
-    end_run();
-  }
-  if (!single && !calc && n >= 0 && istart < num_tested) {
-    // The resumed run goes on with the seed that drew its first systems.
+  // Mass counting draws over 0.08 to 150 Msun whatever the user's ranges, which only select
+  // the systems counted: the drawing check applies to the ranges actually drawn.
+  if (validate_count_ranges() != 0) std::exit(EXIT_BAD_INPUT);
+  const double user[4] = {Mmina, Mmaxa, Mminb, Mmaxb};
+  Mmina = 0.08;
+  Mmaxa = 150;
+  Mminb = 0.08;
+  Mmaxb = 150;
+  const int bad = validate_params(RUN_COUNT);
+  Mmina = user[0];
+  Mmaxa = user[1];
+  Mminb = user[2];
+  Mmaxb = user[3];
+  if (bad != 0) std::exit(EXIT_BAD_INPUT);
+  const char* problem = count_ranges_problem(user[0], user[1], user[2], user[3], num_tested, CALC_PASSES);
+  if (problem != nullptr) refuse(problem);
+}
+
+// A completion record stands. One that agrees with the files beside it marks the run finished:
+// started again under its own parameters it only ends (its outputs stand as they are); under
+// others, the size included, it is refused, as is a record that cannot be verified: a new run
+// there is the user's decision.
+[[noreturn]] void end_at_completion_record(const found_run& f) {
+  if (f.state == 2) refuse_unverified_record();
+  const params_diff d = finished_params_changed(param_was_set(*param_row("idum")));
+  if (!d.changes.empty() || !d.unknown.empty()) refuse_finished(d);
+  if (finish_finished_run() != 0) end_on_file_error();
+  std::printf("run already finished: its records stand in this directory; remove \"finished.dat\" to start a "
+              "new run here\n");
+  std::fflush(stdout);
+  end_run();
+}
+
+// The seed of the run, logged. A resumed run goes on with the seed that drew its first systems;
+// one that "param.in" sets otherwise is a change of parameters, refused with the others.
+void take_seed(const run_mode& m, const found_run& f) {
+  if (m.population && f.n >= 0 && f.istart < num_tested) {
     const int kept = checkpoint_seed();
     if (kept == 0) {
       log_msg("checkpoint: no seed kept with the checkpoint: its draws are replayed with the seed %d\n", idum);
-    } else if (kept != idum) {
+    } else if (kept != idum && !param_was_set(*param_row("idum"))) {
       log_msg("checkpoint: seed %d kept with the checkpoint (not the seed %d of this start)\n", kept, idum);
       idum = kept;
-    } else {
+    } else if (kept == idum) {
       log_msg("checkpoint: seed %d kept with the checkpoint\n", kept);
     }
   }
   idum_run = idum;
   log_msg("idum: %d; num_tested: %d\n", idum, num_tested);
-  // A checkpoint beyond the last system belongs to a run of other parameters: its records
-  // are not this run's, so the run starts afresh rather than end with no system evolved.
-  if (!single && !calc && istart >= 0 && istart >= num_tested) {
-    char why[128];
-    std::snprintf(why, sizeof why, "last system %d is beyond num_tested %d", istart, num_tested);
-    drop_checkpoint(why);
-    istart = -1;
-    pp = 0;
-    n = -1;
-  }
-  if (!single && !calc && istart >= 0) {
-    // The records of a run come from one configuration: a checkpoint made under other
-    // parameters is not resumed, and nothing is changed, until they are put back or the run
-    // is started over.
-    const params_diff d = checkpoint_params_changed();
-    if (!d.changes.empty() || !d.unknown.empty()) refuse_restart(istart, d);
-  }
-  if (argc == 3 && !seed_is_valid(seed_arg)) {
-    // The generator takes seeds up to its modulus in size.
-    const char* const rule = "invalid argument: idum = %s: the seed of a re-run must be from -161803398 to 161803398\n";
-    std::fprintf(stderr, rule, argv[1]);
-    std::fflush(stderr);
-    log_msg(rule, argv[1]);
-    std::exit(1);
-  }
-  if (!single && !calc && settle_checkpoint() != 0) end_on_file_error();
-  // The single-system modes write their own records, but never over those of a population run:
-  // in a directory that holds one, every file of it stays as it is and the error lines go to
-  // the standard error. "calculateMass" writes no record.
-  const char* const population = single ? population_file() : nullptr;
-  if (population != nullptr) {
-    const char* const why =
-        "records of this system not written: this directory holds a population run (\"%s\"), whose files stay as "
-        "they are; its error lines go to the standard error. Run it in a directory without a population run to "
-        "have its records\n";
-    std::fprintf(stderr, why, population);
-    std::fflush(stderr);
-    log_msg(why, population);
-  } else if (!calc && open_outputs() != 0) {
-    end_on_file_error();
-  }
+}
 
-  if (n >= 0) {
+// Whether the checkpoint found is this run's: one beyond the last system belongs to a run of
+// other parameters (its records are not this run's, so the run starts afresh rather than end
+// with no system evolved); one made under other parameters, the seed among them, is not resumed
+// and nothing is changed until they are put back or the run is started over.
+void judge_checkpoint(const run_mode& m, found_run* f) {
+  if (!m.population) return;
+  if (f->istart >= 0 && f->istart >= num_tested) {
+    char why[128];
+    std::snprintf(why, sizeof why, "last system %d is beyond num_tested %d", f->istart, num_tested);
+    drop_checkpoint(why);
+    f->istart = -1;
+    f->pp = 0;
+    f->n = -1;
+  }
+  if (f->istart < 0) return;
+  const params_diff d = checkpoint_params_changed(param_was_set(*param_row("idum")));
+  if (!d.changes.empty() || !d.unknown.empty()) refuse_restart(f->istart, d);
+}
+
+// The generator takes seeds up to its modulus in size.
+void check_rerun_seed(const run_mode& m, char** argv, long long seed) {
+  if (!m.rerun || seed_is_valid(seed)) return;
+  log_and_tell("invalid argument: idum = %s: the seed of a re-run must be from -161803398 to 161803398\n", argv[1]);
+  std::exit(1);
+}
+
+// The files the run writes: a population run carries out what the start decided with the files
+// it found; then the outputs are opened. The single-system modes write their own records, but
+// never over those of a population run: in a directory that holds one, every file of it stays
+// as it is and the error lines go to the terminal. "calculateMass" writes no record. Returns
+// true when the error lines are to go to the terminal.
+bool prepare_files(const run_mode& m) {
+  if (m.population && settle_checkpoint() != 0) end_on_file_error();
+  const char* const population = m.single ? population_file() : nullptr;
+  if (population != nullptr) {
+    log_and_tell("records of this system not written: this directory holds a population run (\"%s\"), whose files "
+                 "stay as they are; its error lines go to the standard error. Run it in a directory without a "
+                 "population run to have its records\n",
+                 population);
+    return true;
+  }
+  if (!m.counts && open_outputs() != 0) end_on_file_error();
+  return false;
+}
+
+// The random stream where the run begins: advanced over the draws of the checkpoint resumed, or
+// over those before the system of a re-run. Returns the number of passes of the loop.
+int set_up_stream(const run_mode& m, const found_run& f, long long seed_arg, long long count_arg) {
+  if (f.n >= 0) {
     iidd = 0;
-    for (long long i = 0; i < pp; ++i) ran_sub(&idum);
+    for (long long i = 0; i < f.pp; ++i) ran_sub(&idum);
     iidd_old = iidd;
     log_msg("checkpoint: random number generator initialised: %lld\n", iidd);
   }
-  int d = num_tested;
-  runmode = 0;
-  if (argc == 3) {
+  runmode = m.single ? 1 : 0;
+  if (m.rerun) {
     idum = static_cast<int>(seed_arg);
     iidd_old = count_arg;
     log_msg("ARGS: idum: %d; iidd: %lld\n", idum, iidd_old);
     idum_run = idum;
     for (long long i = 0; i < iidd_old; ++i) ran_sub(&idum);
-    runmode = 1;
-    d = 1;
-  } else if (argc == 5) {
-    runmode = 1;
-    d = 1;
   }
+  return m.single ? 1 : m.counts ? CALC_PASSES : num_tested;
+}
 
-  set_zconst();
-  clear_sn_counters();
-
+// "calculateMass" counts by the user's mass ranges and draws over 0.08 to 150 Msun.
+mass_tally start_count() {
+  std::printf("Calculating the total Mass\n");
   mass_tally tally = {};
-  if (calc) {
-    std::printf("Calculating the total Mass\n");
-    tally.Mmina = Mmina;
-    tally.Mmaxa = Mmaxa;
-    tally.Mminb = Mminb;
-    tally.Mmaxb = Mmaxb;
-    Mmina = 0.08;
-    Mmaxa = 150;
-    Mminb = 0.08;
-    Mmaxb = 150;
-    tally.count = num_tested;
-    d = CALC_PASSES;
-  }
+  tally.Mmina = Mmina;
+  tally.Mmaxa = Mmaxa;
+  tally.Mminb = Mminb;
+  tally.Mmaxb = Mmaxb;
+  Mmina = 0.08;
+  Mmaxa = 150;
+  Mminb = 0.08;
+  Mmaxb = 150;
+  tally.count = num_tested;
+  return tally;
+}
 
-  startup_done();
+// ---- The system loop.
+
+// The systems from istart + 1 to d - 1, each in one critical section; the population run makes
+// its checkpoints and, after the last system, its final cleaning. Returns the last system.
+sys_rec run_systems(const run_mode& m, int argc, char** argv, int istart, int d, mass_tally* tally) {
   const sys_pair blank = blank_pair();
   sys_rec S = blank.current, P = blank.previous;
   bool cleaned = false;
@@ -460,13 +530,13 @@ int binpop_main(int argc, char** argv) {
       P.A.K = 7;
       P.B.K = 7;
     }
-    if (calc) {
-      const bool done = mass_pass(tally, S, j);
+    if (m.counts) {
+      const bool done = mass_pass(*tally, S, j);
       boinc_end_critical_section();
       if (done) break;
       continue;
     }
-    if (argc == 5) {
+    if (m.four) {
       S.A.Mzams = std::atof(argv[1]);
       S.B.Mzams = std::atof(argv[2]);
       S.a0 = std::atof(argv[3]);
@@ -504,13 +574,48 @@ int binpop_main(int argc, char** argv) {
   }
   // A run stopped after its last checkpoint but before the final cleaning has no pass left:
   // the cleaning is done now.
-  if (!single && !calc && !cleaned && istart >= 0 && static_cast<long long>(istart) + 1 >= d) {
+  if (m.population && !cleaned && istart >= 0 && static_cast<long long>(istart) + 1 >= d) {
     boinc_begin_critical_section();
     if (finish_checkpoints(d - 1, iidd) != 0) end_on_file_error();
     boinc_end_critical_section();
   }
+  return S;
+}
 
-  if (runmode == 1) print_summary(S);
+}  // namespace
+
+int clock_seed(time_t t) {
+  const int s = -static_cast<int>(std::fmod(static_cast<double>(t), 1000000.0));
+  // A whole multiple of 1000000 s would give 0, which no seed check accepts: the same residue
+  // taken at the other end of the range.
+  return s == 0 ? -1000000 : s;
+}
+
+int binpop_main(int argc, char** argv) {
+  // After every library's load-time constructor, before any arithmetic of the run.
+  set_fp_env();
+  const run_mode m = mode_of(argc, argv);
+  long long seed_arg = 0, count_arg = 0;
+  if (m.single && check_args(argc, argv, &seed_arg, &count_arg) != 0) return EXIT_BAD_INPUT;
+
+  start_library_and_log();
+  found_run found = find_population_run(m);
+  read_parameters();
+  check_seed(m);
+  check_parameters(m);
+  if (found.state != 0) end_at_completion_record(found);
+  take_seed(m, found);
+  judge_checkpoint(m, &found);
+  check_rerun_seed(m, argv, seed_arg);
+  const bool error_lines_to_terminal = prepare_files(m);
+  const int d = set_up_stream(m, found, seed_arg, count_arg);
+  set_zconst();
+  clear_sn_counters();
+  mass_tally tally = m.counts ? start_count() : mass_tally{};
+  startup_done(error_lines_to_terminal);
+
+  const sys_rec S = run_systems(m, argc, argv, found.istart, d, &tally);
+  if (m.single) print_summary(S);
   if (close_outputs() != 0) end_on_file_error();
   end_run();
 }

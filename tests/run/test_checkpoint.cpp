@@ -105,7 +105,7 @@ bool run_once(int d, const kill_point& k, int* passes = nullptr) {
   }
   if (passes != nullptr) *passes = d - (istart + 1);
   EXPECT_EQ(resumed, 0);
-  EXPECT_EQ(checkpoint_params_changed().changes, "");
+  EXPECT_EQ(checkpoint_params_changed(false).changes, "");
   EXPECT_EQ(settle_checkpoint(), 0);
   if (n >= 0) {
     EXPECT_EQ(pp, draws_after(istart));
@@ -261,6 +261,48 @@ TEST(Checkpoint, OutputZeroHandlesOnlyErrorDat) {
   OUTPUT = 3;
 }
 
+// With OUTPUT 0 the data files are no records of the run, and neither are accumulators of them
+// left from another run: they are removed without being copied, at a fresh start and at the end
+// of a run (one used to survive a whole run and make every later single-system run there take
+// the directory for a population run's).
+TEST(Checkpoint, LeftoverAccumulatorsGoWithOutputZero) {
+  OUTPUT = 0;
+  {
+    scoped_workdir w("cp");
+    write_file(w.dir, "data1.tmp", "of another run\n");
+    fresh_start();
+    EXPECT_FALSE(file_exists(w.dir, "data1.tmp"));
+    EXPECT_FALSE(file_exists(w.dir, "data1.dat"));
+  }
+  {
+    // A run of OUTPUT 0 resumed beside a leftover accumulator, which the restart cuts back to
+    // the size its checkpoint knows (none), then finished.
+    scoped_workdir w("cp");
+    fresh_start();
+    ASSERT_EQ(open_outputs(), 0);
+    std::fputs("e\n", fp_err);
+    ASSERT_EQ(make_checkpoint(3, 21), 0);
+    ASSERT_EQ(close_outputs(), 0);
+    write_file(w.dir, "data2.tmp", "of another run\n");
+    int istart, n;
+    long long pp;
+    ASSERT_EQ(resume_checkpoint(&istart, &pp, &n), 0);
+    ASSERT_EQ(istart, 3);
+    ASSERT_EQ(settle_checkpoint(), 0);
+    ASSERT_EQ(open_outputs(), 0);
+    ASSERT_EQ(make_checkpoint(4, 28), 0);
+    ASSERT_EQ(close_outputs(), 0);
+    ASSERT_EQ(open_outputs(), 0);
+    ASSERT_EQ(finish_checkpoints(4, 28), 0);
+    ASSERT_EQ(close_outputs(), 0);
+    EXPECT_EQ(read_file(w.dir, "error.dat"), "e\n");
+    EXPECT_FALSE(file_exists(w.dir, "data2.tmp"));
+    EXPECT_FALSE(file_exists(w.dir, "data2.dat"));
+    EXPECT_STREQ(population_file(), "finished.dat");
+  }
+  OUTPUT = 3;
+}
+
 namespace {
 
 // A complete checkpoint after system 3 (draw count 21) written by the program itself for a run
@@ -338,13 +380,41 @@ TEST(Checkpoint, RestartStates) {
   const std::vector<FileText> untrusted_after = {
       {"checkpoint.dat", GONE}, {"checkpoint.sizes", GONE}, {"data0.tmp", GONE}};
   const Restart cases[] = {
-      {"a complete checkpoint without a size record: resumed as it stands, outputs removed",
-       {{"checkpoint.dat", "2000 123456 0  1 "}, {"data0.tmp", "acc\n"}, {"data0.dat", "after the checkpoint\n"}},
+      {"a complete checkpoint with a size record of the oldest form: resumed, outputs removed",
+       {{"checkpoint.dat", "2000 123456 0  1 "}, {"checkpoint.sizes", "2000 123456 4 0 0 0\n"}, {"data0.tmp", "acc\n"},
+        {"data0.dat", "after the checkpoint\n"}},
        2000, 123456, 1,
        {{"data0.dat", GONE}, {"data0.tmp", "acc\n"}},
        {"reading checkpoint.dat", "checkpoint read", "checkpoint: istart: 2000; pp: 123456; n: 1"}, false},
+      // Without a size record nothing tells where the checkpoint ends in the accumulators, which a
+      // kill during the next checkpoint leaves holding part or all of its append: they are not
+      // taken as they are (the records of a thousand systems came out twice).
+      {"a complete checkpoint without a size record: dropped, accumulators and outputs removed",
+       {{"checkpoint.dat", "2000 123456 0  1 "}, {"data0.tmp", "acc\n"}, {"data0.dat", "after the checkpoint\n"}},
+       -1, 0, -1,
+       {{"data0.dat", GONE}, {"data0.tmp", GONE}, {"checkpoint.dat", GONE}},
+       {"reading checkpoint.dat", "checkpoint read", "checkpoint: istart: 2000; pp: 123456; n: 1",
+        "checkpoint: no size record \"checkpoint.sizes\": the accumulators cannot be verified: starting from the first "
+        "system"},
+       false},
+      {"a kill in the next checkpoint's append, its size record lost",
+       {}, -1, 0, -1,
+       {{"data0.tmp", GONE}, {"data1.tmp", GONE}, {"error.tmp", GONE}, {"data0.dat", GONE}, {"checkpoint.dat", GONE}},
+       dropped("no size record \"checkpoint.sizes\": the accumulators cannot be verified"), true,
+       [] {
+         write_checkpoint_of_seed_77();
+         ASSERT_EQ(open_outputs(), 0);
+         std::fputs("efgh\n", fp_data0);
+         std::fputs("e2\n", fp_err);
+         cp_stop_make_after = 3;  // data0 and data1 appended
+         ASSERT_EQ(make_checkpoint(6, 42), 2);
+         cp_stop_make_after = 0;
+         kill_streams();
+         ASSERT_EQ(read_file(".", "data0.tmp"), "abcdefgh\n");
+         ASSERT_EQ(std::remove("checkpoint.sizes"), 0);
+       }},
       {"only the first mark: the interruption line, outputs kept, draws replayed",
-       {{"checkpoint.dat", "2000 77 0 "}, {"data0.dat", "x\n"}},
+       {{"checkpoint.dat", "2000 77 0 "}, {"checkpoint.sizes", "2000 77 0 0 0 0\n"}, {"data0.dat", "x\n"}},
        2000, 77, 0,
        {{"data0.dat", "x\n"}},
        {"reading checkpoint.dat", "ERROR: interruption during checkpoint process!!!",
@@ -580,6 +650,7 @@ TEST(Checkpoint, AccumulatorsChangedBetweenCheckpoints) {
     std::function<void()> spoil;
     bool first;  // before the first checkpoint
     const char* says;
+    bool final_only = false;  // found only where the content is read in full: the final cleaning
   };
   const Case cases[] = {
       {"removed", [] { std::remove("data0.tmp"); }, false,
@@ -590,6 +661,19 @@ TEST(Checkpoint, AccumulatorsChangedBetweenCheckpoints) {
        "file error: cannot append to \"data2.tmp\": it holds 2 bytes, not the 0 of the checkpoint of system 3"},
       {"made before the first checkpoint", [] { write_file(".", "data1.tmp", "other run\n"); }, true,
        "file error: cannot append to \"data1.tmp\": it holds 10 bytes before the first checkpoint of the run"},
+      // Its size kept: a checkpoint measures, it does not read (that would cost the square of the
+      // run), so only the final cleaning, which copies every byte back, finds it by the content
+      // sum (the run used to end normally with the changed bytes in its records).
+      {"overwritten in place",
+       [] {
+         std::FILE* f = std::fopen("data0.tmp", "r+");
+         std::fputs("XY", f);
+         std::fclose(f);
+       },
+       false,
+       "file error: cannot copy back \"data0.tmp\": its content is not that of the checkpoint of system 3 (changed in "
+       "place)",
+       true},
   };
   for (const Case& c : cases) {
     for (bool final : {false, true}) {
@@ -606,18 +690,227 @@ TEST(Checkpoint, AccumulatorsChangedBetweenCheckpoints) {
       c.spoil();
       const std::string cp = read_file(w.dir, "checkpoint.dat");
       testing::internal::CaptureStderr();
-      EXPECT_EQ(final ? finish_checkpoints(6, 42) : make_checkpoint(6, 42), -1);
+      const int r = final ? finish_checkpoints(6, 42) : make_checkpoint(6, 42);
       const std::string err = testing::internal::GetCapturedStderr();
       EXPECT_EQ(close_outputs(), 0);
+      if (c.final_only && !final) {
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(err, "");
+        continue;
+      }
+      EXPECT_EQ(r, -1);
       std::string says = c.says;
-      if (final) says.replace(says.find("append to"), 9, "copy back");
+      if (final && says.find("append to") != std::string::npos) says.replace(says.find("append to"), 9, "copy back");
       EXPECT_EQ(err, says + "\n");
       const std::vector<std::string> msgs = log_messages(w.log());
       ASSERT_FALSE(msgs.empty());
       EXPECT_EQ(msgs.back(), says);
       EXPECT_EQ(read_file(w.dir, "checkpoint.dat"), cp);
       EXPECT_FALSE(file_exists(w.dir, "finished.dat"));
+      if (c.final_only) {
+        // Left for the restart to judge: it finds the change by the same sum and starts afresh.
+        const resumed again = resume();
+        EXPECT_EQ(again.status, 0);
+        EXPECT_EQ(again.istart, -1);
+        EXPECT_EQ(log_messages(w.log()).back(),
+                  "checkpoint: the first 4 bytes of \"data0.tmp\" are not those of the checkpoint: starting from the "
+                  "first system");
+      }
     }
+  }
+}
+
+namespace {
+
+// Every file of the run in the working directory: a regular file by its content, anything else
+// by its type (a FIFO is not read).
+std::vector<std::string> run_files_now() {
+  std::vector<std::string> files;
+  for (const char* name : {"checkpoint.dat", "checkpoint.sizes", "checkpoint.sizes.new", "finished.dat", "data0.tmp",
+                           "data1.tmp", "data2.tmp", "error.tmp", "data0.dat", "data1.dat", "data2.dat", "error.dat"}) {
+    struct stat st;
+    if (::lstat(name, &st) != 0)
+      files.push_back(std::string(name) + " (none)");
+    else if (S_ISREG(st.st_mode))
+      files.push_back(std::string(name) + " " + read_file(".", name));
+    else
+      files.push_back(std::string(name) + " mode " + std::to_string(st.st_mode));
+  }
+  return files;
+}
+
+void make_full_dir(const char* name) {
+  ASSERT_EQ(::mkdir(name, 0755), 0);
+  write_file(name, "x", "x\n");
+}
+
+}  // namespace
+
+// A start decides what to do with the files it found, then checks that every file doing it (and
+// opening the outputs after it) will touch can take it, and only then changes any: one that
+// cannot be carried out whole ends with a file error and every file as it was (a data file that
+// was a directory used to stop the start after the other outputs were already removed).
+TEST(Checkpoint, StartThatCannotBeCarriedOutChangesNothing) {
+  OUTPUT = 3;
+  struct Case {
+    const char* what;
+    std::function<void()> lay_out;
+    const char* says;
+  };
+  // An interrupted run: the checkpoint of system 3, a torn append after it, records after it.
+  const auto interrupted = [] {
+    write_checkpoint_of_seed_77();
+    std::FILE* f = std::fopen("data0.tmp", "a");
+    std::fputs("torn", f);
+    std::fclose(f);
+    for (const char* out : outs) write_file(".", out, "after the checkpoint\n");
+  };
+  const Case cases[] = {
+      {"a resumed checkpoint whose outputs go, one a directory with a file in it",
+       [&] {
+         interrupted();
+         std::remove("data2.dat");
+         make_full_dir("data2.dat");
+       },
+       "file error: cannot remove \"data2.dat\": Directory not empty"},
+      {"a checkpoint between its two marks, whose outputs are kept and opened, one a FIFO",
+       [&] {
+         interrupted();
+         write_file(".", "checkpoint.dat", "3 21 0 ");
+         std::remove("data1.dat");
+         ASSERT_EQ(::mkfifo("data1.dat", 0644), 0);
+       },
+       "file error: cannot open \"data1.dat\": not a regular file"},
+      {"a dropped checkpoint whose half-written size record is a directory",
+       [&] {
+         interrupted();
+         std::remove("checkpoint.sizes");
+         make_full_dir("checkpoint.sizes.new");
+       },
+       "file error: cannot remove \"checkpoint.sizes.new\": Directory not empty"},
+      {"a fresh start with an accumulator to copy back and an output that is a FIFO",
+       [] {
+         write_file(".", "data1.tmp", "left\n");
+         ASSERT_EQ(::mkfifo("data0.dat", 0644), 0);
+       },
+       "file error: cannot open \"data0.dat\": not a regular file"},
+      {"a fresh start with an accumulator that is a directory with a file in it",
+       [] {
+         write_file(".", "data1.tmp", "left\n");
+         make_full_dir("error.tmp");
+       },
+       "file error: cannot remove \"error.tmp\": Directory not empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scoped_workdir w("cp");
+    c.lay_out();
+    std::fclose(fp_log);  // the log of the start alone
+    fp_log = std::fopen("log.txt", "w");
+    const std::vector<std::string> before = run_files_now();
+    int istart, n;
+    long long pp;
+    ASSERT_EQ(resume_checkpoint(&istart, &pp, &n), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(settle_checkpoint(), -1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, std::string(c.says) + "\n");
+    EXPECT_EQ(log_messages(w.log()).back(), c.says);
+    EXPECT_EQ(run_files_now(), before);
+  }
+  // A finished run whose final cleaning was killed after its record, with a leftover that
+  // cannot be removed: the record and the checkpoint files stay.
+  scoped_workdir w("cp");
+  OUTPUT = 3;
+  num_tested = 4;
+  write_checkpoint_of_seed_77();
+  cp_stop_clean_after = 5;
+  ASSERT_EQ(finish_checkpoints(3, 21), 2);
+  cp_stop_clean_after = 0;
+  make_full_dir("checkpoint.sizes.new");
+  const std::vector<std::string> before = run_files_now();
+  int istart, n;
+  long long pp;
+  ASSERT_EQ(resume_checkpoint(&istart, &pp, &n), 1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(finish_finished_run(), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "file error: cannot remove \"checkpoint.sizes.new\": Directory not empty\n");
+  EXPECT_EQ(run_files_now(), before);
+  set_defaults();
+  OUTPUT = 3;
+}
+
+// An output must hold what the running process wrote to it: one removed, replaced, cut short
+// or grown by another hand ends the run at the next checkpoint with a file error naming it, the
+// last checkpoint still in force for the restart (a cut output used to be appended with a gap
+// of NULs where the process went on writing at its old offset, and the run ended normally).
+TEST(Checkpoint, OutputsChangedUnderTheRun) {
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;  // data0.dat holds "rec 4\n" on the disk, "rec 5\n" still in the stream
+    const char* says;
+  };
+  const Case cases[] = {
+      {"cut to nothing, then written on at the old offset", [] { ASSERT_EQ(::truncate("data0.dat", 0), 0); },
+       "file error: cannot append \"data0.dat\": byte 0 is a NUL, which no record holds: it was cut while the run "
+       "wrote to it"},
+      {"cut inside a record, then written on", [] { ASSERT_EQ(::truncate("data0.dat", 3), 0); },
+       "file error: cannot append \"data0.dat\": byte 3 is a NUL, which no record holds: it was cut while the run "
+       "wrote to it"},
+      {"cut after the last write", [] {
+         std::fflush(fp_data0);
+         ASSERT_EQ(::truncate("data0.dat", 0), 0);
+       },
+       "file error: cannot append \"data0.dat\": it holds 0 bytes, not the 12 the run has written to it"},
+      {"grown by another hand", [] {
+         std::fflush(fp_data0);
+         std::FILE* f = std::fopen("data0.dat", "a");
+         std::fputs("not the run's\n", f);
+         std::fclose(f);
+       },
+       "file error: cannot append \"data0.dat\": it holds 26 bytes, not the 12 the run has written to it"},
+      {"replaced by another file", [] {
+         write_file(".", "other.dat", "rec 4\nrec 5\n");
+         ASSERT_EQ(std::rename("other.dat", "data0.dat"), 0);
+       },
+       "file error: cannot append \"data0.dat\": it is no longer the file the run writes to (replaced)"},
+      {"removed", [] { ASSERT_EQ(std::remove("data0.dat"), 0); },
+       "file error: cannot read \"data0.dat\": missing or not a regular file"},
+      {"error.dat cut", [] {
+         std::fflush(fp_err);
+         ASSERT_EQ(::truncate("error.dat", 1), 0);
+       },
+       "file error: cannot append \"error.dat\": it holds 1 bytes, not the 3 the run has written to it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scoped_workdir w("cp");
+    OUTPUT = 3;
+    write_checkpoint_of_seed_77();
+    ASSERT_EQ(open_outputs(), 0);
+    std::fputs("rec 4\n", fp_data0);
+    std::fputs("e4\n", fp_err);
+    std::fflush(fp_data0);
+    std::fflush(fp_err);
+    std::fputs("rec 5\n", fp_data0);
+    c.spoil();
+    const std::string cp = read_file(w.dir, "checkpoint.dat");
+    const std::string sizes = read_file(w.dir, "checkpoint.sizes");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(make_checkpoint(6, 42), -1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    close_outputs();
+    EXPECT_EQ(err, std::string(c.says) + "\n");
+    EXPECT_EQ(log_messages(w.log()).back(), c.says);
+    EXPECT_EQ(read_file(w.dir, "checkpoint.dat"), cp);
+    EXPECT_EQ(read_file(w.dir, "checkpoint.sizes"), sizes);
+    // The restart resumes the checkpoint before, with the accumulators as it left them.
+    const resumed r = resume();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.istart, 3);
+    EXPECT_EQ(read_file(w.dir, "data0.tmp"), "abcd");
+    EXPECT_EQ(read_file(w.dir, "error.tmp"), "e\n");
   }
 }
 
@@ -740,57 +1033,89 @@ TEST(Checkpoint, UnreadableCheckpointFile) {
   }
 }
 
-// A completion record is trusted only when it agrees with the checkpoint files beside it;
-// otherwise it is logged and removed and the checkpoint resumed (it used to end the run with the
-// accumulators of a run in progress deleted).
+// A completion record is trusted only when it agrees with the checkpoint files beside it. One
+// that stands but cannot be read or verified protects the records as an intact one does: the
+// start is to be refused, with the reason, and no file is changed (such a record used to be
+// removed and the directory's records replaced by a new run, or the checkpoint beside it resumed).
 TEST(Checkpoint, CompletionRecordMustMatch) {
   OUTPUT = 3;
   struct Case {
     const char* what;
-    std::function<void()> make;  // the completion record (a checkpoint of system 3 is beside it)
-    int d;                       // num_tested of the run started
+    bool checkpoint;             // a checkpoint of system 3 beside it (else the records of a finished run)
+    std::function<void()> make;  // the completion record
     const char* why;             // nullptr: trusted, the run is finished
   };
+  // The record the final cleaning of a run of 4 systems of the seed -77 writes.
+  const auto record = [] { return format_done_record(3, 21, "num_tested=4 idum=-77 " + record_params_words()); };
   const Case cases[] = {
-      {"of this checkpoint, killed in the final cleaning", [] { write_file(".", "finished.dat", "3 21\n"); }, 4,
+      {"of this checkpoint, killed in the final cleaning", true, [] { write_file(".", "finished.dat", "3 21\n"); },
        nullptr},
-      {"stale, of an earlier run", [] { write_file(".", "finished.dat", "2 14\n"); }, 4,
+      {"stale, of an earlier run", true, [] { write_file(".", "finished.dat", "2 14\n"); },
        "the checkpoint of system 3, draw count 21, belongs to an unfinished run"},
-      {"of another draw count", [] { write_file(".", "finished.dat", "3 22\n"); }, 4,
+      {"of another draw count", true, [] { write_file(".", "finished.dat", "3 22\n"); },
        "the checkpoint of system 3, draw count 21, belongs to an unfinished run"},
-      {"empty", [] { write_file(".", "finished.dat", ""); }, 4, "it is not a completion record"},
-      {"cut short", [] { write_file(".", "finished.dat", "3 2"); }, 4, "it is not a completion record"},
-      {"a directory", [] { ::mkdir("finished.dat", 0755); }, 4, "it is unreadable (not a regular file)"},
+      {"empty", true, [] { write_file(".", "finished.dat", ""); }, "it is not a completion record"},
+      {"cut short", true, [] { write_file(".", "finished.dat", "3 2"); }, "it is not a completion record"},
+      {"a directory", true, [] { ::mkdir("finished.dat", 0755); }, "it is unreadable (not a regular file)"},
+      {"intact, of a finished run", false, [&] { write_file(".", "finished.dat", record()); }, nullptr},
+      {"cut to 100 bytes", false, [&] { write_file(".", "finished.dat", record().substr(0, 100)); },
+       "it is not a completion record"},
+      {"edited (one value of its parameters)", false,
+       [&] {
+         std::string t = record();
+         t.replace(t.find("OUTPUT=3"), 8, "OUTPUT=8");
+         write_file(".", "finished.dat", t);
+       },
+       "it is not a completion record"},
+      {"a FIFO", false, [] { ASSERT_EQ(::mkfifo("finished.dat", 0644), 0); }, "it is unreadable (not a regular file)"},
+      {"a dangling link", false, [] { ASSERT_EQ(::symlink("gone.dat", "finished.dat"), 0); },
+       "it names no file (a link to nothing)"},
+      {"a directory beside finished records", false, [] { ::mkdir("finished.dat", 0755); },
+       "it is unreadable (not a regular file)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     scoped_workdir w("cp");
-    write_checkpoint_of_seed_77();
+    set_defaults();
+    if (c.checkpoint) write_checkpoint_of_seed_77();
     write_file(w.dir, "data0.dat", "final\n");
+    write_file(w.dir, "error.dat", "errors\n");
     c.make();
-    num_tested = c.d;
-    const resumed r = resume();
-    if (r.status == 1) {
+    std::fclose(fp_log);  // the log of the start alone
+    fp_log = std::fopen("log.txt", "w");
+    auto files_now = [&w] {
+      std::vector<std::string> files;
+      for (const char* name : {"checkpoint.dat", "checkpoint.sizes", "data0.tmp", "error.tmp", "data0.dat", "error.dat"})
+        files.push_back(file_exists(w.dir, name) ? read_file(w.dir, name) : "(none)");
+      struct stat st;
+      files.push_back(::lstat("finished.dat", &st) == 0 ? std::to_string(st.st_mode) : "(none)");
+      return files;
+    };
+    const std::vector<std::string> files = files_now();
+    num_tested = 4;
+    int istart, n;
+    long long pp;
+    const int r = resume_checkpoint(&istart, &pp, &n);
+    if (c.why == nullptr) {
+      ASSERT_EQ(r, 1);
       EXPECT_EQ(finished_params_changed(false).changes, "");
       EXPECT_EQ(finish_finished_run(), 0);
-    }
-    const std::vector<std::string> msgs = log_messages(w.log());
-    if (c.why == nullptr) {
-      EXPECT_EQ(r.status, 1);
       EXPECT_EQ(read_file(w.dir, "data0.dat"), "final\n");
       EXPECT_FALSE(file_exists(w.dir, "data0.tmp"));
       EXPECT_TRUE(file_exists(w.dir, "finished.dat"));
       continue;
     }
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.istart, 3);
-    EXPECT_EQ(r.pp, 21);
-    EXPECT_EQ(read_file(w.dir, "data0.tmp"), "abcd");
-    EXPECT_FALSE(file_exists(w.dir, "finished.dat"));
-    const std::string want =
-        "completion record \"finished.dat\" not trusted: " + std::string(c.why) + ": removed, the run goes on";
-    EXPECT_EQ(std::count(msgs.begin(), msgs.end(), want), 1) << w.log();
+    EXPECT_EQ(r, 2);
+    bool beside = !c.checkpoint;
+    EXPECT_EQ(unverified_completion_record(&beside), c.why);
+    EXPECT_EQ(beside, c.checkpoint);
+    EXPECT_EQ(istart, -1);
+    EXPECT_EQ(n, -1);
+    EXPECT_TRUE(files_now() == files);
+    EXPECT_TRUE(log_messages(w.log()).empty()) << w.log();  // the refusal is the start's to say
   }
+  set_defaults();
+  OUTPUT = 3;
 }
 
 namespace {
@@ -827,11 +1152,21 @@ TEST(Checkpoint, RestartComparesTheParameters) {
     const char* changes;
     std::function<std::string(const std::string&)> edit = nullptr;  // the kept words as a restart finds them
     const char* unknown = "";
+    bool seed_set = false;  // "param.in" sets idum
   };
   const auto none = [] {};
   const Case cases[] = {
       {"the same values", none, none, ""},
       {"seed and size changed", none, [] { num_tested = 77; }, ""},
+      // The seed: one that "param.in" sets is compared with the one kept (the clock's gives way).
+      {"another seed set in param.in", none, [] { idum = -5; }, "idum from -77 to -5", nullptr, "", true},
+      {"the kept seed set in param.in", none, [] { idum = -77; }, "", nullptr, "", true},
+      {"another seed from the clock", none, [] { idum = -5; }, "", nullptr, "", false},
+      {"another seed set in param.in and another metallicity", none, [] {
+         idum = -5;
+         ZZ = 0.02;
+       },
+       "idum from -77 to -5, ZZ from 0.04 to 0.02", nullptr, "", true},
       {"metallicity and output mode edited", none, [] {
          ZZ = 0.02;
          OUTPUT = 3;
@@ -903,7 +1238,7 @@ TEST(Checkpoint, RestartComparesTheParameters) {
     long long pp;
     ASSERT_EQ(resume_checkpoint(&istart, &pp, &n), 0);
     EXPECT_EQ(istart, 3);
-    const params_diff d = checkpoint_params_changed();
+    const params_diff d = checkpoint_params_changed(c.seed_set);
     EXPECT_EQ(d.changes, c.changes);
     EXPECT_EQ(d.unknown, c.unknown);
     // Nothing is changed before the comparison: the refusal leaves the files as they were.
