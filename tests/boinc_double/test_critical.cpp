@@ -96,6 +96,7 @@ TEST(CriticalSections, FinalCleaningAfterARestart) {
   temp_dir d("cs");
   write_file(d.path, "param.in", "SET idum -3\nSET num_tested 2\n");
   write_file(d.path, "checkpoint.dat", "1 8 0  1 ");
+  write_file(d.path, "checkpoint.sizes", "1 8 4 0 0 0\n");  // the size record of the oldest form
   write_file(d.path, "data0.tmp", "rec\n");
   const traced_run t = run_traced(d.path, "0", {});
   EXPECT_EQ(t.status, 0);

@@ -73,3 +73,31 @@ TEST(Log, ErrorLinesGoToErrorDatOrStandardError) {
   fp_err = nullptr;
   EXPECT_EQ(read_file(w.dir, "error.dat"), "error: three\nwarning: four\n");
 }
+
+// A message for the user goes to the standard error and, where the library has sent that to its
+// own file, to the terminal the run was started from too; log_and_tell logs it first, line by
+// line; text that ends the run and lies in "error.dat" already goes to the terminal alone.
+TEST(Log, MessagesForTheUserReachTheTerminal) {
+  scoped_workdir w("log");
+  for (bool redirected : {false, true}) {
+    SCOPED_TRACE(redirected);
+    fp_term = redirected ? std::fopen("terminal.txt", "w") : nullptr;
+    testing::internal::CaptureStderr();
+    tell("told %d\n", 1);
+    log_and_tell("first\nsecond %s\n", "line");
+    to_terminal("fatal\n");
+    log_file_error("append", "data1.dat", "it holds 0 bytes");
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string both = "told 1\nfirst\nsecond line\nfile error: cannot append \"data1.dat\": it holds 0 bytes\n";
+    EXPECT_EQ(err, both);
+    if (redirected) {
+      std::fclose(fp_term);
+      fp_term = nullptr;
+      EXPECT_EQ(read_file(w.dir, "terminal.txt"),
+                "told 1\nfirst\nsecond line\nfatal\nfile error: cannot append \"data1.dat\": it holds 0 bytes\n");
+    }
+  }
+  const std::vector<std::string> want = {"first", "second line", "file error: cannot append \"data1.dat\": it holds 0 bytes",
+                                         "first", "second line", "file error: cannot append \"data1.dat\": it holds 0 bytes"};
+  EXPECT_EQ(log_messages(w.log()), want);
+}

@@ -172,6 +172,9 @@ TEST(RunE2E, CheckpointsOf2500Systems) {
   expect_no_checkpoint_files(d.path);
 }
 
+// A start that cannot be carried out whole (here: an output to remove that is a directory with a
+// file in it) ends with a file error before it changes any file (it used to remove the other
+// outputs first); once the directory is gone the run goes on.
 TEST(RunE2E, RestartAfterTheLastCheckpointStillCleans) {
   temp_dir d("e2e");
   write_file(d.path, "param.in", "SET idum -5\nSET num_tested 2\n");
@@ -182,6 +185,25 @@ TEST(RunE2E, RestartAfterTheLastCheckpointStillCleans) {
   write_file(d.path, "data0.tmp", "rec 0\nrec 1 cut");
   write_file(d.path, "error.tmp", "err 0\n");
   write_file(d.path, "data0.dat", "rec 1 cut short\n");
+  write_file(d.path, "error.dat", "err 1\n");
+  write_file(d.path, "data1.dat", "rec 1\n");
+  ASSERT_EQ(::mkdir((d.path + "/data2.dat").c_str(), 0755), 0);
+  write_file(d.path + "/data2.dat", "kept", "a file of the user\n");
+  const auto files_now = [&d] {
+    std::vector<std::string> files;
+    for (const char* f : {"checkpoint.dat", "checkpoint.sizes", "data0.tmp", "error.tmp", "data0.dat", "error.dat",
+                          "data1.dat", "data2.dat/kept"})
+      files.push_back(read_file(d.path, f));
+    return files;
+  };
+  const std::vector<std::string> files = files_now();
+  const run_result refused = run_binpop(d.path, {}, START_GUARD);
+  EXPECT_EQ(refused.status, 3);
+  EXPECT_NE(refused.err.find("file error: cannot remove \"data2.dat\": Directory not empty\n"), std::string::npos)
+      << refused.err;
+  EXPECT_EQ(files_now(), files);
+  std::remove((d.path + "/data2.dat/kept").c_str());
+  ASSERT_EQ(::rmdir((d.path + "/data2.dat").c_str()), 0);
   const run_result r = run_binpop(d.path, {});
   EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
   EXPECT_EQ(read_file(d.path, "data0.dat"), "rec 0\n");
@@ -191,10 +213,13 @@ TEST(RunE2E, RestartAfterTheLastCheckpointStillCleans) {
   EXPECT_TRUE(lines_starting(read_file(d.path, "log.txt"), "making checkpoint").empty());
 }
 
-// Three arguments also run a population run.
+// Three arguments also run a population run. An accumulator of a data file left from another
+// run goes with the run's own files (it used to survive the run and make every later
+// single-system run in the directory take it for a population run's).
 TEST(RunE2E, OutputZeroOpensNoDataFile) {
   temp_dir d("e2e");
   write_file(d.path, "param.in", "SET idum -5\nSET num_tested 2\nSET OUTPUT 0\n");
+  write_file(d.path, "data1.tmp", "of another run\n");
   const run_result r = run_binpop(d.path, {"5", "4", "100"});
   EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
   EXPECT_TRUE(file_exists(d.path, "error.dat"));
@@ -205,6 +230,13 @@ TEST(RunE2E, OutputZeroOpensNoDataFile) {
   const size_t started = log.find("idum: -5; num_tested: 2");
   ASSERT_NE(started, std::string::npos);
   EXPECT_EQ(log.find("data0", started), std::string::npos) << log;
+  // A single system there afterwards writes its own "error.dat" (OUTPUT 0: no data file).
+  std::remove((d.path + "/finished.dat").c_str());
+  std::remove((d.path + "/error.dat").c_str());
+  const run_result one = run_binpop(d.path, {"5", "4", "100", "0"}, START_GUARD);
+  EXPECT_EQ(one.status, 0) << all_stderr(d.path, one);
+  EXPECT_EQ(one.err.find("records of this system not written"), std::string::npos) << one.err;
+  EXPECT_TRUE(file_exists(d.path, "error.dat"));
 }
 
 TEST(RunE2E, EarlyExits) {
@@ -333,11 +365,16 @@ TEST(RunE2E, EarlyExits) {
 // system whose population record is a double-compact-object block writes that block (it used
 // to write none, and its error lines went to the standard error). Beside a population run's
 // files, interrupted or finished, they leave every file as it is and say so on the terminal,
-// and still print their trace. They never read, write or remove a checkpoint.
+// and still print their trace; their error lines then go to the terminal (they used to go to the
+// library's "stderr.txt" of the population's directory). They never read, write or remove a
+// checkpoint.
 TEST(RunE2E, SingleSystemModesWriteTheirOwnRecords) {
   // The system of seed -5 after 74773 draws, with primaries of 20 Msun and more, ends as a
-  // double compact object; its population record is a block of ten lines and an empty one.
-  const char* const param = "SET Mmina 20\nSET Mminb 15\n";
+  // double compact object; its population record is a block of ten lines and an empty one. At
+  // ZZ 0.04 it writes one error line.
+  const char* const param = "SET Mmina 20\nSET Mminb 15\nSET ZZ 0.04\n";
+  const char* const error_line = "error: in Ragbf() radius -8145.31 not positive for M=33.6459 L=360686 Z=0.04: R_TMS "
+                                 "used, iidd_old: 74773\n";
   const std::vector<std::string> rerun = {"-5", "74773"}, four = {"5", "4", "100", "0"};
   const std::vector<std::pair<const char*, const char*>> interrupted = {
       {"checkpoint.dat", "1000 4004 0  1 "},
@@ -390,8 +427,13 @@ TEST(RunE2E, SingleSystemModesWriteTheirOwnRecords) {
         EXPECT_EQ(std::count(block.begin(), block.end(), '\n'), 11) << block;
         EXPECT_NE(block.find(" -5 74773\n"), std::string::npos) << block;
         EXPECT_EQ(block.substr(block.size() - 2), "\n\n");
+        EXPECT_EQ(read_file(dir, "error.dat"), error_line);
       }
       continue;
+    }
+    if (c.args == rerun) {
+      EXPECT_NE(r.err.find(error_line), std::string::npos) << r.err;
+      EXPECT_EQ(read_file(dir, "stderr.txt").find("error: "), std::string::npos);
     }
     for (const auto& f : c.files) EXPECT_EQ(read_file(dir, f.first), f.second) << f.first;
     for (const char* f : {"error.dat", "data0.dat", "data1.dat", "data2.dat"}) {
@@ -438,7 +480,10 @@ TEST(RunE2E, RestartResumesAfterTheCheckpointWithTheDrawsReplayed) {
   temp_dir d("e2e");
   write_file(d.path, "param.in", "SET idum -5\nSET num_tested 2002\n");
   write_file(d.path, "checkpoint.dat", "2000 123456 0  1 ");
-  write_file(d.path, "error.tmp", "error: from systems 0 to 2000\n");
+  const std::string acc = "error: from systems 0 to 2000\n";
+  // A size record of the oldest form (sizes alone: no seed, sums or parameters).
+  write_file(d.path, "checkpoint.sizes", "2000 123456 0 0 0 " + std::to_string(acc.size()) + "\n");
+  write_file(d.path, "error.tmp", acc);
   write_file(d.path, "error.dat", "error: from system 2001 before the interruption\n");
   const run_result r = run_binpop(d.path, {});
   EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
@@ -580,8 +625,9 @@ const char* const SMALL_RUN = "SET idum -5\nSET num_tested 2\nSET hub_val 50\n";
 
 }  // namespace
 
-// Checkpoints that cannot be trusted: each is logged and dropped, and the run starts from the
-// first system, ending with the outputs of a run that never had a checkpoint.
+// Checkpoints that cannot be trusted: each is logged, told on the terminal and dropped, and the
+// run starts from the first system, ending with the outputs of a run that never had a
+// checkpoint.
 TEST(RunE2E, UntrustedCheckpointsStartAfresh) {
   temp_dir ref("e2e");
   write_file(ref.path, "param.in", SMALL_RUN);
@@ -590,8 +636,14 @@ TEST(RunE2E, UntrustedCheckpointsStartAfresh) {
     const char* sizes;     // nullptr: no "checkpoint.sizes"
     const char* data0_tmp;
     const char* why;       // the reason logged
+    const char* data0_dat = nullptr;
   };
   const Case cases[] = {
+      // As a kill in the next checkpoint's append leaves it, once its size record is lost: the
+      // accumulator holds part of that append, the output all of it (the appended systems came
+      // out twice, and the run ended normally).
+      {"1 8 0  1 ", nullptr, "rec 0\nrec 1\nre", "no size record \"checkpoint.sizes\": the accumulators cannot be verified",
+       "rec 1\nrec 2\n"},
       {"1 -5 0  1 ", nullptr, "acc\n", "draw count -5 outside 0 to 1000000000000"},
       {"1 -5 0 ", nullptr, "acc\n", "draw count -5 outside 0 to 1000000000000"},
       {"1 1000000000001 0  1 ", nullptr, "acc\n", "draw count 1000000000001 outside 0 to 1000000000000"},
@@ -614,6 +666,7 @@ TEST(RunE2E, UntrustedCheckpointsStartAfresh) {
     write_file(dir, "checkpoint.dat", c.checkpoint);
     if (c.sizes != nullptr) write_file(dir, "checkpoint.sizes", c.sizes);
     write_file(dir, "data0.tmp", c.data0_tmp);
+    if (c.data0_dat != nullptr) write_file(dir, "data0.dat", c.data0_dat);
     jobs.push_back({dir, {}});
   }
   const std::vector<run_result> results = run_jobs(jobs, RUN_GUARD);
@@ -628,8 +681,9 @@ TEST(RunE2E, UntrustedCheckpointsStartAfresh) {
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
     const std::string log = read_file(d.path, "log.txt");
-    EXPECT_EQ(lines_starting(log, "checkpoint: " + std::string(c.why) + ": starting from the first system").size(), 1u)
-        << log;
+    const std::string dropped = "checkpoint: " + std::string(c.why) + ": starting from the first system";
+    EXPECT_EQ(lines_starting(log, dropped).size(), 1u) << log;
+    EXPECT_NE(r.err.find(dropped + "\n"), std::string::npos) << r.err;
     EXPECT_TRUE(lines_starting(log, "checkpoint: random number generator initialised").empty()) << log;
     EXPECT_EQ(checkpoints_made(log), std::vector<int>{1});
     expect_outputs(d.path, want);
@@ -677,13 +731,27 @@ TEST(RunE2E, KilledAfterTheFinalCleaningOnlyFinishes) {
   // Started under other parameters (the size and a seed set in "param.in" among them) the
   // finished run is refused and every file stays as it was; a seed outside its range is refused
   // without touching "error.dat" (it used to truncate it for the fatal text). The finished run
-  // used to stay silent, or give way to a new run.
+  // used to stay silent, or give way to a new run. A completion record that cannot be read or
+  // verified protects the records the same way: the start is refused and names the way out (it
+  // used to be removed, and the records replaced by a new run, under a new seed where the clock
+  // gave it).
   struct Start {
     const char* set;
     int status;
     const char* says;  // on the standard error
+    std::function<void(const std::string&)> spoil = nullptr;  // the completion record as the start finds it
+    bool clock_seed = false;  // "param.in" without idum
   };
   const std::string other = "invalid start: the finished run in this directory was made with other parameters: ";
+  const std::string unverified = "invalid start: the completion record \"finished.dat\" cannot be verified: ";
+  const auto cut = [](const std::string& dir) { ASSERT_EQ(::truncate((dir + "/finished.dat").c_str(), 100), 0); };
+  const auto replaced_by = [](std::function<int(const char*)> make) {
+    return [make](const std::string& dir) {
+      const std::string path = dir + "/finished.dat";
+      ASSERT_EQ(std::remove(path.c_str()), 0);
+      ASSERT_EQ(make(path.c_str()), 0);
+    };
+  };
   const Start starts[] = {
       {"SET OUTPUT 8\n", 2, "OUTPUT from 3 to 8"},
       {"SET num_tested 4\n", 2, "num_tested from 3 to 4"},
@@ -693,24 +761,61 @@ TEST(RunE2E, KilledAfterTheFinalCleaningOnlyFinishes) {
       // The same run in other words: a prescription number that does what 2 does, a key the run
       // does not read.
       {"SET WIND 7\nSET Mmaxb 7\n", 0, "run already finished"},
+      {"SET OUTPUT 8\n", 2, "it is not a completion record", cut},
+      {"", 2, "it is not a completion record", cut, true},
+      {"", 2, "it is not a completion record",
+       [](const std::string& dir) {
+         std::string t = read_file(dir, "finished.dat");
+         t.replace(t.find("hub_val=50"), 10, "hub_val=60");
+         write_file(dir, "finished.dat", t);
+       }},
+      {"", 2, "it is unreadable (not a regular file)", replaced_by([](const char* p) { return ::mkdir(p, 0755); })},
+      {"", 2, "it is unreadable (not a regular file)", replaced_by([](const char* p) { return ::mkfifo(p, 0644); })},
+      {"", 2, "it names no file (a link to nothing)",
+       replaced_by([](const char* p) { return ::symlink("finished.gone", p); })},
   };
   const std::string finished = read_file(d.path, "finished.dat");
   for (const Start& st : starts) {
-    SCOPED_TRACE(st.set);
-    write_file(d.path, "param.in", param + st.set);
+    SCOPED_TRACE(std::string(st.set) + st.says);
+    write_file(d.path, "param.in", (st.clock_seed ? param.substr(param.find('\n') + 1) : param) + st.set);
+    if (st.spoil) st.spoil(d.path);
+    struct stat before;
+    ASSERT_EQ(::lstat((d.path + "/finished.dat").c_str(), &before), 0);
+    const std::string spoilt = S_ISREG(before.st_mode) ? read_file(d.path, "finished.dat") : "";
     const run_result r = run_binpop(d.path, {}, RUN_GUARD);
     EXPECT_EQ(r.status, st.status) << all_stderr(d.path, r);
-    const std::string says = st.status == 2 ? other + st.says + "\n" : std::string(st.says);
+    const std::string says = st.spoil ? unverified + st.says + "\n"
+                             : st.status == 2 ? other + st.says + "\n"
+                                              : std::string(st.says);
     EXPECT_NE((st.status == 0 ? r.out : r.err).find(says), std::string::npos) << r.out << r.err;
-    if (st.status == 2) {
-      EXPECT_NE(r.err.find("invalid start: no file was changed; put those values back into \"param.in\" to keep it as "
-                           "it is, or remove \"finished.dat\" to start a new run in this directory"),
+    if (st.spoil) {
+      EXPECT_NE(r.err.find(says + "invalid start: no record was changed; remove \"finished.dat\" to start a new run in "
+                                  "this directory (its records are then replaced)\n"),
+                std::string::npos)
+          << r.err;
+    } else if (st.status == 2) {
+      EXPECT_NE(r.err.find("invalid start: no record was changed; put those values back into \"param.in\" to keep it "
+                           "as it is, or remove \"finished.dat\" to start a new run in this directory"),
                 std::string::npos)
           << r.err;
     }
     expect_outputs(d.path, want);
     expect_no_checkpoint_files(d.path);
-    EXPECT_EQ(read_file(d.path, "finished.dat"), finished);
+    struct stat after;
+    ASSERT_EQ(::lstat((d.path + "/finished.dat").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    if (S_ISREG(after.st_mode)) {
+      EXPECT_EQ(read_file(d.path, "finished.dat"), st.spoil ? spoilt : finished);
+    }
+    if (st.spoil) {
+      const std::string path = d.path + "/finished.dat";
+      if (S_ISDIR(after.st_mode)) {
+        ::rmdir(path.c_str());
+      } else {
+        std::remove(path.c_str());
+      }
+      write_file(d.path, "finished.dat", finished);
+    }
   }
   write_file(d.path, "param.in", param);
 
@@ -1101,10 +1206,11 @@ std::vector<std::pair<std::string, std::string>> files_of(const std::string& dir
 }  // namespace
 
 // A run killed after a checkpoint and started again with "param.in" edited: each restart under
-// other values is refused, names the keys that changed and leaves every file as it was; with
-// the values put back (the seed may differ: the checkpoint's wins) the run goes on and ends
-// with the records of an uninterrupted run (it used to mix two configurations in one set of
-// files).
+// other values, a seed that "param.in" sets among them, is refused, names the keys that changed
+// and leaves every file as it was; with the values put back (and no seed in "param.in": the
+// clock's gives way to the checkpoint's) the run goes on and ends with the records of an
+// uninterrupted run (it used to mix two configurations in one set of files, and an explicit
+// seed that differed was logged only).
 TEST(RunE2E, ParamInEditedBetweenAKillAndTheRestart) {
   // Killed after its checkpoint of system 1000 or 2000: some 2000 systems give the kill time
   // (a few seconds, more in a sanitizer build).
@@ -1139,6 +1245,8 @@ TEST(RunE2E, ParamInEditedBetweenAKillAndTheRestart) {
       {"SET OUTPUT 0\n", "OUTPUT from 8 to 0"},
       {"SET hub_val 10\nSET kick 4\n", "hub_val from 4 to 10, kick from 6 to 4"},
       {"SET BINARY 0\n", "BINARY from 1 to 0"},
+      {"SET idum -1\n", "idum from -12345 to -1"},
+      {"SET idum -1\nSET ZZ 0.01\n", "idum from -12345 to -1, ZZ from 0.02 to 0.01"},
   };
   for (const Edit& e : edits) {
     SCOPED_TRACE(e.set);
@@ -1149,15 +1257,16 @@ TEST(RunE2E, ParamInEditedBetweenAKillAndTheRestart) {
     EXPECT_EQ(r.status, 2);
     const std::string said = "invalid restart: the checkpoint of system " + std::to_string(kept) +
                              " was made with other parameters: " + e.changes + "\n";
-    EXPECT_NE(r.err.find(said + "invalid restart: no file was changed; put those values back into \"param.in\""),
+    EXPECT_NE(r.err.find(said + "invalid restart: no record or checkpoint file was changed; put those values back into "
+                                "\"param.in\""),
               std::string::npos)
         << r.err;
     const std::string log = read_file(d.path, "log.txt").substr(from);
     EXPECT_EQ(lines_starting(log, said.substr(0, said.size() - 1)).size(), 1u) << log;
     EXPECT_TRUE(files_of(d.path) == before);
   }
-  // The values back, under another seed: the seed of the checkpoint goes on.
-  write_file(d.path, "param.in", "SET idum -1\nSET num_tested 3000\nSET hub_val 4\nSET OUTPUT 8\n");
+  // The values back, under the clock's seed: the seed of the checkpoint goes on.
+  write_file(d.path, "param.in", "SET num_tested 3000\nSET hub_val 4\nSET OUTPUT 8\n");
   auto back = at_kill;
   back.back().second = read_file(d.path, "param.in");
   EXPECT_TRUE(files_of(d.path) == back);
@@ -1165,9 +1274,7 @@ TEST(RunE2E, ParamInEditedBetweenAKillAndTheRestart) {
   const run_result r = run_binpop(d.path, {}, RUN_GUARD);
   EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
   const std::string log = read_file(d.path, "log.txt").substr(from);
-  EXPECT_EQ(lines_starting(log, "checkpoint: seed -12345 kept with the checkpoint (not the seed -1 of this start)").size(),
-            1u)
-      << log;
+  EXPECT_EQ(lines_starting(log, "checkpoint: seed -12345 kept with the checkpoint (not the seed ").size(), 1u) << log;
   const run_result& rr = reference.wait();
   ASSERT_EQ(rr.status, 0) << all_stderr(ref.path, rr);
   expect_outputs(d.path, outputs_of(ref.path));
@@ -1175,47 +1282,98 @@ TEST(RunE2E, ParamInEditedBetweenAKillAndTheRestart) {
   expect_no_checkpoint_files(d.path);
 }
 
-// An accumulator cut short between two checkpoints of a running process: the next checkpoint
-// (or the final cleaning) ends the run with a file error naming it, and the restart finds the
-// damage and starts afresh, ending with the records of an uninterrupted run (the checkpoint
-// used to take the file as it was and the run to end normally with records lost).
-TEST(RunE2E, AccumulatorCutWhileTheRunGoesOn) {
-  const std::string param = "SET idum -12345\nSET num_tested 3000\nSET hub_val 4\nSET OUTPUT 8\n";
-  temp_dir d("e2e");
-  write_file(d.path, "param.in", param);
-  const int pid = start_binpop(d.path, {});
-  ASSERT_GT(pid, 0);
-  bool cut = false;
-  for (int i = 0; i < 600000 && !cut && !file_exists(d.path, "finished.dat"); ++i) {
-    if (read_file(d.path, "checkpoint.dat").rfind("1000 ", 0) == 0) {
-      // Held still while the file is cut, so the cut falls between two of its steps.
-      ::kill(pid, SIGSTOP);
-      const std::string acc = read_file(d.path, "data1.tmp");
-      cut = !acc.empty() && ::truncate((d.path + "/data1.tmp").c_str(), static_cast<off_t>(acc.size() - 1)) == 0;
-      ::kill(pid, SIGCONT);
-    } else {
-      usleep(1000);
-    }
-  }
-  ASSERT_TRUE(cut);
-  const run_result r = wait_binpop(pid, d.path, RUN_GUARD);
-  EXPECT_EQ(r.status, 3) << all_stderr(d.path, r);
-  const std::string log = read_file(d.path, "log.txt");
-  const std::vector<std::string> said = lines_starting(log, "file error: cannot ");
-  ASSERT_EQ(said.size(), 1u) << log;
-  EXPECT_NE(said[0].find(" \"data1.tmp\": it holds "), std::string::npos) << said[0];
-  EXPECT_FALSE(file_exists(d.path, "finished.dat"));
-
+// Accumulators and outputs changed under a running process after its first checkpoint: the run
+// ends with status 3 and a message naming the file, on the terminal too, at the next checkpoint
+// (an accumulator cut short, an output cut while the run wrote to it) or at the final cleaning,
+// which reads every byte (an accumulator changed in place, its size kept); the restart finds the
+// damage by the content sums and starts afresh, or resumes the checkpoint still in force, and
+// ends with the records of an uninterrupted run (each used to end normally with records lost,
+// changed or replaced by NULs).
+TEST(RunE2E, FilesChangedWhileTheRunGoesOn) {
+  // 600 systems after the checkpoint of system 1000 give the change time; ZZ 0.04 gives error
+  // lines, and OUTPUT 8 black-hole lines in "data1.dat".
+  const std::string param = "SET idum -4711\nSET num_tested 1600\nSET hub_val 4\nSET OUTPUT 8\nSET ZZ 0.04\n";
+  const auto after_first_checkpoint = [](const std::string& dir) {
+    return read_file(dir, "checkpoint.dat").rfind("1000 ", 0) == 0;
+  };
+  struct Case {
+    const char* what;
+    // The moment to change the file has come (the run is held still while it is changed).
+    std::function<bool(const std::string& dir)> ready;
+    std::function<bool(const std::string& dir)> change;
+    const char* says;  // the start of the message
+    bool resumes;      // the restart resumes the checkpoint of system 1000 (else it starts afresh)
+  };
+  const Case cases[] = {
+      {"an accumulator cut by a byte", after_first_checkpoint,
+       [](const std::string& dir) {
+         const std::string acc = read_file(dir, "data1.tmp");
+         return !acc.empty() && ::truncate((dir + "/data1.tmp").c_str(), static_cast<off_t>(acc.size() - 1)) == 0;
+       },
+       "file error: cannot append to \"data1.tmp\": it holds ", false},
+      {"an accumulator overwritten in place", after_first_checkpoint,
+       [](const std::string& dir) {
+         std::FILE* f = std::fopen((dir + "/data1.tmp").c_str(), "r+");
+         const bool ok = f != nullptr && std::fseek(f, 100, SEEK_SET) == 0 && std::fputs("XXXX", f) >= 0;
+         return f != nullptr && std::fclose(f) == 0 && ok;
+       },
+       "file error: cannot copy back \"data1.tmp\": its content is not that of the checkpoint of system 1599 (changed "
+       "in place)",
+       false},
+      {"an output cut to nothing once the run has written to it",
+       [&](const std::string& dir) {
+         // The output reopened after the checkpoint and written to: not the tail of the accumulator
+         // that it was appended to.
+         if (!after_first_checkpoint(dir)) return false;
+         const std::string out = read_file(dir, "data1.dat"), acc = read_file(dir, "data1.tmp");
+         return !out.empty() && (out.size() > acc.size() || acc.compare(acc.size() - out.size(), out.size(), out) != 0);
+       },
+       [](const std::string& dir) { return ::truncate((dir + "/data1.dat").c_str(), 0) == 0; },
+       "file error: cannot append \"data1.dat\": ", true},
+  };
   temp_dir ref("e2e");
   reference_run reference(ref.path, param);
-  const run_result again = run_binpop(d.path, {}, RUN_GUARD);
-  EXPECT_EQ(again.status, 0) << all_stderr(d.path, again);
-  const std::string log2 = read_file(d.path, "log.txt").substr(log.size());
-  EXPECT_EQ(lines_starting(log2, "checkpoint: random number generator initialised").size(), 0u) << log2;
-  const run_result& rr = reference.wait();
-  ASSERT_EQ(rr.status, 0) << all_stderr(ref.path, rr);
-  expect_outputs(d.path, outputs_of(ref.path));
-  expect_no_checkpoint_files(d.path);
+  std::vector<std::string> want;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    temp_dir d("e2e");
+    write_file(d.path, "param.in", param);
+    const int pid = start_binpop(d.path, {});
+    ASSERT_GT(pid, 0);
+    bool changed = false;
+    for (int i = 0; i < 600000 && !changed && !file_exists(d.path, "finished.dat"); ++i) {
+      if (c.ready(d.path)) {
+        ::kill(pid, SIGSTOP);
+        changed = c.change(d.path);
+        ::kill(pid, SIGCONT);
+      } else {
+        usleep(1000);
+      }
+    }
+    ASSERT_TRUE(changed);
+    const run_result r = wait_binpop(pid, d.path, RUN_GUARD);
+    EXPECT_EQ(r.status, 3) << all_stderr(d.path, r);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    const std::string log = read_file(d.path, "log.txt");
+    const std::vector<std::string> said = lines_starting(log, "file error: cannot ");
+    ASSERT_EQ(said.size(), 1u) << log;
+    EXPECT_EQ(said[0].rfind(c.says, 0), 0u) << said[0];
+    EXPECT_EQ(lines_starting(log, "run ended after a file error").size(), 1u) << log;
+    EXPECT_FALSE(file_exists(d.path, "finished.dat"));
+
+    const run_result again = run_binpop(d.path, {}, RUN_GUARD);
+    EXPECT_EQ(again.status, 0) << all_stderr(d.path, again);
+    const std::string log2 = read_file(d.path, "log.txt").substr(log.size());
+    EXPECT_EQ(lines_starting(log2, "checkpoint: random number generator initialised").size(), c.resumes ? 1u : 0u)
+        << log2;
+    if (want.empty()) {
+      const run_result& rr = reference.wait();
+      ASSERT_EQ(rr.status, 0) << all_stderr(ref.path, rr);
+      want = outputs_of(ref.path);
+    }
+    expect_outputs(d.path, want);
+    expect_no_checkpoint_files(d.path);
+  }
 }
 
 // A fresh start reads, copies and opens only regular files: accumulators left as an endless
