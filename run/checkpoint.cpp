@@ -335,10 +335,10 @@ int copy_file(const char* src, const char* dst, const char* mode, unsigned long 
     if (got <= 0) break;
     const char* nul = records ? static_cast<const char*>(std::memchr(buf, '\0', static_cast<size_t>(got))) : nullptr;
     if (nul != nullptr) {
-      char why[160];
-      std::snprintf(why, sizeof why, "byte %lld is a NUL, which no record holds: it was cut while the run wrote to it",
+      char gap[160];
+      std::snprintf(gap, sizeof gap, "byte %lld is a NUL, which no record holds: it was cut while the run wrote to it",
                     size - left + static_cast<long long>(nul - buf));
-      log_file_error("append", src, why);
+      log_file_error("append", src, gap);
       ok = false;
       break;
     }
@@ -408,12 +408,12 @@ int outputs_as_written() {
       log_file_error("measure", out_name[i]);
       return -1;
     }
-    char why[200];
     if (by_name.st_dev != open_file.st_dev || by_name.st_ino != open_file.st_ino) {
       log_file_error("append", out_name[i], "it is no longer the file the run writes to (replaced)");
       return -1;
     }
     if (by_name.st_size != written) {
+      char why[200];
       std::snprintf(why, sizeof why, "it holds %lld bytes, not the %lld the run has written to it",
                     static_cast<long long>(by_name.st_size), static_cast<long long>(written));
       log_file_error("append", out_name[i], why);
