@@ -60,6 +60,10 @@ void run_so_far(int systems) {
   set_fp_env();
   set_defaults();
   OUTPUT = 8;
+  // A fresh start, as the program makes it: no checkpoint of an earlier benchmark counts here.
+  int istart, n;
+  long long pp;
+  if (resume_checkpoint(&istart, &pp, &n) != 0 || settle_checkpoint() != 0) std::abort();
   if (open_outputs() != 0) std::abort();
   for (int j = 0; j < systems; j += 1000) {
     write_interval(j);

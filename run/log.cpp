@@ -31,6 +31,12 @@ static unsigned long elapsed(time_t now, time_t from) {
   return d > 0.0 ? static_cast<unsigned long>(d) : 0UL;
 }
 
+// The formatted text to f, flushed at once when flush.
+static void vput(FILE* f, bool flush, const char* format, va_list ap) {
+  std::vfprintf(f, format, ap);
+  if (flush) std::fflush(f);
+}
+
 void log_msg(const char* format, ...) {
   char s1[40];
   const time_t now1 = std::time(nullptr);
@@ -43,15 +49,12 @@ void log_msg(const char* format, ...) {
   if (f == nullptr) return;
   va_list ap;
   va_start(ap, format);
-  std::vfprintf(f, format, ap);
+  vput(f, true, format, ap);
   va_end(ap);
-  std::fflush(f);
 }
 
 static void err_vline(bool flush, const char* format, va_list ap) {
-  FILE* f = fp_err != nullptr ? fp_err : stderr;
-  std::vfprintf(f, format, ap);
-  if (flush) std::fflush(f);
+  vput(fp_err != nullptr ? fp_err : stderr, flush, format, ap);
 }
 
 void err_line(const char* format, ...) {
@@ -119,9 +122,8 @@ void to_terminal(const char* format, ...) {
   if (fp_term == nullptr) return;
   va_list ap;
   va_start(ap, format);
-  std::vfprintf(fp_term, format, ap);
+  vput(fp_term, true, format, ap);
   va_end(ap);
-  std::fflush(fp_term);
 }
 
 void log_file_error(const char* what, const char* name) {
