@@ -53,8 +53,10 @@ void log_msg(const char* format, ...) {
   va_end(ap);
 }
 
+// Error lines go to "error.dat"; without it to the terminal of a run started by hand (a single
+// system beside a population run has no "error.dat" of its own), else the standard error.
 static void err_vline(bool flush, const char* format, va_list ap) {
-  vput(fp_err != nullptr ? fp_err : stderr, flush, format, ap);
+  vput(fp_err != nullptr ? fp_err : fp_term != nullptr ? fp_term : stderr, flush, format, ap);
 }
 
 void err_line(const char* format, ...) {
@@ -119,7 +121,7 @@ void log_and_tell(const char* format, ...) {
 }
 
 void to_terminal(const char* format, ...) {
-  if (fp_term == nullptr) return;
+  if (fp_term == nullptr || fp_err == nullptr) return;  // the error lines went there already
   va_list ap;
   va_start(ap, format);
   vput(fp_term, true, format, ap);

@@ -16,8 +16,8 @@ extern FILE* fp_term;
 // Appends one message behind the clocks since the start and since the previous line; flushes.
 void log_msg(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// One error or warning line to "error.dat" (the standard error while it is not open),
-// flushed at once; err_line_nf leaves the flush to the stream.
+// One error or warning line to "error.dat" (while it is not open, to the terminal where fp_term
+// is set, else the standard error), flushed at once; err_line_nf leaves the flush to the stream.
 void err_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void err_line_nf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -30,8 +30,8 @@ bool first_in_system(long long* last);
 void tell(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The same text to the log first (one log line per line of text).
 void log_and_tell(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Text that ends a run and lies in a file of the run already ("error.dat"): to the terminal of a
-// run started by hand whose standard error is the library's file; nowhere else.
+// Text that ends a run and lies in "error.dat" already: to the terminal of a run started by hand
+// whose standard error is the library's file (fp_term); nowhere else.
 void to_terminal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // A failed file operation: "file error: cannot <what> \"<name>\": <reason of errno>\n" to the

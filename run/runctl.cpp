@@ -280,23 +280,20 @@ void startup_stderr_to_terminal() {
   ::dup2(term_fd, 2);
 }
 
-// An unbuffered stream on a copy of the terminal's descriptor; nullptr when none can be made.
+// An unbuffered stream on the terminal's descriptor, which it takes over; nullptr when none can
+// be made.
 FILE* terminal_stream() {
-  const int fd = ::fcntl(term_fd, F_DUPFD_CLOEXEC, 3);
-  if (fd < 0) return nullptr;
-  FILE* f = ::fdopen(fd, "w");
-  if (f == nullptr) {
-    ::close(fd);
-    return nullptr;
-  }
+  FILE* f = ::fdopen(term_fd, "w");
+  if (f == nullptr) return nullptr;
+  term_fd = -1;
   std::setvbuf(f, nullptr, _IONBF, 0);
   return f;
 }
 
 // The run has started: the standard error goes where the library sent it, and the terminal of a
-// run started by hand is kept for what ends the run; a single system beside a population run,
-// whose error lines have no "error.dat" of their own, writes them to the terminal.
-void startup_done(bool error_lines_to_terminal) {
+// run started by hand is kept for what ends the run (and for the error lines of a single system
+// beside a population run, which has no "error.dat" of its own).
+void startup_done() {
   if (term_fd < 0) return;
   std::fflush(stderr);
   if (redirected_fd >= 0) {
@@ -304,9 +301,8 @@ void startup_done(bool error_lines_to_terminal) {
     ::close(redirected_fd);
     redirected_fd = -1;
     fp_term = terminal_stream();
-    if (error_lines_to_terminal) fp_err = terminal_stream();
   }
-  ::close(term_fd);
+  if (term_fd >= 0) ::close(term_fd);
   term_fd = -1;
 }
 
@@ -456,9 +452,8 @@ void check_rerun_seed(const run_mode& m, char** argv, long long seed) {
 // The files the run writes: a population run carries out what the start decided with the files
 // it found; then the outputs are opened. The single-system modes write their own records, but
 // never over those of a population run: in a directory that holds one, every file of it stays
-// as it is and the error lines go to the terminal. "calculateMass" writes no record. Returns
-// true when the error lines are to go to the terminal.
-bool prepare_files(const run_mode& m) {
+// as it is and the error lines go to the terminal. "calculateMass" writes no record.
+void prepare_files(const run_mode& m) {
   if (m.population && settle_checkpoint() != 0) end_on_file_error();
   const char* const population = m.single ? population_file() : nullptr;
   if (population != nullptr) {
@@ -466,10 +461,9 @@ bool prepare_files(const run_mode& m) {
                  "stay as they are; its error lines go to the standard error. Run it in a directory without a "
                  "population run to have its records\n",
                  population);
-    return true;
+    return;
   }
   if (!m.counts && open_outputs() != 0) end_on_file_error();
-  return false;
 }
 
 // The random stream where the run begins: advanced over the draws of the checkpoint resumed, or
@@ -607,12 +601,12 @@ int binpop_main(int argc, char** argv) {
   take_seed(m, found);
   judge_checkpoint(m, &found);
   check_rerun_seed(m, argv, seed_arg);
-  const bool error_lines_to_terminal = prepare_files(m);
+  prepare_files(m);
   const int d = set_up_stream(m, found, seed_arg, count_arg);
   set_zconst();
   clear_sn_counters();
   mass_tally tally = m.counts ? start_count() : mass_tally{};
-  startup_done(error_lines_to_terminal);
+  startup_done();
 
   const sys_rec S = run_systems(m, argc, argv, found.istart, d, &tally);
   if (m.single) print_summary(S);

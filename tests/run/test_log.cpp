@@ -76,25 +76,35 @@ TEST(Log, ErrorLinesGoToErrorDatOrStandardError) {
 
 // A message for the user goes to the standard error and, where the library has sent that to its
 // own file, to the terminal the run was started from too; log_and_tell logs it first, line by
-// line; text that ends the run and lies in "error.dat" already goes to the terminal alone.
+// line. Text that ends the run and lies in "error.dat" goes to the terminal as well; error lines
+// without an "error.dat" (a single system beside a population run) go to the terminal alone.
 TEST(Log, MessagesForTheUserReachTheTerminal) {
   scoped_workdir w("log");
   for (bool redirected : {false, true}) {
     SCOPED_TRACE(redirected);
     fp_term = redirected ? std::fopen("terminal.txt", "w") : nullptr;
+    fp_err = std::fopen("error.dat", "w");
     testing::internal::CaptureStderr();
     tell("told %d\n", 1);
     log_and_tell("first\nsecond %s\n", "line");
+    err_line("error: in error.dat\n");
     to_terminal("fatal\n");
+    std::fclose(fp_err);
+    fp_err = nullptr;
+    err_line("error: of a single system\n");
+    to_terminal("fatal again\n");  // the error line went there already
     log_file_error("append", "data1.dat", "it holds 0 bytes");
     const std::string err = testing::internal::GetCapturedStderr();
-    const std::string both = "told 1\nfirst\nsecond line\nfile error: cannot append \"data1.dat\": it holds 0 bytes\n";
-    EXPECT_EQ(err, both);
+    const std::string told = "told 1\nfirst\nsecond line\n";
+    const std::string file_error = "file error: cannot append \"data1.dat\": it holds 0 bytes\n";
+    EXPECT_EQ(read_file(w.dir, "error.dat"), "error: in error.dat\n");
     if (redirected) {
+      EXPECT_EQ(err, told + file_error);
       std::fclose(fp_term);
       fp_term = nullptr;
-      EXPECT_EQ(read_file(w.dir, "terminal.txt"),
-                "told 1\nfirst\nsecond line\nfatal\nfile error: cannot append \"data1.dat\": it holds 0 bytes\n");
+      EXPECT_EQ(read_file(w.dir, "terminal.txt"), told + "fatal\nerror: of a single system\n" + file_error);
+    } else {
+      EXPECT_EQ(err, told + "error: of a single system\n" + file_error);
     }
   }
   const std::vector<std::string> want = {"first", "second line", "file error: cannot append \"data1.dat\": it holds 0 bytes",
