@@ -2,9 +2,10 @@
 // checkpoints only: outputs and accumulators are synced to the disk, the accumulator sizes
 // are recorded with a sum of their content and the run's parameters, and "checkpoint.dat" is
 // replaced atomically as the commit point; a restart takes the checkpoint only with the
-// accumulators it was made with, and cuts them back to its sizes once the run's parameters
-// are known to be the same. The final cleaning leaves a synced completion record before the
-// checkpoint goes.
+// accumulators its size record vouches for, and cuts them back to its sizes once the run's
+// parameters are known to be the same. Each checkpoint checks that the outputs hold what the
+// run wrote, the final cleaning checks the content sums as it copies back, and leaves a synced
+// completion record before the checkpoint goes.
 #include "run/checkpoint.h"
 #include "run/checkpoint_detail.h"
 
