@@ -295,13 +295,21 @@ int file_present(const char* name) {
   return -1;
 }
 
+// An output that does not hold the bytes the run wrote to it since it was opened.
+void log_written_mismatch(const char* name, long long holds, long long written) {
+  char why[200];
+  std::snprintf(why, sizeof why, "it holds %lld bytes, not the %lld the run has written to it", holds, written);
+  log_file_error("append", name, why);
+}
+
 // Copies src to dst (mode "w" or "a"), continuing *sum over the bytes copied when sum is not
 // null. Only a regular src is read, and no more of it than it held when opened; dst must be a
-// regular file too. With records, src must hold text: a NUL byte, which no record has, is where
-// src was cut while the run went on writing at its old offset (the gap reads as NULs); the copy
-// then fails. 0; 1 when src is missing or not a regular file (logged, dst untouched); -1 after a
-// logged failure.
-int copy_file(const char* src, const char* dst, const char* mode, unsigned long long* sum, bool records = false) {
+// regular file too. With written >= 0, src is an output of the run, which wrote that many bytes
+// of records to it: it must hold as many when opened and give them all, and no NUL byte, which
+// no record has (where src was cut while the run went on writing at its old offset, the gap
+// reads as NULs); else the copy fails. 0; 1 when src is missing or not a regular file (logged,
+// dst untouched); -1 after a logged failure.
+int copy_file(const char* src, const char* dst, const char* mode, unsigned long long* sum, long long written = -1) {
   std::string why;
   long long size = 0;
   const int in = open_regular_for_read(src, &size, &why);
@@ -316,6 +324,11 @@ int copy_file(const char* src, const char* dst, const char* mode, unsigned long 
       return 1;
     }
     log_file_error("read", src, why.c_str());
+    return -1;
+  }
+  if (written >= 0 && size != written) {
+    ::close(in);
+    log_written_mismatch(src, size, written);
     return -1;
   }
   FILE* out = open_for_write(dst, mode);
@@ -334,7 +347,7 @@ int copy_file(const char* src, const char* dst, const char* mode, unsigned long 
       ok = false;
     }
     if (got <= 0) break;
-    const char* nul = records ? static_cast<const char*>(std::memchr(buf, '\0', static_cast<size_t>(got))) : nullptr;
+    const char* nul = written >= 0 ? static_cast<const char*>(std::memchr(buf, '\0', static_cast<size_t>(got))) : nullptr;
     if (nul != nullptr) {
       char gap[160];
       std::snprintf(gap, sizeof gap, "byte %lld is a NUL, which no record holds: it was cut while the run wrote to it",
@@ -350,6 +363,10 @@ int copy_file(const char* src, const char* dst, const char* mode, unsigned long 
     }
     if (sum != nullptr) *sum = content_sum(*sum, buf, static_cast<size_t>(got));
     left -= got;
+  }
+  if (ok && written >= 0 && left > 0) {
+    log_written_mismatch(src, size - left, written);
+    ok = false;
   }
   ::close(in);
   if (!ok) {
@@ -385,12 +402,14 @@ int accumulators_as_left(const char* what) {
 }
 
 // Each open output must be the file this process writes, holding what it wrote to it since it
-// was opened: one removed, replaced, cut short or grown by another hand would put into the
-// accumulator records that are not the run's (a stat of each against the stream's position,
-// after the flush; a cut that the run has written past since leaves a gap of NULs, which the
-// append finds). Returns 0, or -1 with the file named.
-int outputs_as_written() {
+// was opened (in written[], -1 for an output not open): one removed, replaced, cut short or grown
+// by another hand would put into the accumulator records that are not the run's (a stat of each
+// against the stream's position, after the flush; the append checks the size again as it opens
+// it, and a cut that the run has written past since leaves a gap of NULs, which the append
+// finds). Returns 0, or -1 with the file named.
+int outputs_as_written(long long written[NFILES]) {
   for (int i : {3, 0, 1, 2}) {
+    written[i] = -1;
     FILE* s = *stream_of(i);
     if (s == nullptr) continue;
     struct stat by_name, open_file;
@@ -404,8 +423,8 @@ int outputs_as_written() {
       log_file_error("read", out_name[i], "missing or not a regular file");
       return -1;
     }
-    const off_t written = ::lseek(fileno(s), 0, SEEK_CUR);
-    if (::fstat(fileno(s), &open_file) != 0 || written < 0) {
+    written[i] = static_cast<long long>(::lseek(fileno(s), 0, SEEK_CUR));
+    if (::fstat(fileno(s), &open_file) != 0 || written[i] < 0) {
       log_file_error("measure", out_name[i]);
       return -1;
     }
@@ -413,11 +432,8 @@ int outputs_as_written() {
       log_file_error("append", out_name[i], "it is no longer the file the run writes to (replaced)");
       return -1;
     }
-    if (by_name.st_size != written) {
-      char why[200];
-      std::snprintf(why, sizeof why, "it holds %lld bytes, not the %lld the run has written to it",
-                    static_cast<long long>(by_name.st_size), static_cast<long long>(written));
-      log_file_error("append", out_name[i], why);
+    if (by_name.st_size != written[i]) {
+      log_written_mismatch(out_name[i], static_cast<long long>(by_name.st_size), written[i]);
       return -1;
     }
   }
@@ -911,7 +927,8 @@ int make_checkpoint(int j, long long iidd) {
       return -1;
     }
   }
-  if (outputs_as_written() != 0) return -1;
+  long long written[NFILES];
+  if (outputs_as_written(written) != 0) return -1;
   if (cp_stop_make_after == 1) return 2;
   // Steps 2 to 5: the outputs are appended to their accumulators (only the streams in use),
   // the content sum of each continued over the bytes appended.
@@ -932,7 +949,7 @@ int make_checkpoint(int j, long long iidd) {
       next.sum[i] = last_cp.sum[i];
     }
     if (*stream_of(i) != nullptr) {
-      const int r = copy_file(out_name[i], acc_name[i], "a", &next.sum[i], true);
+      const int r = copy_file(out_name[i], acc_name[i], "a", &next.sum[i], written[i]);
       // The stream is open, so a missing output would lose its records.
       if (r == 1) log_file_error("read", out_name[i], "missing or not a regular file");
       if (r != 0) return -1;
