@@ -121,8 +121,10 @@ int validate_params(run_kind kind) {
     return report(p, std::string(p.what) + " times " + other.key + " (" + other.value + ") must be at least " +
                          short_number(ALFA_LAMBDA_MIN));
   }
-  if (param_is_read(row("Mmina"), kind, now) && kind != RUN_COUNT && !(Mmina < Mmaxa))
-    return report(row("Mmina"), "must be below Mmaxa");
+  if (param_is_read(row("Mmina"), kind, now) && kind != RUN_COUNT && !(Mmina < Mmaxa)) {
+    const param_shown top = param_as_read(row("Mmaxa"));
+    return report(row("Mmina"), std::string(row("Mmina").what) + " must be below " + top.key + " (" + top.value + ")");
+  }
   if (param_is_read(row("Sal"), kind, now) && std::fabs(Sal + 1) < 1e-10)
     return report(row("Sal"), "a slope of -1 has no power-law normalisation");
   // The drawing parameters: the reason names its key first. The mode of four arguments draws

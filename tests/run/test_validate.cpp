@@ -67,7 +67,7 @@ TEST(Validate, Table) {
       {[] { BINARY = 0; }, nullptr},
       {[] { BINARY = 2; }, "BINARY = 2: the choice of binaries or single stars must be 0 or 1"},
       {[] { BINARY = -1; }, "BINARY = -1: the choice of binaries or single stars must be 0 or 1"},
-      {[] { Mmina = 150; }, "Mmina = 150: must be below Mmaxa"},
+      {[] { Mmina = 150; }, "Mmina = 150: the smallest primary mass (Msun) must be below Mmaxa (150)"},
       {[] { Mmina = 130; }, nullptr},
       // Narrow mass studies whose drawing costs about as much as evolving a slow system (about
       // 7.5e6, 4.4e6 and 1.6e6 draws a system, at some 42 ns a draw) run.
