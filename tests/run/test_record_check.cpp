@@ -79,8 +79,10 @@ TEST(RecordCheck, EachImpossibleValueIsReported) {
       {"a negative radius", "data1.dat", 1, 9, "-3.6e-05", "negative radius -3.6e-05"},
       // System 2588 of seed -2024 with WIND2 1e8: a main-sequence star of 4062.8 Msun in a
       // system born with 11 Msun.
-      {"a star heavier than its system was", "data2.dat", 1, 7, "4062.808", "mass 4062.81 above the system's initial mass 21.5"},
-      {"a system heavier than it was", "data2.dat", 1, 6, "11.96", "the system's mass 21.748 above its initial mass 21.5"},
+      {"a star heavier than its system was", "data2.dat", 1, 7, "4062.808",
+       "mass 4062.81 above the system's initial mass 21.5"},
+      {"a system heavier than it was", "data2.dat", 1, 6, "11.96",
+       "the system's mass 21.748 above its initial mass 21.5"},
       {"a radius far above any star's", "data1.dat", 2, 10, "2.3e+18", "radius 2.3e+18 Rsun above 100000"},
       {"an eccentricity of 1.5 in a bound binary", "data1.dat", 1, 8, "1.50", "eccentricity 1.5 of a bound orbit"},
       {"a negative eccentricity in a bound binary", "data2.dat", 1, 9, "-0.010", "eccentricity -0.01 of a bound orbit"},

@@ -18,7 +18,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -134,12 +133,13 @@ struct checker {
 
   // Checks the lines of one record (a line, or the lines of a block) together: the initial
   // mass of the system is the sum of the two zero-age masses (Z) the record carries. Kinds: n, i,
-  // t any finite number; K a stellar type -1 to 18; M a star's mass (M1 and M2: those of stars A
-  // and B of one state, whose sum is the system's) and m the same or a mark -1 or -2; Z a zero-age
-  // mass; R a star's radius; a a separation; e the eccentricity of a bound system, e? the same
-  // where the line's bin is 1 (or, without one, its a is below 1e49), e0 the initial one; bin 0
-  // or 1; v a velocity component in Rsun/day (three make a vector), kms a speed in km/s; h the
-  // history text, the rest of the line.
+  // t any finite number; K a stellar type -1 to 18 (K1 and K2: those of stars A and B of one
+  // state); M a star's mass (M1 and M2: those of stars A and B of one state, whose sum is the
+  // system's, a massless remnant of type 15 counting nothing) and m the same or a mark -1 or -2;
+  // Z a zero-age mass; R a star's radius; a a separation; e the eccentricity of a bound system,
+  // e? the same where the line's bin is 1 (or, without one, its a is below 1e49), e0 the initial
+  // one; bin 0 or 1; v a velocity component in Rsun/day (three make a vector), kms a speed in
+  // km/s; h the history text, the rest of the line.
   void check_block(const std::vector<block_line>& block) {
     struct field {
       std::string kind;
@@ -241,8 +241,8 @@ struct checker {
     }
   }
 
-  // Every line of a file, each one record of the spec its field count picks (specs: field
-  // count before any history text, spec).
+  // Every line of a file, each one record of the spec its field count picks: a spec of that
+  // many fields, else one with a history text that has as many fields before it or fewer.
   void check_lines(const std::string& text, const std::vector<const line_spec*>& specs) {
     const std::vector<std::string> lines = lines_of(text);
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -274,7 +274,8 @@ struct checker {
   }
 
   // The track lines of both stars, step by step: a system starts at a line of time 0 and its
-  // initial mass is that of both stars there.
+  // initial mass is that of both stars there; each star's mass is held to it (the lines carry
+  // no type, so the sum of the two, in which a massless remnant keeps its mass field, is not).
   void check_tracks(const std::string& a, const std::string& b) {
     const std::vector<std::string> la = lines_of(a), lb = lines_of(b);
     if (la.size() != lb.size()) {
@@ -445,7 +446,8 @@ records_report check_records(const std::string& dir, long systems) {
       break;
   }
   c.check_errors(read_file(dir, "error.dat"));
-  const double flood = RECORD_MAX_ERROR_LINES + RECORD_ERROR_LINES_PER_SYSTEM * static_cast<double>(std::max(systems, 0L));
+  const double flood =
+      RECORD_MAX_ERROR_LINES + RECORD_ERROR_LINES_PER_SYSTEM * static_cast<double>(std::max(systems, 0L));
   if (c.report.error_lines > flood)
     c.report.faults.push_back("error.dat: " + std::to_string(c.report.error_lines) + " error lines in " +
                               std::to_string(systems) + " systems, more than " + num_text(flood));
