@@ -1045,6 +1045,17 @@ TEST(RunE2E, ValuesBeyondTheUsualRangeTaken) {
       {B1, "SET Lxcrit2 -1\n", TAKEN_AS, "SET Lxcrit2 0\n", "SET Lxcrit2 1e300\n",
        "Lxcrit2 -1: as 0 (values below 0 act as 0)"},
       {B8, "SET delms 0.0005\n", TAKEN_AS, "SET delms 0.0005\n", "", nullptr},
+      {B8, "SET Beta 1e6\n", TAKEN_AS, "SET Beta 1e6\n", "", nullptr},
+      {B8, "SET num_tested 0\n", NO_RECORDS, nullptr, "",
+       "num_tested 0: a run of no systems (a population run evolves num_tested systems; calculateMass stops after its first pass)"},
+  });
+}
+
+// Values at the bounds the records set: infinite thresholds, the largest masses that can be
+// drawn, every step key at its bound at once, and the other bounds where records start to be
+// impossible; each run's records pass the record checker.
+TEST(RunE2E, ValuesTakenAtTheirBounds) {
+  expect_values({
       // Infinite thresholds act as the largest number (the lowest, for Divide).
       {B8, "SET DDIcrit1 inf\n", TAKEN_AS, "SET DDIcrit1 1.7976931348623157e308\n", nullptr,
        "DDIcrit1 inf: as the largest number (infinity acts as it)"},
@@ -1069,9 +1080,6 @@ TEST(RunE2E, ValuesBeyondTheUsualRangeTaken) {
       {B8, "SET CE 2\nSET Gamma -1e70\n", TAKEN_AS, "SET CE 2\nSET Gamma -1e70\n", "", nullptr},
       // The energy treatment takes any efficiency and multiplier whose product is 1e-12 or more.
       {B8, "SET Alfa 1e-13\nSET golambda 10\n", TAKEN_AS, "SET Alfa 1e-13\nSET golambda 10\n", "", nullptr},
-      {B8, "SET Beta 1e6\n", TAKEN_AS, "SET Beta 1e6\n", "", nullptr},
-      {B8, "SET num_tested 0\n", NO_RECORDS, nullptr, "",
-       "num_tested 0: a run of no systems (a population run evolves num_tested systems; calculateMass stops after its first pass)"},
   });
 }
 
