@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "binary/roche.h"
 #include "numerics/constants.h"
@@ -458,7 +459,11 @@ double pair_prob(const imf_law& f, int set, double lo, double hi, double m2lo, d
 // hours (some 2e8 draws a system and more).
 constexpr double MAX_DRAWS_PER_SYSTEM = 1e8;
 
-char problem_text[320];
+char problem_text[480];
+
+// A limit as "param.in" gives it (the value's shortest text where the file does not set it):
+// the message names what the user wrote, not a rounding of it.
+std::string limit_text(const char* key) { return param_as_read(*param_row(key)).value; }
 
 }  // namespace
 
@@ -513,14 +518,16 @@ const char* mass_room_problem() {
     std::snprintf(need, sizeof need, "more draws than can be counted");
   if (BINARY == 0)
     std::snprintf(problem_text, sizeof problem_text,
-                  "the mass limits Mmina = %g, Mmaxa = %g and Sal = %g leave the mass function almost no room: "
+                  "the mass limits Mmina = %s, Mmaxa = %s and Sal = %s leave the mass function almost no room: "
                   "a system needs %s, more than %g",
-                  Mmina, Mmaxa, Sal, need, MAX_DRAWS_PER_SYSTEM);
+                  limit_text("Mmina").c_str(), limit_text("Mmaxa").c_str(), limit_text("Sal").c_str(), need,
+                  MAX_DRAWS_PER_SYSTEM);
   else
     std::snprintf(problem_text, sizeof problem_text,
-                  "the mass limits Mmina = %g, Mmaxa = %g, Mminb = %g and Sal = %g leave the mass drawing of SS %d "
+                  "the mass limits Mmina = %s, Mmaxa = %s, Mminb = %s and Sal = %s leave the mass drawing of SS %s "
                   "almost no room: a system needs %s, more than %g",
-                  Mmina, Mmaxa, Mminb, Sal, SS, need, MAX_DRAWS_PER_SYSTEM);
+                  limit_text("Mmina").c_str(), limit_text("Mmaxa").c_str(), limit_text("Mminb").c_str(),
+                  limit_text("Sal").c_str(), limit_text("SS").c_str(), need, MAX_DRAWS_PER_SYSTEM);
   return problem_text;
 }
 
@@ -547,18 +554,21 @@ const char* count_ranges_problem(double m1lo, double m1hi, double m2lo, double m
     const double* l = lim[SS - 2];
     p = (m1lo <= l[1] && m1hi >= l[0] && m2lo <= l[3] && m2hi >= l[2]) ? 1.0 : 0.0;
   }
+  // The message names the ranges as "param.in" gives them (the caller's values are the user's).
   if (p <= 0.0) {
     std::snprintf(problem_text, sizeof problem_text,
-                  "the mass ranges Mmina = %g, Mmaxa = %g, Mminb = %g and Mmaxb = %g select none of the systems "
+                  "the mass ranges Mmina = %s, Mmaxa = %s, Mminb = %s and Mmaxb = %s select none of the systems "
                   "calculateMass draws (primaries from 0.08 to 150 Msun)",
-                  m1lo, m1hi, m2lo, m2hi);
+                  limit_text("Mmina").c_str(), limit_text("Mmaxa").c_str(), limit_text("Mminb").c_str(),
+                  limit_text("Mmaxb").c_str());
     return problem_text;
   }
   const double need = static_cast<double>(count - 1) / p;
   if (need <= static_cast<double>(passes)) return nullptr;
   std::snprintf(problem_text, sizeof problem_text,
-                "the mass ranges Mmina = %g, Mmaxa = %g, Mminb = %g and Mmaxb = %g select about %.2g of the "
-                "systems calculateMass draws: counting num_tested = %lld of them needs about %.2g systems drawn, more than %lld",
-                m1lo, m1hi, m2lo, m2hi, p, count, need, passes);
+                "the mass ranges Mmina = %s, Mmaxa = %s, Mminb = %s and Mmaxb = %s select about %.2g of the "
+                "systems calculateMass draws: counting num_tested = %s of them needs about %.2g systems drawn, more than %lld",
+                limit_text("Mmina").c_str(), limit_text("Mmaxa").c_str(), limit_text("Mminb").c_str(),
+                limit_text("Mmaxb").c_str(), p, limit_text("num_tested").c_str(), need, passes);
   return problem_text;
 }

@@ -21,12 +21,17 @@
 // NO_LIMIT above (the value must be finite unless a bound takes the infinity beyond it).
 // The bounds follow the physics each value feeds. A value is refused only where the physics
 // gives it no meaning (a negative mass or multiplier, a fraction beyond 0 to 1) or calls it an
-// error, or where it breaks a run: no end in reasonable time, values that are not numbers, a
-// flood of error lines, speeds near that of light. Everything else is taken. The bounds are
-// found key by key, the others at their defaults: extreme values of several keys together can
-// still make a run slow. A bound that takes the values beyond it (AS_NOT_BELOW, AS_AT_MOST) is
-// one where they act exactly as the bound: a threshold no quantity can reach from that side.
-// NO_LOWER: every finite value below.
+// error, or where it breaks a run: records that cannot be (values that are not numbers or are
+// infinite, impossible masses, radii, eccentricities or speeds, a flood of error lines, as the
+// tests' record checker judges them) or no end in reasonable time. Everything else is taken.
+// The bounds are found key by key with the others at their defaults, and together where the
+// physics combines keys: the step keys all at their bounds at once, the masses that can be
+// drawn with a slope that draws near them, the product of Alfa and golambda (checked in
+// run/validate.cpp). A bound that takes the values beyond it (AS_NOT_BELOW, AS_AT_MOST) is one
+// where they act exactly as the bound: a threshold no quantity can reach from that side. An
+// infinity is taken only by such a threshold, one that values are compared with and never
+// computed with: AS_AT_MOST(DBL_MAX) and AS_NOT_BELOW(-DBL_MAX) take it as the largest or the
+// lowest number. NO_LOWER: every finite value below.
 // check: AT_START (the start-up check, of the keys the run reads), SEED_RULE (the seed's own
 // check, exit status 1), WHEN_READ (the reader, exit status 10), WITH_DRAWING (the start-up
 // check of the samplers, only where they use the key).
@@ -44,7 +49,8 @@ INT_KEY("num_tested", num_tested, 1000, "1 to 2147483647",
         AT_START, READ_SIZE, "the number of systems",
         "number of systems of a population run",
         "")
-INT_KEY("BINARY", BINARY, 1, "0 or 1", ONLY, AT_START, READ_DRAW, "", "1 draws binaries, 0 pairs of single stars",
+INT_KEY("BINARY", BINARY, 1, "0 or 1", ONLY, AT_START, READ_DRAW, "the choice of binaries or single stars",
+        "1 draws binaries, 0 pairs of single stars",
         "no other value has a meaning")
 INT_KEY("OUTPUT", OUTPUT, 3, "0, 1, 3, 5 to 9, 501, 601 or 901 to 904",
         OTHERS("any", "no records of an output mode", "the modes are 0, 1, 3, 5 to 9, 501, 601 and 901 to 904"),
@@ -83,8 +89,9 @@ DBL_KEY("Sal", Sal, -2.3, NO_LOWER, NO_LIMIT, AT_START, READ_IMF, "the slope of 
 DBL_KEY("Mmina", Mmina, 5, NOT_BELOW(0.0799999999), NO_LIMIT, AT_START, READ_IMF, "the smallest primary mass (Msun)",
         "smallest primary mass (below `Mmaxa`)",
         "below 0.0799999999, or not below `Mmaxa`, the mass drawing calls every draw an error")
-DBL_KEY("Mmaxa", Mmaxa, 150, NOT_BELOW(1.0000000001), NO_LIMIT, AT_START, READ_IMF, "the largest primary mass (Msun)", "largest primary mass",
-        "below 1.0000000001 the mass drawing calls every draw an error")
+DBL_KEY("Mmaxa", Mmaxa, 150, NOT_BELOW(1.0000000001), AT_MOST(200), AT_START, READ_IMF, "the largest primary mass (Msun)",
+        "largest primary mass (of both stars with `BINARY` 0)",
+        "below 1.0000000001 the mass drawing calls every draw an error; above 200 Msun the fits swell stars past every radius a default population reaches (250 Msun at the lowest metallicities to 1e5 Rsun, 650 Msun at 0.02 to 2.7e5 Rsun)")
 DBL_KEY("Mminb", Mminb, 3, AS_NOT_BELOW(0), NO_LIMIT, AT_START, READ_COMPANION, "the smallest secondary mass (Msun)",
         "smallest secondary mass (below `Mmaxa` with `SS` 0, 1, 6)",
         "not below `Mmaxa` (sets 0, 1, 6) no companion can be drawn")
@@ -111,9 +118,9 @@ INT_KEY("WindRLOF", WindRLOF, 0, "0 or 1",
         AT_START, READ_EVOLVE, "a switch",
         "1 turns on wind Roche-lobe overflow of cool giants (of `AtmoRLOF` and `WindRLOF` the later in the file wins)",
         "")
-DBL_KEY("WIND1", WIND1, 1, NOT_BELOW(0), AT_MOST(1000), AT_START, READ_EVOLVE, "the wind multiplier",
+DBL_KEY("WIND1", WIND1, 1, NOT_BELOW(0), AT_MOST(2000), AT_START, READ_EVOLVE, "the wind multiplier",
         "multiplier of the winds of hydrogen-rich stars",
-        "a negative multiplier has no meaning; above 1000 error lines flood the run (at 5000 several a system)")
+        "a negative multiplier has no meaning; above 2000 error lines flood the run (at 5000 up to 4 a system, at 1e6 some 50)")
 DBL_KEY("WIND2", WIND2, 1, NOT_BELOW(0), AT_MOST(1e8), AT_START, READ_EVOLVE, "the wind multiplier",
         "multiplier of the winds of naked helium stars",
         "a negative multiplier has no meaning; above 1e8 systems stall (at 1e10 2 s a system, at 1e12 no end) and far above the masses are not numbers")
@@ -121,7 +128,7 @@ INT_KEY("kick", kick, 6, "1 to 9",
         OTHERS_AS("any", "no natal kick", "the models are 1 to 9", 4),
         AT_START, READ_EVOLVE, "the natal-kick model", "natal-kick model (4: no kick)",
         "")
-DBL_KEY("Divide", Divide, 0.4, NO_LOWER, AS_AT_MOST(1), AT_START, READ_KICK_TWO, "a probability",
+DBL_KEY("Divide", Divide, 0.4, AS_NOT_BELOW(-DBL_MAX), AS_AT_MOST(1), AT_START, READ_KICK_TWO, "a probability",
         "probability of the `Sigma1` component of the two-component kick models",
         "")
 DBL_KEY("Sigma1", Sigma1, 90, NOT_BELOW(-5000), AT_MOST(5000), AT_START, READ_KICK_TWO, "a kick dispersion (km/s)", "first kick dispersion",
@@ -136,18 +143,18 @@ INT_KEY("kickback", kickback, 0, "0 or 1",
         AT_START, READ_EVOLVE, "the fallback-type override mode",
         "fallback-type override mode of the remnant prescriptions",
         "")
-DBL_KEY("kickback0", kickback0, 0.6, AS_NOT_BELOW(0), NO_LIMIT, AT_START, READ_FALLBACK, "a fallback mass (Msun)",
+DBL_KEY("kickback0", kickback0, 0.6, AS_NOT_BELOW(0), AS_AT_MOST(DBL_MAX), AT_START, READ_FALLBACK, "a fallback mass (Msun)",
         "fallback-mass threshold of prescription 0",
         "")
-DBL_KEY("kickback1", kickback1, 0.6, AS_NOT_BELOW(0), NO_LIMIT, AT_START, READ_FALLBACK, "a fallback mass (Msun)",
+DBL_KEY("kickback1", kickback1, 0.6, AS_NOT_BELOW(0), AS_AT_MOST(DBL_MAX), AT_START, READ_FALLBACK, "a fallback mass (Msun)",
         "fallback-mass threshold of the delayed prescriptions",
         "")
-DBL_KEY("kickback2", kickback2, 0.6, AS_NOT_BELOW(0), NO_LIMIT, AT_START, READ_FALLBACK, "a fallback mass (Msun)",
+DBL_KEY("kickback2", kickback2, 0.6, AS_NOT_BELOW(0), AS_AT_MOST(DBL_MAX), AT_START, READ_FALLBACK, "a fallback mass (Msun)",
         "fallback-mass threshold of the rapid prescriptions",
         "")
-DBL_KEY("MCh", MCh, 1.44, ABOVE(0), NO_LIMIT, AT_START, READ_EVOLVE, "the Chandrasekhar mass (Msun)", "Chandrasekhar mass",
-        "a mass limit of 0 or below has no meaning")
-DBL_KEY("Mmaxns", Mmaxns, 2.5, ABOVE(0), NO_LIMIT, AT_START, READ_EVOLVE, "the largest neutron-star mass (Msun)",
+DBL_KEY("MCh", MCh, 1.44, ABOVE(0), AT_MOST(1e15), AT_START, READ_EVOLVE, "the Chandrasekhar mass (Msun)", "Chandrasekhar mass",
+        "a mass limit of 0 or below has no meaning; a white dwarf's radius grows as its cube root: above 1e15 white dwarfs outgrow every star (at 1e20 to 7e4 Rsun, at 1e30 to 1.6e8 Rsun)")
+DBL_KEY("Mmaxns", Mmaxns, 2.5, ABOVE(0), AS_AT_MOST(DBL_MAX), AT_START, READ_EVOLVE, "the largest neutron-star mass (Msun)",
         "largest neutron-star mass",
         "a mass limit of 0 or below has no meaning")
 INT_KEY("BHSPIN", BHSPIN, 4, "0 to 4 or 10",
@@ -163,35 +170,38 @@ INT_KEY("XEdd", XEdd, 2, "1 or 2", ONLY, AT_START, READ_EVOLVE, "the Eddington-l
         "the accretion calls other values an error")
 INT_KEY("MB", MB, 3, "1, 2 or 3", ONLY, AT_START, READ_EVOLVE, "the magnetic-braking law", "magnetic-braking law",
         "the braking calls other values an error")
-INT_KEY("CE", CE, 1, "1, 2 or 3", ONLY, AT_START, READ_EVOLVE, "the common-envelope treatment",
-        "common-envelope treatment: 1 energy, 2 and 3 angular momentum",
-        "no other treatment exists")
-DBL_KEY("Gamma", Gamma, 1.5, NOT_BELOW(-1e50), NO_LIMIT, AT_START, READ_EVOLVE, "a specific angular momentum of lost mass",
-        "specific angular momentum of mass lost in a common envelope, in units of the orbit's",
-        "below -1e50 the records hold values that are not numbers")
-DBL_KEY("Alfa", Alfa, 1, NOT_BELOW(1e-12), NO_LIMIT, AT_START, READ_EVOLVE, "the common-envelope efficiency", "common-envelope efficiency",
-        "0 and below leave the envelope no energy to unbind it; below 1e-12 the orbit's integration underflows at every step (a flood of error lines)")
+INT_KEY("CE", CE, 1, "1, 2 or 3",
+        OTHERS("any", "in a common envelope only the stripped-giant rule acts: the giants take the types of their cores, masses and separation stay",
+               "1 is the energy treatment, 2 and 3 the angular-momentum one"),
+        AT_START, READ_EVOLVE, "the common-envelope treatment",
+        "common-envelope treatment: 1 energy, 2 and 3 angular momentum (see below)",
+        "")
+DBL_KEY("Gamma", Gamma, 1.5, NOT_BELOW(-1e70), NO_LIMIT, AT_START, READ_CE_GAMMA, "a specific angular momentum of lost mass",
+        "specific angular momentum of mass lost in a common envelope, in units of the orbit's (`CE` 2 and 3 only)",
+        "below -1e70 an envelope widens the orbit by the square of `Gamma` so far that the kicks after it are not numbers (at -1e80)")
+DBL_KEY("Alfa", Alfa, 1, ABOVE(0), NO_LIMIT, AT_START, READ_CE_ENERGY, "the common-envelope efficiency", "common-envelope efficiency (its product with `golambda` at least 1e-12)",
+        "0 and below leave the envelope no energy to unbind it; a product with `golambda` below 1e-12 makes the orbit's integration underflow at every step (a flood of error lines)")
 DBL_KEY("Beta", Beta, 1, NO_LOWER, NO_LIMIT, AT_START, READ_EVOLVE, "a specific angular momentum of lost mass",
         "specific angular momentum carried by mass lost in transfer, in units of the orbit's",
         "")
 DBL_KEY("Fa", Fa, 0.5, NOT_BELOW(0), AT_MOST(1), AT_START, READ_EVOLVE, "the accreted fraction",
         "accreted fraction for non-degenerate accretors",
         "a fraction outside 0 to 1 has no meaning")
-DBL_KEY("Cd", Cd, 6, NOT_BELOW(1), NO_LIMIT, AT_START, READ_EVOLVE, "the drag constant (below 1 the inspiral divides by 0)",
+DBL_KEY("Cd", Cd, 6, NOT_BELOW(1), NO_LIMIT, AT_START, READ_CE_ENERGY, "the drag constant",
         "drag constant of the accretion inside a common envelope",
         "below 1 the inspiral divides by 0")
-INT_KEY("chlambda", chlambda, 1, "0 to 3", ONLY, AT_START, READ_EVOLVE, "the binding-energy choice",
+INT_KEY("chlambda", chlambda, 1, "0 to 3", ONLY, AT_START, READ_CE_ENERGY, "the binding-energy choice",
         "choice of the envelope binding-energy parameter: 0 the constant 1, 1 the mean of the two fits, 2 and 3 one of them",
         "the binding energy calls other values an error")
-DBL_KEY("golambda", golambda, 1, NOT_BELOW(1e-12), NO_LIMIT, AT_START, READ_EVOLVE, "the binding-energy multiplier",
-        "multiplier of the binding-energy parameter",
-        "0 and below give the envelope no binding energy; below 1e-12 as `Alfa`")
-DBL_KEY("DDIcrit1", DDIcrit1, 3, AS_NOT_BELOW(0), NO_LIMIT, AT_START, READ_EVOLVE, "a critical mass ratio",
+DBL_KEY("golambda", golambda, 1, ABOVE(0), NO_LIMIT, AT_START, READ_CE_ENERGY, "the binding-energy multiplier",
+        "multiplier of the binding-energy parameter (its product with `Alfa` at least 1e-12)",
+        "0 and below give the envelope no binding energy; a product with `Alfa` below 1e-12 as `Alfa`")
+DBL_KEY("DDIcrit1", DDIcrit1, 3, AS_NOT_BELOW(0), AS_AT_MOST(DBL_MAX), AT_START, READ_EVOLVE, "a critical mass ratio",
         "critical mass ratio for dynamical instability, donor types 0 to 6",
         "")
-DBL_KEY("DDIcrit2", DDIcrit2, 1.7, AS_NOT_BELOW(0), NO_LIMIT, AT_START, READ_EVOLVE, "a critical mass ratio", "the same for donor type 7",
+DBL_KEY("DDIcrit2", DDIcrit2, 1.7, AS_NOT_BELOW(0), AS_AT_MOST(DBL_MAX), AT_START, READ_EVOLVE, "a critical mass ratio", "the same for donor type 7",
         "")
-DBL_KEY("DDIcrit3", DDIcrit3, 3.5, AS_NOT_BELOW(0), NO_LIMIT, AT_START, READ_EVOLVE, "a critical mass ratio",
+DBL_KEY("DDIcrit3", DDIcrit3, 3.5, AS_NOT_BELOW(0), AS_AT_MOST(DBL_MAX), AT_START, READ_EVOLVE, "a critical mass ratio",
         "the same for donor types 8 and 9",
         "")
 DBL_KEY("delms", delms, 0.01, NOT_BELOW(0.0001), NO_LIMIT, AT_START, READ_EVOLVE, "a time-step fraction",
@@ -202,25 +212,25 @@ DBL_KEY("delhg", delhg, 0.01, NOT_BELOW(0.0001), NO_LIMIT, AT_START, READ_EVOLVE
         "below 0.0001 the sub-steps multiply until a run no longer ends in reasonable time (at 0.00001 up to half a minute a system, at 0 no end)")
 DBL_KEY("delrg", delrg, 0.01, NOT_BELOW(0.0001), AT_MOST(1), AT_START, READ_EVOLVE, "a time-step fraction",
         "time-step fraction on the giant branch and of naked helium stars",
-        "below 0.0001 the sub-steps multiply until a run no longer ends in reasonable time (at 0.00001 up to half a minute a system, at 0 no end); above 1 a step passes the end of the phase, where its fits give values that are not numbers")
+        "below 0.0001 the sub-steps multiply until a run no longer ends in reasonable time (at 0.00001 up to half a minute a system, at 0 no end); above 1 a step passes the end of the phase, where its fits give values that are not numbers (at 1.1 and 2 radii of some systems)")
 DBL_KEY("delhe", delhe, 0.01, NOT_BELOW(0.0001), NO_LIMIT, AT_START, READ_EVOLVE, "a time-step fraction",
         "time-step fraction in core helium burning",
         "below 0.0001 the sub-steps multiply until a run no longer ends in reasonable time (at 0.00001 up to half a minute a system, at 0 no end)")
 DBL_KEY("delag", delag, 0.01, NOT_BELOW(0.0001), AT_MOST(1), AT_START, READ_EVOLVE, "a time-step fraction",
         "time-step fraction on the asymptotic giant branch",
         "as `delrg`")
-DBL_KEY("maxdM", maxdM, 0.01, NOT_BELOW(0.0001), BELOW(1), AT_START, READ_EVOLVE, "a mass-loss fraction",
+DBL_KEY("maxdM", maxdM, 0.01, NOT_BELOW(0.0001), AT_MOST(0.9), AT_START, READ_EVOLVE, "a mass-loss fraction",
         "largest fraction of the mass lost by wind in one sub-step",
-        "below 0.0001 the sub-steps multiply until a run no longer ends in reasonable time (at 0.00001 up to half a minute a system, at 0 no end); at 1 and above a sub-step may take the whole mass, and what follows is not a number")
-DBL_KEY("maxdR", maxdR, 0.01, NOT_BELOW(0.0001), NO_LIMIT, AT_START, READ_EVOLVE, "a relative radius change",
+        "below 0.0001 the sub-steps multiply until a run no longer ends in reasonable time (at 0.00001 up to half a minute a system, at 0 no end); above 0.9, with the other step keys at their bounds, a sub-step may take nearly a star's whole mass: infinite temperatures (at 0.95 and 0.999), and at 1 masses that are not numbers")
+DBL_KEY("maxdR", maxdR, 0.01, NOT_BELOW(0.0001), AT_MOST(1), AT_START, READ_EVOLVE, "a relative radius change",
         "largest relative radius change in one sub-step",
-        "below 0.0001 the sub-steps multiply until a run no longer ends in reasonable time (at 0.00001 up to half a minute a system, at 0 no end)")
+        "below 0.0001 the sub-steps multiply until a run no longer ends in reasonable time (at 0.00001 up to half a minute a system, at 0 no end); above 1 a sub-step may take a radius below 0 (with `delms` above 1 too, records hold negative radii)")
 INT_KEY("QS_flag", QS_flag, 0, "0 or 1",
         OTHERS_AS("any", "off, as 0", "the switch is on only at 1", 0),
         AT_START, READ_EVOLVE, "a switch",
         "1 turns neutron stars above `QS_Mmaxns` into quark stars",
         "")
-DBL_KEY("QS_Mmaxns", QS_Mmaxns, 1.5, ABOVE(0), NO_LIMIT, AT_START, READ_QS, "a neutron-star mass (Msun)",
+DBL_KEY("QS_Mmaxns", QS_Mmaxns, 1.5, ABOVE(0), AS_AT_MOST(DBL_MAX), AT_START, READ_QS, "a neutron-star mass (Msun)",
         "neutron-star mass above which the quark-star conversion happens",
         "a mass limit of 0 or below has no meaning")
 DBL_KEY("Lxcrit1", Lxcrit1, 1e38, AS_NOT_BELOW(0), AS_AT_MOST(DBL_MAX), AT_START, READ_LX1, "a luminosity threshold (erg/s)",

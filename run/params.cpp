@@ -148,7 +148,7 @@ int apply_pair(const std::string& key, const std::string& value) {
     *static_cast<int*>(p.var) = v;
     return 0;
   }
-  log_msg("PARAMIN unknown parameter: name: %s; value: %s\n", key.c_str(), value.c_str());
+  log_msg("PARAMIN unknown parameter: name: %s; value: %s\n", shown_token(key).c_str(), shown_token(value).c_str());
   return 0;
 }
 
@@ -222,7 +222,7 @@ struct unread_tokens {
   int line = 0;
   void add(const token& t) {
     if (!text.empty() && t.line != line) flush();
-    text += (text.empty() ? "" : " ") + t.text;
+    text += (text.empty() ? "" : " ") + shown_token(t.text);
     line = t.line;
   }
   void flush() {
@@ -232,6 +232,23 @@ struct unread_tokens {
 };
 
 }  // namespace
+
+std::string shown_token(const std::string& token) {
+  std::string out;
+  for (const char ch : token) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c < 0x20 || c == 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
 
 std::string short_number(double v) {
   if (!std::isfinite(v)) return std::isnan(v) ? "nan" : (v > 0 ? "inf" : "-inf");
@@ -293,7 +310,7 @@ param_shown param_as_read(const param_def& p) {
       const double was = std::atof(m.text.c_str()), now = *static_cast<const double*>(p.var);
       same = was == now || (std::isnan(was) && std::isnan(now));
     }
-    if (same) return {q.key, m.text};
+    if (same) return {q.key, shown_token(m.text)};
   }
   return {p.key, param_text(p.key)};
 }
@@ -386,9 +403,18 @@ std::string double_refusal_text(const param_def& p) {
   return std::string("a number ") + (p.lo.open ? "above " : "not below ") + lo;
 }
 
+std::string double_refusal_text(const param_def& p, double v) {
+  // "a number other than infinity" of a NaN: it is no number at all.
+  if (std::isnan(v) && p.lo.takes != p.hi.takes && std::isinf(p.lo.takes ? p.hi.v : p.lo.v)) return "a number";
+  return double_refusal_text(p);
+}
+
 std::string double_beyond_text(const param_def& p) {
   std::string s;
-  if (p.lo.takes) s = "below " + short_number(p.lo.v) + ": as " + short_number(p.lo.v);
+  // The lowest double stands for "no limit": only -infinity lies beyond it.
+  if (p.lo.takes)
+    s = p.lo.v == -DBL_MAX ? "-infinity: as the lowest number"
+                           : "below " + short_number(p.lo.v) + ": as " + short_number(p.lo.v);
   if (p.hi.takes) {
     // The largest double stands for "no limit": only an infinity lies beyond it.
     const std::string beyond = p.hi.v == DBL_MAX ? "infinity: as the largest number" : "above " + short_number(p.hi.v) + ": as " + short_number(p.hi.v);
@@ -430,7 +456,7 @@ int read_param() {
       key = t.text;
       state = VALUE;
     } else {
-      log_msg("PARAMIN: %s = %s\n", key.c_str(), t.text.c_str());
+      log_msg("PARAMIN: %s = %s\n", shown_token(key).c_str(), shown_token(t.text).c_str());
       if (apply_pair(key, t.text) != 0) return 1;
       state = SEEK;
     }
@@ -438,7 +464,7 @@ int read_param() {
   unread.flush();
   if (state != SEEK)
     log_msg("param.in line %d: \"%s\" not read (no value before the end of the file)\n", from,
-            state == KEY ? "SET" : ("SET " + key).c_str());
+            state == KEY ? "SET" : ("SET " + shown_token(key)).c_str());
   log_msg("param.in file read\n");
   return 0;
 }

@@ -50,9 +50,12 @@ enum param_reads {
   READ_QS,            // the quark-star conversion QS_flag 1
   READ_LX1,           // the beamed overflow lines (XEdd 2, OUTPUT 1 or 6)
   READ_LX2,           // the beamed wind lines (XEdd 2, OUTPUT 1, OUTPUT_WIND 1)
+  READ_CE_ENERGY,     // the energy treatment of common envelopes (CE 1)
+  READ_CE_GAMMA,      // the angular-momentum treatment of common envelopes (CE 2 or 3)
 };
 // One side of the legal range of a double key; an infinite value is no bound. A bound that
-// takes the values beyond it lets them in: they do what the bound itself does.
+// takes the values beyond it lets them in: they do what the bound itself does (the largest
+// number, DBL_MAX, or the lowest, -DBL_MAX, as a bound takes only the infinity beyond it).
 struct param_bound {
   double v;
   bool open;
@@ -87,7 +90,8 @@ void set_defaults();
 // file exists but cannot be read or is no regular file of a readable size, else 0.
 int read_param();
 // The value of row p as the user wrote it: the key last read for its variable and its text
-// when that still gives the current value; else the row's key and param_text.
+// when that still gives the current value; else the row's key and param_text. Bytes that would
+// not print (a NUL, a control character) and the backslash are written escaped ("\x00", "\\").
 struct param_shown {
   std::string key, value;
 };
@@ -113,6 +117,12 @@ bool double_refused(const param_def& p, double v);
 double double_as_used(const param_def& p, double v);
 // What row p's refusal says the value must be ("from 0 to 1", "a number at most 1000").
 std::string double_refusal_text(const param_def& p);
+// The same for the refused value v: a NaN is told only that it must be a number where the
+// row's text would name the infinity it refuses.
+std::string double_refusal_text(const param_def& p, double v);
+// A token of "param.in" as the log and the terminal show it: bytes that would not print and
+// the backslash escaped ("\x00", "\\"), everything else as it stands.
+std::string shown_token(const std::string& token);
 // What row p takes beyond its range, for the README ("below 0: as 0, above 1: as 1"); empty
 // when nothing.
 std::string double_beyond_text(const param_def& p);

@@ -57,6 +57,10 @@ bool param_is_read(const param_def& p, run_kind kind, const param_values& v) {
     case READ_QS: return evolves && is("QS_flag", 1);
     case READ_LX1: return evolves && is("XEdd", 2) && (is("OUTPUT", 1) || is("OUTPUT", 6));
     case READ_LX2: return evolves && is("XEdd", 2) && is("OUTPUT", 1) && is("OUTPUT_WIND", 1);
+    // The energy treatment alone binds envelopes (efficiency, binding energy, the drag of the
+    // inspiral onto a compact companion); the angular-momentum one alone carries Gamma.
+    case READ_CE_ENERGY: return evolves && is("CE", 1);
+    case READ_CE_GAMMA: return evolves && (is("CE", 2) || is("CE", 3));
   }
   return true;
 }
@@ -135,7 +139,9 @@ params_diff params_compared(const std::string& kept, bool with_size, bool with_s
     const std::string was = !k.text[i].empty() ? k.text[i]
                             : p.type == P_INT ? std::to_string(static_cast<long long>(p.def))
                                               : short_number(p.def);
-    d.changes += (d.changes.empty() ? "" : ", ") + std::string(p.key) + " from " + was + " to " + param_text(p.key);
+    // Named as "param.in" gives it now (AtmoRLOF where the file sets the switch by that key).
+    const param_shown s = param_as_read(p);
+    d.changes += (d.changes.empty() ? "" : ", ") + s.key + " from " + was + " to " + s.value;
   }
   return d;
 }

@@ -169,12 +169,13 @@ int check_args(int argc, char** argv, long long* seed, long long* count) {
   double v[4];
   for (int i = 0; i < 4; ++i)
     if (!parse_double(argv[1 + i], &v[i])) return bad_arg(name[i], argv[1 + i], "not a finite number");
-  // Masses the fits and the drawn populations know (Mmaxa is at most 1000 Msun), and
+  // Masses the drawn populations reach (Mmaxa is at most 200 Msun: above, at some
+  // metallicities, the fits swell a star past every radius a default population has), and
   // separations far beyond both ends of those drawn (about 0.02 Rsun to 2e7 Rsun); outside
   // them periods and spins are no longer numbers.
   for (int i = 0; i < 2; ++i)
-    if (!(v[i] >= 0.001 && v[i] <= 1000))
-      return bad_arg(name[i], argv[1 + i], "a mass must be from 0.001 to 1000 (Msun)");
+    if (!(v[i] >= 0.001 && v[i] <= 200))
+      return bad_arg(name[i], argv[1 + i], "a mass must be from 0.001 to 200 (Msun)");
   if (!(v[2] >= 0.001 && v[2] <= 1e9))
     return bad_arg(name[2], argv[3], "a separation must be from 0.001 to 1e9 (Rsun)");
   if (!(v[3] >= 0 && v[3] < 1)) return bad_arg("e", argv[4], "must be at least 0 and below 1");

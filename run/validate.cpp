@@ -17,6 +17,9 @@
 
 namespace {
 
+// The least product of the common-envelope efficiency and the binding-energy multiplier.
+constexpr double ALFA_LAMBDA_MIN = 1e-12;
+
 int report(const char* key, const std::string& value, const std::string& reason) {
   std::fprintf(stderr, "invalid parameter: %s = %s: %s\n", key, value.c_str(), reason.c_str());
   std::fflush(stderr);
@@ -43,12 +46,17 @@ std::string int_values_text(const param_def& p) {
 // Row p checked on its own: 0, or 1 after its refusal is reported.
 int check_row(const param_def& p) {
   if (p.type == P_DOUBLE) {
-    if (double_refused(p, *static_cast<const double*>(p.var)))
-      return report(p, std::string(p.what) + " must be " + double_refusal_text(p));
+    const double v = *static_cast<const double*>(p.var);
+    if (double_refused(p, v)) return report(p, std::string(p.what) + " must be " + double_refusal_text(p, v));
     return 0;
   }
-  if (param_overflowed(p) || !int_key_takes(p, *static_cast<const int*>(p.var)))
-    return report(p, std::string(p.what) + (*p.what ? " " : "") + "must be " + int_values_text(p));
+  // A value beyond 32 bits was read as the nearest integer that fits: its refusal says so, not
+  // that it lies outside the key's values.
+  if (param_overflowed(p))
+    return report(p, "the value does not fit into a 32-bit integer (" + std::string(p.what) + " must be " +
+                         int_values_text(p) + ")");
+  if (!int_key_takes(p, *static_cast<const int*>(p.var)))
+    return report(p, std::string(p.what) + " must be " + int_values_text(p));
   return 0;
 }
 
@@ -81,8 +89,9 @@ void note_taken(run_kind kind) {
       const double v = *static_cast<const double*>(p.var), as = double_as_used(p, v);
       if (as == v) continue;
       const param_shown s = param_as_read(p);
-      if (as == DBL_MAX) {
-        log_msg("%s %s: as the largest number (infinity acts as it)\n", s.key.c_str(), s.value.c_str());
+      if (as == DBL_MAX || as == -DBL_MAX) {
+        log_msg("%s %s: as the %s number (%s acts as it)\n", s.key.c_str(), s.value.c_str(),
+                as > 0 ? "largest" : "lowest", as > 0 ? "infinity" : "-infinity");
       } else {
         const std::string b = short_number(as);
         log_msg("%s %s: as %s (values %s %s act as %s)\n", s.key.c_str(), s.value.c_str(), b.c_str(),
@@ -101,8 +110,21 @@ void note_taken(run_kind kind) {
 int validate_params(run_kind kind) {
   if (check_rows(kind) != 0) return 1;
   const param_values now = current_values();
-  if (param_is_read(row("Mmina"), kind, now) && kind != RUN_COUNT && !(Mmina < Mmaxa))
-    return report(row("Mmina"), "must be below Mmaxa");
+  // The energy treatment binds an envelope with Alfa times the binding-energy parameter, which
+  // golambda multiplies: below 1e-12 the product leaves the orbits after an envelope so tight
+  // that their integration underflows at every step (thousands of error lines a system). The
+  // refusal names the key the file sets (Alfa where it sets both or neither).
+  if (judged(row("Alfa"), kind) && !(Alfa * golambda >= ALFA_LAMBDA_MIN)) {
+    const bool by_lambda = param_was_set(row("golambda")) && !param_was_set(row("Alfa"));
+    const param_def& p = row(by_lambda ? "golambda" : "Alfa");
+    const param_shown other = param_as_read(row(by_lambda ? "Alfa" : "golambda"));
+    return report(p, std::string(p.what) + " times " + other.key + " (" + other.value + ") must be at least " +
+                         short_number(ALFA_LAMBDA_MIN));
+  }
+  if (param_is_read(row("Mmina"), kind, now) && kind != RUN_COUNT && !(Mmina < Mmaxa)) {
+    const param_shown top = param_as_read(row("Mmaxa"));
+    return report(row("Mmina"), std::string(row("Mmina").what) + " must be below " + top.key + " (" + top.value + ")");
+  }
   if (param_is_read(row("Sal"), kind, now) && std::fabs(Sal + 1) < 1e-10)
     return report(row("Sal"), "a slope of -1 has no power-law normalisation");
   // The drawing parameters: the reason names its key first. The mode of four arguments draws
@@ -150,4 +172,12 @@ int validate_count_ranges() {
     if (!(std::isfinite(v[i]) && v[i] >= 0))
       return report(row(key[i]), "a mass range to count must be a finite number not below 0");
   return 0;
+}
+
+std::string seed_refusal() {
+  const param_def& p = row("idum");
+  const param_shown s = param_as_read(p);
+  const std::string rule = "the seed must be from -1000000 to -1";
+  const std::string reason = param_overflowed(p) ? "the value does not fit into a 32-bit integer (" + rule + ")" : rule;
+  return "invalid parameter: " + s.key + " = " + s.value + ": " + reason + "\n";
 }

@@ -3,6 +3,8 @@
 // forever or index outside its tables, end the run at once.
 #pragma once
 
+#include <string>
+
 #include "run/paramuse.h"
 
 // Checks every parameter that a run of that kind reads under the configuration it has; on the
@@ -14,3 +16,7 @@ int validate_params(run_kind kind);
 // The same for the mass ranges "calculateMass" counts by (Mmina, Mmaxa, Mminb, Mmaxb as the user
 // set them): each a finite mass not below 0.
 int validate_count_ranges();
+// The refusal of a seed outside -1000000 to -1, the value as "param.in" gives it (and, for a
+// value beyond 32 bits, that it does not fit): "invalid parameter: idum = <value>: <reason>\n",
+// for the seed's own check to print.
+std::string seed_refusal();

@@ -146,6 +146,50 @@ TEST_F(Stages, StepCountsSupernovaeOnce) {
   }
 }
 
+// A gain set at the end of the last step (a captured wind, an accretion rate) is held to what
+// the companion lost over this one: nothing beside a white dwarf, which loses no mass; the
+// companion's loss beside a star whose wind gave less than the rate asks; the rate itself where
+// the loss covers it. The records keep the rates the step was given.
+TEST_F(Stages, StepGainNeverExceedsTheCompanionsLoss) {
+  struct Case {
+    const char* what;
+    double MA;    // the companion, star A (0: a white dwarf of 0.8 Msun)
+    double gain;  // the rate star B was given, Msun/Myr
+    int held;     // 0: the rate stands; 1: held to A's loss
+  };
+  const Case cases[] = {
+      {"beside a white dwarf", 0.0, 50.0, 1},
+      {"more than a massive star's wind gave", 40.0, 50.0, 1},
+      {"within that wind", 40.0, 1e-3, 0},
+      {"beside a star without wind", 1.0, 1e-3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sys_rec S0 = ms_pair(c.MA > 0 ? c.MA : 1.0, 5.0, 5.0, 0.01);
+    if (c.MA == 0) {
+      S0.A.K = K_COWD;
+      S0.A.M = 0.8;
+      S0.A.dt = 1e50;
+    }
+    S0.B.dMimp = -c.gain;
+    const sys_rec S = step_stars(S0, 0);
+    ASSERT_EQ(S.dt, 0.01);
+    const double lost = S0.A.M - S.A.M;
+    EXPECT_GE(lost, 0.0);
+    star_rec b = S0.B;
+    if (c.held == 1) b.dMimp = lost > 0 ? -lost / S.dt : 0.0;
+    star_rec want = evolved(b, 5.0, 5.01, 0);
+    want.dMimp = -c.gain;
+    expect_same_star(S.B, want);
+    EXPECT_EQ(S.B.dMimp, -c.gain);
+    EXPECT_EQ(S.A.dMimp, 0.0);
+    // What B took beyond its own wind is at most what A lost.
+    star_rec alone = S0.B;
+    alone.dMimp = 0.0;
+    EXPECT_LE(S.B.M - evolved(alone, 5.0, 5.01, 0).M, lost * (1 + 1e-9) + 1e-15);
+  }
+}
+
 // --- the nudge after a type change ---
 
 TEST_F(Stages, NudgeEvolvesBothOnWithoutImposedRate) {

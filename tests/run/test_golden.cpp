@@ -2,6 +2,7 @@
 // and the two single-system trace modes, compared byte for byte (by SHA-256) with committed
 // digests. Any change to a record, an "error.dat" line or a trace line fails here; a change
 // that means to move results regenerates the digests with BINPOP_GOLDEN_UPDATE=1 and says why.
+// Every case's records also pass the record checker: the digests guard possible records.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "support/e2e.h"
+#include "support/record_check.h"
 #include "support/sha256.h"
 
 namespace {
@@ -81,6 +83,8 @@ TEST_P(Golden, OutputsMatchTheCommittedDigests) {
   const run_result r = run_binpop(dir, c.args);
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string got = digests_of(c, dir, r);
+  const records_report check = check_records(dir, c.population ? 0 : 1);
+  EXPECT_TRUE(check.faults.empty()) << faults_text(check);
   remove_dir(dir);
 
   const char* update = std::getenv("BINPOP_GOLDEN_UPDATE");

@@ -217,6 +217,33 @@ TEST(Params, ReaderTable) {
   }
 }
 
+// Bytes of a token that would not print (a NUL, a control character) and the backslash are
+// written escaped wherever a token is shown: the log lines of the reader and a value as read
+// (a key with a NUL used to be logged as the part before it, as if it were that key).
+TEST(Params, TokensShownEscaped) {
+  scoped_workdir w("params");
+  static const char text[] = "SET O\0UTPUT 8\nSET a\\b 1\nSET ZZ 0.02\x01\n# x\x7f\n";
+  const std::string file(text, sizeof text - 1);
+  write_file(w.dir, "param.in", file);
+  set_defaults();
+  ASSERT_EQ(read_param(), 0);
+  std::vector<std::string> got = log_messages(w.log());
+  got.erase(got.begin());
+  EXPECT_EQ(got, (std::vector<std::string>{"Reading param.in file", "PARAMIN: O\\x00UTPUT = 8",
+                                            "PARAMIN unknown parameter: name: O\\x00UTPUT; value: 8",
+                                            "PARAMIN: a\\\\b = 1", "PARAMIN unknown parameter: name: a\\\\b; value: 1",
+                                            "PARAMIN: ZZ = 0.02\\x01",
+                                            "param.in line 4: \"# x\\x7f\" not read (not part of SET key value)",
+                                            "param.in file read"}));
+  EXPECT_EQ(OUTPUT, 3);
+  EXPECT_EQ(ZZ, 0.02);
+  const param_shown z = param_as_read(*param_row("ZZ"));
+  EXPECT_EQ(z.key, "ZZ");
+  EXPECT_EQ(z.value, "0.02\\x01");
+  EXPECT_EQ(shown_token(std::string("\0\t\\ok", 5)), "\\x00\\x09\\\\ok");
+  set_defaults();
+}
+
 // The 61 keys of "param.in", each known to the reader with its type: an int key prints its
 // atoi value, a double key its atof value.
 TEST(Params, SixtyOneKeysWithTheirTypes) {

@@ -23,6 +23,7 @@
 #include "run/runctl_detail.h"
 #include "run/runstate.h"
 #include "support/e2e.h"
+#include "support/record_check.h"
 
 namespace {
 
@@ -256,11 +257,12 @@ TEST(RunE2E, EarlyExits) {
       {"SET idum 4294967295\n", {}, 1, nullptr, true},
       // 4294967297 wrapped into one system.
       {"SET idum -5\nSET num_tested 4294967297\n", {}, 2, "invalid parameter: num_tested = 4294967297: ", false},
-      {"SET idum -5\nSET CE 4\n", {}, 2, "invalid parameter: CE = 4: the common-envelope treatment must be 1, 2 or 3\n",
+      {"SET idum -5\nSET MB 4\n", {}, 2, "invalid parameter: MB = 4: the magnetic-braking law must be 1, 2 or 3\n",
        false},
       {"SET idum -5\nSET XEdd 3\n", {"5", "4", "100", "0"}, 2, "invalid parameter: XEdd = 3: ", false},
       {"SET idum -5\nSET BINARY_FRACTION 99999999999\n", {"calculateMass"}, 2,
-       "invalid parameter: BINARY_FRACTION = 99999999999: a switch must be an integer from -2147483648 to 2147483647\n",
+       "invalid parameter: BINARY_FRACTION = 99999999999: the value does not fit into a 32-bit integer (a switch must be an "
+       "integer from -2147483648 to 2147483647)\n",
        false},
       // A single system in a directory without a population run's files: the fatal text goes
       // to its own "error.dat", as in a population run.
@@ -282,7 +284,7 @@ TEST(RunE2E, EarlyExits) {
       // Values that used to hang the evolution: every radius trial rejected, the helium-giant
       // driver spinning on NaN masses, a wide double compact object stepped 100 Myr at a time
       // for 1e308 Myr. Each is refused at once.
-      {"SET idum -5\nSET maxdR 0\n", {}, 2, "invalid parameter: maxdR = 0: a relative radius change must be a finite number not below 0.0001\n",
+      {"SET idum -5\nSET maxdR 0\n", {}, 2, "invalid parameter: maxdR = 0: a relative radius change must be from 0.0001 to 1\n",
        false},
       {"SET idum -5\nSET maxdR -0.01\n", {}, 2, "invalid parameter: maxdR = -0.01: ", false},
       {"SET idum -5\nSET WIND2 nan\n", {}, 2, "invalid parameter: WIND2 = nan: the wind multiplier must be from 0 to 1e8\n",
@@ -298,14 +300,18 @@ TEST(RunE2E, EarlyExits) {
       {"", {"-5", "1000000000001"}, 2,
        "invalid argument: iidd = 1000000000001: a draw count must be at most 1000000000000\n", false},
       {"", {"x", "4", "100", "0"}, 2, "invalid argument: Ma = x: not a finite number\n", false},
-      {"", {"5", "0", "100", "0"}, 2, "invalid argument: Mb = 0: a mass must be from 0.001 to 1000 (Msun)\n", false},
+      {"", {"5", "0", "100", "0"}, 2, "invalid argument: Mb = 0: a mass must be from 0.001 to 200 (Msun)\n", false},
       {"", {"5", "4", "-100", "0"}, 2, "invalid argument: a = -100: a separation must be from 0.001 to 1e9 (Rsun)\n",
        false},
       // Values far outside anything the fits and the orbit represent: inf and NaN periods and
       // spins, with status 0.
-      {"", {"1e308", "4", "100", "0"}, 2, "invalid argument: Ma = 1e308: a mass must be from 0.001 to 1000 (Msun)\n",
+      {"", {"1e308", "4", "100", "0"}, 2, "invalid argument: Ma = 1e308: a mass must be from 0.001 to 200 (Msun)\n",
        false},
-      {"", {"5", "1001", "100", "0"}, 2, "invalid argument: Mb = 1001: a mass must be from 0.001 to 1000 (Msun)\n",
+      // Above 200 Msun the fits swell a star past every radius a default population reaches (a
+      // star of 650 Msun at Z = 0.02 to 2.7e5 Rsun): the bound of Mmaxa.
+      {"", {"5", "201", "100", "0"}, 2, "invalid argument: Mb = 201: a mass must be from 0.001 to 200 (Msun)\n",
+       false},
+      {"", {"650", "4", "100", "0"}, 2, "invalid argument: Ma = 650: a mass must be from 0.001 to 200 (Msun)\n",
        false},
       {"", {"5", "4", "1e-300", "0"}, 2,
        "invalid argument: a = 1e-300: a separation must be from 0.001 to 1e9 (Rsun)\n", false},
@@ -831,30 +837,34 @@ TEST(RunE2E, KilledAfterTheFinalCleaningOnlyFinishes) {
   EXPECT_TRUE(file_exists(d.path, "finished.dat"));
 }
 
-// Keys whose range has no upper bound run normally at huge values: the records stay finite.
-TEST(RunE2E, HugeValuesOfUnboundedKeysKeepRecordsFinite) {
-  const char* const sets[2] = {"SET SS 1\n", "SET SS 0\n"};
-  temp_dir dirs[2] = {temp_dir("e2e"), temp_dir("e2e")};
+// Keys whose range has no upper bound run at huge values, and the step keys all at their bounds
+// together (delms, delhg and delhe have none; all four with maxdR at 1e300 gave radii of 1e178
+// Rsun): the records stay possible. Gamma is read by the angular-momentum treatment only.
+TEST(RunE2E, HugeValuesOfUnboundedKeysKeepRecordsPossible) {
+  const char* const sets[3] = {"SET SS 1\n", "SET SS 0\n", "SET CE 2\n"};
+  std::vector<temp_dir> dirs;
+  dirs.reserve(3);
   std::vector<run_job> jobs;
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < 3; ++i) {
+    dirs.emplace_back("e2e");
     std::string param = std::string("SET idum -5\nSET num_tested 4\nSET OUTPUT 9\nSET kickback 1\n") + sets[i];
     for (const char* k : {"Mmaxb", "famin", "kickback0", "kickback1", "kickback2", "Alfa", "Cd", "golambda",
-                          "DDIcrit1", "DDIcrit2", "DDIcrit3", "Lxcrit1", "Lxcrit2", "MCh", "Mmaxns", "QS_Mmaxns",
-                          "Gamma", "Beta", "f_ill", "delms", "delhg", "delhe", "maxdR"})
+                          "DDIcrit1", "DDIcrit2", "DDIcrit3", "Lxcrit1", "Lxcrit2", "Mmaxns", "QS_Mmaxns", "Gamma",
+                          "Beta", "f_ill", "delms", "delhg", "delhe"})
       param += std::string("SET ") + k + " 1e300\n";
+    param += "SET MCh 1e15\nSET maxdR 1\nSET delrg 1\nSET delag 1\nSET maxdM 0.9\n";
     write_file(dirs[i].path, "param.in", param);
     jobs.push_back({dirs[i].path, {}});
   }
   const std::vector<run_result> results = run_jobs(jobs, RUN_GUARD);
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(sets[i]);
     const run_result& r = results[i];
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0) << all_stderr(dirs[i].path, r);
-    std::string records;
-    for (const char* f : {"data0.dat", "data1.dat", "data2.dat"}) records += read_file(dirs[i].path, f);
-    EXPECT_FALSE(records.empty());
-    for (const char* bad : {"nan", "inf", "NAN", "INF"}) EXPECT_EQ(records.find(bad), std::string::npos) << bad;
+    const records_report check = check_records(dirs[i].path);
+    EXPECT_GT(check.lines, 0);
+    EXPECT_TRUE(check.faults.empty()) << faults_text(check);
   }
 }
 
@@ -959,10 +969,9 @@ TEST(RunE2E, MetallicityExtremesKeepRecordsFiniteAndErrorLinesFew) {
     const run_result& r = results[i];
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0) << all_stderr(dir, r);
-    std::string records;
-    for (const char* f : {"data0.dat", "data1.dat", "data2.dat"}) records += read_file(dir, f);
-    EXPECT_FALSE(records.empty());
-    for (const char* bad : {"nan", "inf", "NAN", "INF"}) EXPECT_EQ(records.find(bad), std::string::npos) << bad;
+    const records_report check = check_records(dir);
+    EXPECT_GT(check.lines, 0);
+    EXPECT_TRUE(check.faults.empty()) << faults_text(check);
     const std::string err = read_file(dir, "error.dat");
     EXPECT_LE(std::count(err.begin(), err.end(), '\n'), cases[i].max_lines) << err.substr(0, 2000);
     EXPECT_EQ(err.find("nan"), std::string::npos) << err.substr(0, 2000);
@@ -972,8 +981,8 @@ TEST(RunE2E, MetallicityExtremesKeepRecordsFiniteAndErrorLinesFew) {
 namespace {
 
 // What a value of "param.in" does: taken with the meaning of another setting (the records of a
-// small run equal those of that setting), taken as no output mode (empty data files), or
-// refused at start.
+// small run equal those of that setting, and pass the record checker), taken as no output mode
+// (empty data files), or refused at start.
 enum outcome { TAKEN_AS, NO_RECORDS, REFUSED };
 
 struct ValueCase {
@@ -1055,6 +1064,9 @@ void expect_values(const std::vector<ValueCase>& cases) {
       continue;
     }
     ASSERT_EQ(r.result.status, 0) << all_stderr(r.dir.path, r.result);
+    // Taken means possible records, not only exit status 0.
+    const records_report check = check_records(r.dir.path);
+    EXPECT_TRUE(check.faults.empty()) << faults_text(check);
     // Named once in the log, or not at all for a value taken as it stands.
     std::vector<std::string> notes;
     for (const std::string& m : log_messages(log))
@@ -1110,6 +1122,14 @@ TEST(RunE2E, ValuesTakenWithTheirMeaning) {
       {B8, "SET Mmaxb nan\nSET BINARY_FRACTION 99999999999\n", TAKEN_AS, "", nullptr, nullptr},
       // A triple split over lines is read whole: the run has 3 systems, not the base's 20.
       {B8, "SET num_tested\n\n3\n", TAKEN_AS, "SET num_tested 3\n", "", nullptr},
+      // Common-envelope treatments outside 1 to 3: the stripped-giant rule alone, one meaning
+      // for all of them.
+      {B8, "SET CE 0\n", TAKEN_AS, "SET CE 4\n", "SET CE 1\n",
+       "CE 0: in a common envelope only the stripped-giant rule acts: the giants take the types of their cores, masses "
+       "and separation stay (1 is the energy treatment, 2 and 3 the angular-momentum one)"},
+      // The keys a treatment does not read.
+      {B8, "SET Gamma -1e300\n", TAKEN_AS, "", nullptr, nullptr},
+      {B8, "SET CE 2\nSET Alfa 0\nSET golambda nan\nSET chlambda 7\nSET Cd 0\n", TAKEN_AS, "SET CE 2\n", "", nullptr},
   });
 }
 
@@ -1130,11 +1150,41 @@ TEST(RunE2E, ValuesBeyondTheUsualRangeTaken) {
       {B1, "SET Lxcrit2 -1\n", TAKEN_AS, "SET Lxcrit2 0\n", "SET Lxcrit2 1e300\n",
        "Lxcrit2 -1: as 0 (values below 0 act as 0)"},
       {B8, "SET delms 0.0005\n", TAKEN_AS, "SET delms 0.0005\n", "", nullptr},
-      {B8, "SET Mmina 1200\nSET Mmaxa 2000\nSET Mminb 1000\n", TAKEN_AS, "SET Mmina 1200\nSET Mmaxa 2000\nSET Mminb 1000\n", "",
-       nullptr},
       {B8, "SET Beta 1e6\n", TAKEN_AS, "SET Beta 1e6\n", "", nullptr},
       {B8, "SET num_tested 0\n", NO_RECORDS, nullptr, "",
        "num_tested 0: a run of no systems (a population run evolves num_tested systems; calculateMass stops after its first pass)"},
+  });
+}
+
+// Values at the bounds the records set: infinite thresholds, the largest masses that can be
+// drawn, every step key at its bound at once, and the other bounds where records start to be
+// impossible; each run's records pass the record checker.
+TEST(RunE2E, ValuesTakenAtTheirBounds) {
+  expect_values({
+      // Infinite thresholds act as the largest number (the lowest, for Divide).
+      {B8, "SET DDIcrit1 inf\n", TAKEN_AS, "SET DDIcrit1 1.7976931348623157e308\n", nullptr,
+       "DDIcrit1 inf: as the largest number (infinity acts as it)"},
+      {B8, "SET kickback2 inf\nSET kickback 1\n", TAKEN_AS, "SET kickback2 1.7976931348623157e308\nSET kickback 1\n",
+       nullptr, "kickback2 inf: as the largest number (infinity acts as it)"},
+      {B8, "SET Divide -inf\nSET kick 1\n", TAKEN_AS, "SET Divide -1.7976931348623157e308\nSET kick 1\n", "SET kick 1\n",
+       "Divide -inf: as the lowest number (-infinity acts as it)"},
+      {B8, "SET Mmaxns inf\n", TAKEN_AS, "SET Mmaxns 1.7976931348623157e308\n", "",
+       "Mmaxns inf: as the largest number (infinity acts as it)"},
+      // The largest masses that can be drawn, with a flat slope that draws near them, at the
+      // lowest metallicity (where the fits swell the heaviest stars most).
+      {B8, "SET Mmaxa 200\nSET Sal -0\nSET ZZ 0.0001\n", TAKEN_AS, "SET Mmaxa 200\nSET Sal -0\nSET ZZ 0.0001\n", "",
+       nullptr},
+      {B8, "SET Mmina 150\nSET Mmaxa 200\nSET Mminb 100\n", TAKEN_AS, "SET Mmina 150\nSET Mmaxa 200\nSET Mminb 100\n",
+       "", nullptr},
+      // Every step key at its bound at once.
+      {B8, "SET delms 1e300\nSET delhg 1e300\nSET delhe 1e300\nSET maxdR 1\nSET delrg 1\nSET delag 1\nSET maxdM 0.9\n",
+       TAKEN_AS, "SET delms 1e300\nSET delhg 1e300\nSET delhe 1e300\nSET maxdR 1\nSET delrg 1\nSET delag 1\nSET maxdM 0.9\n",
+       "", nullptr},
+      {B8, "SET MCh 1e15\n", TAKEN_AS, "SET MCh 1e15\n", "", nullptr},
+      {B8, "SET WIND1 2000\n", TAKEN_AS, "SET WIND1 2000\n", "", nullptr},
+      {B8, "SET CE 2\nSET Gamma -1e70\n", TAKEN_AS, "SET CE 2\nSET Gamma -1e70\n", "", nullptr},
+      // The energy treatment takes any efficiency and multiplier whose product is 1e-12 or more.
+      {B8, "SET Alfa 1e-13\nSET golambda 10\n", TAKEN_AS, "SET Alfa 1e-13\nSET golambda 10\n", "", nullptr},
   });
 }
 
@@ -1159,11 +1209,32 @@ TEST(RunE2E, ValuesTakenWithTheirMeaningInOtherModes) {
   });
 }
 
+// WIND2 1e8 (the bound) gave system 2588 of seed -2024 a main-sequence star of 4062.8 Msun: its
+// companion, a helium giant, ended its phase as a white dwarf inside a step over which the star
+// still took 0.2 of the giant's wind of the step before. Re-run with its trace, the system keeps
+// possible records, and no star ends heavier than both were born.
+TEST(RunE2E, ValuesTakenGiveNoMassFromNowhere) {
+  temp_dir d("e2e");
+  write_file(d.path, "param.in", "SET OUTPUT 8\nSET WIND2 1e8\n");
+  const run_result r = run_binpop(d.path, {"-2024", "2588"}, RUN_GUARD);
+  ASSERT_EQ(r.status, 0) << all_stderr(d.path, r);
+  const std::string line = read_file(d.path, "data2.dat");
+  double t, ageA, ageB, MA, MB, a, e, MzA, MzB;
+  int KA, KB;
+  ASSERT_EQ(std::sscanf(line.c_str(), "%lf %lf %lf %d %d %lf %lf %lf %lf %lf %lf", &t, &ageA, &ageB, &KA, &KB, &MA, &MB,
+                        &a, &e, &MzA, &MzB),
+            11)
+      << line;
+  EXPECT_LT(MB, MzA + MzB) << line;
+  const records_report check = check_records(d.path, 1);
+  EXPECT_EQ(check.lines, 1);
+  EXPECT_TRUE(check.faults.empty()) << faults_text(check);
+}
+
 // Values the physics gives no meaning or calls an error, and values that would break a run,
 // are refused at start with their reason.
 TEST(RunE2E, ValuesRefusedWithTheirReason) {
   expect_values({
-      {B8, "SET CE 4\n", REFUSED, nullptr, nullptr, "CE = 4: the common-envelope treatment must be 1, 2 or 3"},
       {B8, "SET REMNANT 9\n", REFUSED, nullptr, nullptr, "REMNANT = 9: the remnant-mass prescription must be 0 to 8"},
       {B8, "SET XEdd 0\n", REFUSED, nullptr, nullptr, "XEdd = 0: the Eddington-limit treatment must be 1 or 2"},
       {B8, "SET MB 4\n", REFUSED, nullptr, nullptr, "MB = 4: the magnetic-braking law must be 1, 2 or 3"},
@@ -1171,7 +1242,11 @@ TEST(RunE2E, ValuesRefusedWithTheirReason) {
       {B8, "SET BHSPIN 7\n", REFUSED, nullptr, nullptr,
        "BHSPIN = 7: the natal black-hole spin model must be 0 to 4 or 10, or below 0"},
       {B8, "SET WIND 2147483648\n", REFUSED, nullptr, nullptr,
-       "WIND = 2147483648: the wind prescription must be an integer from -2147483648 to 2147483647"},
+       "WIND = 2147483648: the value does not fit into a 32-bit integer (the wind prescription must be an integer from "
+       "-2147483648 to 2147483647)"},
+      {B8, "SET num_tested 3000000000\n", REFUSED, nullptr, nullptr,
+       "num_tested = 3000000000: the value does not fit into a 32-bit integer (the number of systems must be 1 to "
+       "2147483647, or below 1)"},
       {B8, "SET Sigma3 -0.001\n", REFUSED, nullptr, nullptr,
        "Sigma3 = -0.001: a kick dispersion (km/s) must be above -0.001 and at most 5000"},
       {B8, "SET kick 1\nSET Sigma2 1e5\n", REFUSED, nullptr, nullptr,
@@ -1180,14 +1255,37 @@ TEST(RunE2E, ValuesRefusedWithTheirReason) {
        "Mmina = 0.0799999998: the smallest primary mass (Msun) must be a finite number not below 0.0799999999"},
       // The mass drawing calls every draw with these limits an error.
       {B8, "SET Mmaxa 1.00000000005\nSET Mmina 0.5\n", REFUSED, nullptr, nullptr,
-       "Mmaxa = 1.00000000005: the largest primary mass (Msun) must be a finite number not below 1.0000000001"},
-      // A sub-step may blow the whole mass away: masses and radii that are not numbers.
-      {B8, "SET maxdM 1\n", REFUSED, nullptr, nullptr, "maxdM = 1: a mass-loss fraction must be at least 0.0001 and below 1"},
+       "Mmaxa = 1.00000000005: the largest primary mass (Msun) must be from 1.0000000001 to 200"},
+      // Stars above 200 Msun swell past every radius a default population reaches.
+      {B8, "SET Mmina 1200\nSET Mmaxa 2000\nSET Mminb 1000\n", REFUSED, nullptr, nullptr,
+       "Mmaxa = 2000: the largest primary mass (Msun) must be from 1.0000000001 to 200"},
+      {B8, "SET Sal -0\nSET Mmaxa 1e300\n", REFUSED, nullptr, nullptr,
+       "Mmaxa = 1e300: the largest primary mass (Msun) must be from 1.0000000001 to 200"},
+      // White dwarfs of 1e98 Rsun.
+      {B8, "SET MCh 1e300\n", REFUSED, nullptr, nullptr,
+       "MCh = 1e300: the Chandrasekhar mass (Msun) must be above 0 and at most 1e15"},
+      // With the other step keys at their bounds, infinite temperatures, then masses that are
+      // not numbers; negative radii.
+      {B8, "SET maxdM 1\n", REFUSED, nullptr, nullptr, "maxdM = 1: a mass-loss fraction must be from 0.0001 to 0.9"},
+      {B8, "SET maxdR 1e300\nSET delms 1e300\n", REFUSED, nullptr, nullptr,
+       "maxdR = 1e300: a relative radius change must be from 0.0001 to 1"},
       {B8, "SET delag 1.5\n", REFUSED, nullptr, nullptr, "delag = 1.5: a time-step fraction must be from 0.0001 to 1"},
       // A flood of error lines.
-      {B8, "SET WIND1 2000\n", REFUSED, nullptr, nullptr, "WIND1 = 2000: the wind multiplier must be from 0 to 1000"},
+      {B8, "SET WIND1 5000\n", REFUSED, nullptr, nullptr, "WIND1 = 5000: the wind multiplier must be from 0 to 2000"},
       {B8, "SET Alfa 1e-14\n", REFUSED, nullptr, nullptr,
-       "Alfa = 1e-14: the common-envelope efficiency must be a finite number not below 1e-12"},
+       "Alfa = 1e-14: the common-envelope efficiency times golambda (1) must be at least 1e-12"},
+      {B8, "SET Alfa 1e-12\nSET golambda 1e-12\n", REFUSED, nullptr, nullptr,
+       "Alfa = 1e-12: the common-envelope efficiency times golambda (1e-12) must be at least 1e-12"},
+      // Kicks that are not numbers after an orbit widened by the square of Gamma.
+      {B8, "SET CE 3\nSET Gamma -1e80\n", REFUSED, nullptr, nullptr,
+       "Gamma = -1e80: a specific angular momentum of lost mass must be a finite number not below -1e70"},
+      // Messages name what the file gives.
+      {B8, "SET Mminb nan\n", REFUSED, nullptr, nullptr, "Mminb = nan: the smallest secondary mass (Msun) must be a number"},
+      {B8, "SET Mmina 5\nSET Mmaxa 5.0000001\n", REFUSED, nullptr, nullptr,
+       "the mass limits Mmina = 5, Mmaxa = 5.0000001, Mminb = 3 and Sal = -2.3 leave the mass drawing of SS 1 almost no "
+       "room: a system needs about 6.7e+09 draws, more than 1e+08"},
+      {B8, "SET BINARY 2\n", REFUSED, nullptr, nullptr, "BINARY = 2: the choice of binaries or single stars must be 0 or 1"},
+      {B8, "SET Cd 0.5\n", REFUSED, nullptr, nullptr, "Cd = 0.5: the drag constant must be a finite number not below 1"},
       {B8, "SET SS 0\nSET famin 0\n", REFUSED, nullptr, nullptr, "famin = 0: famin must be a finite number above 0 with SS 0"},
   });
 }

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "numerics/random.h"
 #include "run/params.h"
 #include "run/params_detail.h"
 #include "run/validate.h"
@@ -49,18 +50,24 @@ TEST(Validate, Table) {
       // the giant branch passes the end of its fits.
       {[] { delms = 1e6; }, nullptr},
       {[] { delrg = 1.01; }, "delrg = 1.01: a time-step fraction must be from 0.0001 to 1"},
-      {[] { maxdM = 0; }, "maxdM = 0: a mass-loss fraction must be at least 0.0001 and below 1"},
-      // At 1 a sub-step may blow the whole mass away: the records turn NaN.
-      {[] { maxdM = 1; }, "maxdM = 1: a mass-loss fraction must be at least 0.0001 and below 1"},
+      {[] { maxdM = 0; }, "maxdM = 0: a mass-loss fraction must be from 0.0001 to 0.9"},
+      // With the other step keys at their bounds, a sub-step above 0.9 may take nearly a star's
+      // whole mass (infinite temperatures), and one of 1 all of it (masses that are not numbers).
+      {[] { maxdM = 1; }, "maxdM = 1: a mass-loss fraction must be from 0.0001 to 0.9"},
+      {[] { maxdM = 0.95; }, "maxdM = 0.95: a mass-loss fraction must be from 0.0001 to 0.9"},
+      // Above 1 a radius may change sign in one sub-step: with delms above 1 too, negative radii.
+      {[] { maxdR = 1.01; }, "maxdR = 1.01: a relative radius change must be from 0.0001 to 1"},
+      // Every step key at its bound at once stays possible.
       {[] {
-         maxdM = 0.999;
-         delms = delhg = delrg = delhe = delag = maxdR = 1;
+         maxdM = 0.9;
+         delms = delhg = delhe = 1e300;
+         delrg = delag = maxdR = 1;
        },
        nullptr},
       {[] { BINARY = 0; }, nullptr},
-      {[] { BINARY = 2; }, "BINARY = 2: must be 0 or 1"},
-      {[] { BINARY = -1; }, "BINARY = -1: must be 0 or 1"},
-      {[] { Mmina = 150; }, "Mmina = 150: must be below Mmaxa"},
+      {[] { BINARY = 2; }, "BINARY = 2: the choice of binaries or single stars must be 0 or 1"},
+      {[] { BINARY = -1; }, "BINARY = -1: the choice of binaries or single stars must be 0 or 1"},
+      {[] { Mmina = 150; }, "Mmina = 150: the smallest primary mass (Msun) must be below Mmaxa (150)"},
       {[] { Mmina = 130; }, nullptr},
       // Narrow mass studies whose drawing costs about as much as evolving a slow system (about
       // 7.5e6, 4.4e6 and 1.6e6 draws a system, at some 42 ns a draw) run.
@@ -102,30 +109,37 @@ TEST(Validate, Table) {
          Mmina = 0.5;
          Mmaxa = 0.9;
        },
-       "Mmaxa = 0.9: the largest primary mass (Msun) must be a finite number not below 1.0000000001"},
+       "Mmaxa = 0.9: the largest primary mass (Msun) must be from 1.0000000001 to 200"},
       // The mass drawing calls every draw below 1.0000000001 an error.
       {[] {
          Mmina = 0.5;
          Mmaxa = 1;
          Mminb = 0.5;
        },
-       "Mmaxa = 1: the largest primary mass (Msun) must be a finite number not below 1.0000000001"},
+       "Mmaxa = 1: the largest primary mass (Msun) must be from 1.0000000001 to 200"},
       {[] {
          Mmina = 0.5;
          Mmaxa = 1.0000000001;
          Mminb = 0.5;
        },
        nullptr},
+      // Above 200 Msun the fits swell stars past every radius a default population reaches.
       {[] {
          Mmina = 1200;
          Mmaxa = 2000;
          Mminb = 1000;
        },
+       "Mmaxa = 2000: the largest primary mass (Msun) must be from 1.0000000001 to 200"},
+      {[] {
+         Mmina = 150;
+         Mmaxa = 200;
+         Mminb = 100;
+       },
        nullptr},
       {[] { Sal = 50; }, nullptr},
       // A slope whose mass function overflows: no count of draws, and the message says so.
       {[] { Sal = 1e308; },
-       "the mass limits Mmina = 5, Mmaxa = 150, Mminb = 3 and Sal = 1e+308 leave the mass drawing of SS 1 "
+       "the mass limits Mmina = 5, Mmaxa = 150, Mminb = 3 and Sal = 1e308 leave the mass drawing of SS 1 "
        "almost no room: a system needs more draws than can be counted, more than 1e+08"},
       // A steep slope that leaves no mass above Mmina (its tail underflows to -0) used to be
       // taken: the drawing never ended.
@@ -133,7 +147,7 @@ TEST(Validate, Table) {
          BINARY = 0;
          Sal = -1e300;
        },
-       "the mass limits Mmina = 5, Mmaxa = 150 and Sal = -1e+300 leave the mass function almost no room: "
+       "the mass limits Mmina = 5, Mmaxa = 150 and Sal = -1e300 leave the mass function almost no room: "
        "a system needs more draws than can be counted, more than 1e+08"},
       // Checks of the drawing parameters report through the samplers' own reason.
       {[] { SS = 7; }, "SS = 7: ", true},
@@ -196,6 +210,62 @@ TEST(Validate, Table) {
        nullptr, false, "Sigma1 -90: kicks of dispersion 90 km/s, each reversed (a negative dispersion flips every component)"},
       {[] { ZZ = 0.05; }, nullptr, false, "ZZ 0.05: above the metallicities the stellar fits are made for (0.0001 to 0.03)"},
       {[] { BHSPIN = 5; }, "BHSPIN = 5: the natal black-hole spin model must be 0 to 4 or 10, or below 0"},
+      // An infinity is taken by a threshold that values are only compared with: as the largest
+      // (or the lowest) number.
+      {[] { DDIcrit3 = std::numeric_limits<double>::infinity(); }, nullptr, false,
+       "DDIcrit3 inf: as the largest number (infinity acts as it)"},
+      {[] {
+         kickback = 1;
+         kickback1 = std::numeric_limits<double>::infinity();
+       },
+       nullptr, false, "kickback1 inf: as the largest number (infinity acts as it)"},
+      {[] {
+         kick = 3;
+         Divide = -std::numeric_limits<double>::infinity();
+       },
+       nullptr, false, "Divide -inf: as the lowest number (-infinity acts as it)"},
+      {[] { Mmaxns = std::numeric_limits<double>::infinity(); }, nullptr, false,
+       "Mmaxns inf: as the largest number (infinity acts as it)"},
+      // Where it is computed with, it is refused.
+      {[] { MCh = std::numeric_limits<double>::infinity(); },
+       "MCh = inf: the Chandrasekhar mass (Msun) must be above 0 and at most 1e15"},
+      // A white dwarf's radius grows as the cube root of the Chandrasekhar mass.
+      {[] { MCh = 1e15; }, nullptr},
+      {[] { MCh = 2e15; }, "MCh = 2e15: the Chandrasekhar mass (Msun) must be above 0 and at most 1e15"},
+      // A NaN is no number: it is not told to be other than infinity.
+      {[nan] { Mminb = nan; }, "Mminb = nan: the smallest secondary mass (Msun) must be a number"},
+      {[] { Cd = 0.5; }, "Cd = 0.5: the drag constant must be a finite number not below 1"},
+      // The energy treatment uses the product of the efficiency and the binding-energy multiplier.
+      {[] {
+         Alfa = 1e-13;
+         golambda = 10;
+       },
+       nullptr},
+      {[] {
+         Alfa = 1e-6;
+         golambda = 1e-7;
+       },
+       "Alfa = 1e-6: the common-envelope efficiency times golambda (1e-7) must be at least 1e-12"},
+      {[] {
+         Alfa = 1e-12;
+         golambda = 1e-12;
+       },
+       "Alfa = 1e-12: the common-envelope efficiency times golambda (1e-12) must be at least 1e-12"},
+      {[] { golambda = 0; }, "golambda = 0: the binding-energy multiplier must be a finite number above 0"},
+      // Common-envelope treatments outside 1 to 3: the stripped-giant rule alone.
+      {[] { CE = 0; }, nullptr, false,
+       "CE 0: in a common envelope only the stripped-giant rule acts: the giants take the types of their cores, "
+       "masses and separation stay (1 is the energy treatment, 2 and 3 the angular-momentum one)"},
+      {[] {
+         CE = 2;
+         Gamma = -1e70;
+       },
+       nullptr},
+      {[] {
+         CE = 3;
+         Gamma = -1e71;
+       },
+       "Gamma = -1e71: a specific angular momentum of lost mass must be a finite number not below -1e70"},
       // Keys only "calculateMass" reads.
       {[nan] { Mmaxb = nan; }, nullptr},
       {[] { BINARY_FRACTION = 7; }, nullptr},
@@ -257,38 +327,38 @@ TEST(Validate, EveryDoubleKey) {
       // The mass bounds as legal as the default limits of the others allow (the mass limits).
       {"Sal", &Sal, none, none, -6, 50},
       {"Mmina", &Mmina, 0.07999999989, none, 0.0799999999, 130},
-      {"Mmaxa", &Mmaxa, 1.0000000000999, none, 6, 1e4},
+      {"Mmaxa", &Mmaxa, 1.0000000000999, 200.0001, 6, 200},
       {"Mminb", &Mminb, none, none, -1, 130, nullptr, TAKES_MINUS_INF},
       {"hub_val", &hub_val, none, 1.0001e6, -5, 1e6, nullptr, TAKES_MINUS_INF},
-      {"WIND1", &WIND1, -0.01, 1000.01, 0, 1000},
+      {"WIND1", &WIND1, -0.01, 2000.01, 0, 2000},
       {"WIND2", &WIND2, -0.01, 1.0001e8, 0, 1e8},
-      {"Divide", &Divide, none, none, -1e300, 1e300, [] { kick = 1; }, TAKES_INF},
+      {"Divide", &Divide, none, none, -1e300, 1e300, [] { kick = 1; }, TAKES_MINUS_INF | TAKES_INF},
       {"Sigma1", &Sigma1, -5000.000001, 5000.000001, -5000, 5000, [] { kick = 2; }},
       {"Sigma2", &Sigma2, -5000.000001, 5000.000001, -5000, 5000, [] { kick = 3; }},
       {"Sigma3", &Sigma3, -0.001, 5000.000001, -0.00099999, 5000},
-      {"kickback0", &kickback0, none, none, -1e300, 1e300, [] { kickback = 1; }, TAKES_MINUS_INF},
-      {"kickback1", &kickback1, none, none, -1e300, 1e300, [] { kickback = 1; }, TAKES_MINUS_INF},
-      {"kickback2", &kickback2, none, none, -1e300, 1e300, [] { kickback = 1; }, TAKES_MINUS_INF},
-      {"MCh", &MCh, 0, none, 1e-3, 1e300},
-      {"Mmaxns", &Mmaxns, 0, none, 1e-3, 1e300},
+      {"kickback0", &kickback0, none, none, -1e300, 1e300, [] { kickback = 1; }, TAKES_MINUS_INF | TAKES_INF},
+      {"kickback1", &kickback1, none, none, -1e300, 1e300, [] { kickback = 1; }, TAKES_MINUS_INF | TAKES_INF},
+      {"kickback2", &kickback2, none, none, -1e300, 1e300, [] { kickback = 1; }, TAKES_MINUS_INF | TAKES_INF},
+      {"MCh", &MCh, 0, 1.0001e15, 1e-3, 1e15},
+      {"Mmaxns", &Mmaxns, 0, none, 1e-3, 1e300, nullptr, TAKES_INF},
       {"aspin_init", &aspin_init, -0.01, 1.01, 0, 1, [] { BHSPIN = 1; }},
-      {"Gamma", &Gamma, -1.0001e50, none, -1e50, 1e300},
-      {"Alfa", &Alfa, 0.99e-12, none, 1e-12, 1e300},
+      {"Gamma", &Gamma, -1.0001e70, none, -1e70, 1e300, [] { CE = 2; }},
+      {"Alfa", &Alfa, 0, none, 1e-12, 1e300},
       {"Beta", &Beta, none, none, -1e300, 1e300},
       {"Fa", &Fa, -0.01, 1.01, 0, 1},
       {"Cd", &Cd, 0.99, none, 1, 1e300},
-      {"golambda", &golambda, 0.99e-12, none, 1e-12, 1e300},
-      {"DDIcrit1", &DDIcrit1, none, none, -1e300, 1e300, nullptr, TAKES_MINUS_INF},
-      {"DDIcrit2", &DDIcrit2, none, none, -1e300, 1e300, nullptr, TAKES_MINUS_INF},
-      {"DDIcrit3", &DDIcrit3, none, none, -1e300, 1e300, nullptr, TAKES_MINUS_INF},
+      {"golambda", &golambda, 0, none, 1e-12, 1e300},
+      {"DDIcrit1", &DDIcrit1, none, none, -1e300, 1e300, nullptr, TAKES_MINUS_INF | TAKES_INF},
+      {"DDIcrit2", &DDIcrit2, none, none, -1e300, 1e300, nullptr, TAKES_MINUS_INF | TAKES_INF},
+      {"DDIcrit3", &DDIcrit3, none, none, -1e300, 1e300, nullptr, TAKES_MINUS_INF | TAKES_INF},
       {"delms", &delms, 0.000099, none, 0.0001, 1e300},
       {"delhg", &delhg, 0.000099, none, 0.0001, 1e300},
       {"delrg", &delrg, 0.000099, 1.01, 0.0001, 1},
       {"delhe", &delhe, 0.000099, none, 0.0001, 1e300},
       {"delag", &delag, 0.000099, 1.01, 0.0001, 1},
-      {"maxdM", &maxdM, 0.000099, 1, 0.0001, 0.999999},
-      {"maxdR", &maxdR, 0.000099, none, 0.0001, 1e300},
-      {"QS_Mmaxns", &QS_Mmaxns, 0, none, 1e-3, 1e300, [] { QS_flag = 1; }},
+      {"maxdM", &maxdM, 0.000099, 0.900001, 0.0001, 0.9},
+      {"maxdR", &maxdR, 0.000099, 1.000001, 0.0001, 1},
+      {"QS_Mmaxns", &QS_Mmaxns, 0, none, 1e-3, 1e300, [] { QS_flag = 1; }, TAKES_INF},
       {"Lxcrit1", &Lxcrit1, none, none, -1e300, 1e300, [] { OUTPUT = 6; }, TAKES_MINUS_INF | TAKES_INF},
       {"Lxcrit2", &Lxcrit2, none, none, -1e300, 1e300, [] { OUTPUT = 1; }, TAKES_MINUS_INF | TAKES_INF},
       {"f_ill", &f_ill, -0.01, none, 0, 1e300},
@@ -381,10 +451,17 @@ TEST(Validate, IntegerKeysAsRead) {
       {"SET num_tested 0\n", nullptr, "num_tested 0: a run of no systems (a population run evolves num_tested systems; calculateMass stops after its first pass)"},
       {"SET num_tested -5\n", nullptr, "num_tested -5: a run of no systems (a population run evolves num_tested systems; calculateMass stops after its first pass)"},
       {"SET num_tested many\n", nullptr, "num_tested many: a run of no systems (a population run evolves num_tested systems; calculateMass stops after its first pass)"},
-      // atoi wrapped 4294967297 into 1, a legal run of one system.
-      {"SET num_tested 4294967297\n", "num_tested = 4294967297: the number of systems must be 1 to 2147483647, or below 1"},
+      // atoi wrapped 4294967297 into 1, a legal run of one system. A value beyond 32 bits is
+      // told that it does not fit, not that it lies outside the key's values.
+      {"SET num_tested 4294967297\n",
+       "num_tested = 4294967297: the value does not fit into a 32-bit integer (the number of systems must be 1 to "
+       "2147483647, or below 1)"},
+      {"SET num_tested 3000000000\n",
+       "num_tested = 3000000000: the value does not fit into a 32-bit integer (the number of systems must be 1 to "
+       "2147483647, or below 1)"},
       {"SET num_tested 99999999999999999999\n",
-       "num_tested = 99999999999999999999: the number of systems must be 1 to 2147483647, or below 1"},
+       "num_tested = 99999999999999999999: the value does not fit into a 32-bit integer (the number of systems must "
+       "be 1 to 2147483647, or below 1)"},
       {"SET OUTPUT 0\nSET OUTPUT 1\nSET OUTPUT 3\nSET OUTPUT 5\nSET OUTPUT 9\nSET OUTPUT 501\nSET OUTPUT 601\n"
        "SET OUTPUT 901\nSET OUTPUT 904\n",
        nullptr},
@@ -396,8 +473,11 @@ TEST(Validate, IntegerKeysAsRead) {
       {"SET kick 99\n", nullptr, "kick 99: no natal kick (the models are 1 to 9)"},
       {"SET kick 0\n", nullptr, "kick 0: no natal kick (the models are 1 to 9)"},
       {"SET CE 3\nSET MB 1\nSET XEdd 1\nSET chlambda 0\nSET chlambda 3\nSET kickback 1\n", nullptr},
-      // No meaning (CE, REMNANT), or called an error by the physics (MB, XEdd, chlambda).
-      {"SET CE 4\n", "CE = 4: the common-envelope treatment must be 1, 2 or 3"},
+      // Common-envelope treatments outside 1 to 3: the stripped-giant rule alone, named.
+      {"SET CE 4\n", nullptr,
+       "CE 4: in a common envelope only the stripped-giant rule acts: the giants take the types of their cores, masses "
+       "and separation stay (1 is the energy treatment, 2 and 3 the angular-momentum one)"},
+      // No meaning (REMNANT), or called an error by the physics (MB, XEdd, chlambda).
       {"SET MB 0\n", "MB = 0: the magnetic-braking law must be 1, 2 or 3"},
       {"SET XEdd 3\n", "XEdd = 3: the Eddington-limit treatment must be 1 or 2"},
       {"SET chlambda 4\n", "chlambda = 4: the binding-energy choice must be 0 to 3"},
@@ -411,13 +491,29 @@ TEST(Validate, IntegerKeysAsRead) {
       {"SET AtmoRLOF 0\nSET WindRLOF 7\n", nullptr, "WindRLOF 7: off, as 0 (the switch is on only at 1)"},
       {"SET WIND 0\nSET WIND 17\n", nullptr, "WIND 17: the second prescription, as 2 (1 is the first)"},
       // Integers beyond 32 bits have no value a key could take.
-      {"SET WIND 2147483648\n", "WIND = 2147483648: the wind prescription must be an integer from -2147483648 to 2147483647"},
+      {"SET WIND 2147483648\n",
+       "WIND = 2147483648: the value does not fit into a 32-bit integer (the wind prescription must be an integer from "
+       "-2147483648 to 2147483647)"},
       {"SET kick -99999999999999999999\n",
-       "kick = -99999999999999999999: the natal-kick model must be an integer from -2147483648 to 2147483647"},
+       "kick = -99999999999999999999: the value does not fit into a 32-bit integer (the natal-kick model must be an "
+       "integer from -2147483648 to 2147483647)"},
+      {"SET CE 2\nSET chlambda 4294967296\n", nullptr},  // not read under CE 2
       {"SET REMNANT 9.5\n", "REMNANT = 9.5: the remnant-mass prescription must be 0 to 8"},
       // Doubles print as read too: 1000001 is not the bound 1e6.
       {"SET hub_val 1000001\n", "hub_val = 1000001: the evolution time (Myr) must be a number at most 1e6"},
       {"SET ZZ 0.1000000001\n", "ZZ = 0.1000000001: the metallicity must be from 0.0001 to 0.1"},
+      {"SET Mminb nan\n", "Mminb = nan: the smallest secondary mass (Msun) must be a number"},
+      {"SET DDIcrit2 inf\n", nullptr, "DDIcrit2 inf: as the largest number (infinity acts as it)"},
+      // A limit of the mass drawing is named as the file gives it, not rounded into the value
+      // beside it.
+      {"SET Mmina 5\nSET Mmaxa 5.0000001\n",
+       "the mass limits Mmina = 5, Mmaxa = 5.0000001, Mminb = 3 and Sal = -2.3 leave the mass drawing of SS 1 almost "
+       "no room: a system needs about 6.7e+09 draws, more than 1e+08"},
+      // The product of Alfa and golambda names the key the file sets.
+      {"SET golambda 1e-13\n",
+       "golambda = 1e-13: the binding-energy multiplier times Alfa (1) must be at least 1e-12"},
+      {"SET Alfa 0.1\nSET golambda 1e-12\n",
+       "Alfa = 0.1: the common-envelope efficiency times golambda (1e-12) must be at least 1e-12"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -476,6 +572,16 @@ TEST(Validate, OnlyTheKeysARunReads) {
       {"the wind-fed threshold without wind lines", RUN_POPULATION, [nan] { OUTPUT = 6; Lxcrit2 = nan; }, nullptr},
       {"the wind-fed threshold with wind lines", RUN_POPULATION, [nan] { OUTPUT = 1; Lxcrit2 = nan; },
        "Lxcrit2 = nan: "},
+      // The energy treatment of common envelopes alone reads the efficiency, the binding energy
+      // and the drag of the inspiral; the angular-momentum one alone reads Gamma.
+      {"the energy treatment and Gamma", RUN_POPULATION, [] { Gamma = -1e300; }, nullptr},
+      {"the angular-momentum treatment and Gamma", RUN_POPULATION, [] { CE = 3; Gamma = -1e300; }, "Gamma = -1e300: "},
+      {"the angular-momentum treatment and the energy keys", RUN_POPULATION,
+       [nan] { CE = 2; Alfa = 0; golambda = nan; chlambda = 9; Cd = 0; }, nullptr},
+      {"the energy treatment and the drag", RUN_POPULATION, [] { Cd = 0; }, "Cd = 0: "},
+      {"the energy treatment and the product", RUN_POPULATION, [] { Alfa = 1e-7; golambda = 1e-7; }, "Alfa = 1e-7: "},
+      {"the stripped-giant rule alone and every envelope key", RUN_POPULATION,
+       [] { CE = -3; Gamma = -1e300; Alfa = -1; chlambda = -5; }, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -492,5 +598,36 @@ TEST(Validate, OnlyTheKeysARunReads) {
       EXPECT_EQ(err, "");
     }
   }
+  set_defaults();
+}
+
+// The seed's own refusal names the value as the file gives it, and says so of one that does not
+// fit into 32 bits (it used to show the nearest 32-bit value, 2147483647 for 2147483648).
+TEST(Validate, SeedRefusalSaysWhatTheFileGives) {
+  struct Case {
+    const char* file;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"SET idum 0\n", "invalid parameter: idum = 0: the seed must be from -1000000 to -1\n"},
+      {"SET idum -1000001\n", "invalid parameter: idum = -1000001: the seed must be from -1000000 to -1\n"},
+      {"SET idum 2147483648\n",
+       "invalid parameter: idum = 2147483648: the value does not fit into a 32-bit integer (the seed must be from "
+       "-1000000 to -1)\n"},
+      {"SET idum -99999999999\n",
+       "invalid parameter: idum = -99999999999: the value does not fit into a 32-bit integer (the seed must be from "
+       "-1000000 to -1)\n"},
+      {"SET idum 5x\n", "invalid parameter: idum = 5x: the seed must be from -1000000 to -1\n"},
+  };
+  const int saved = idum;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    scoped_workdir w("validate");
+    write_file(w.dir, "param.in", c.file);
+    set_defaults();
+    ASSERT_EQ(read_param(), 0);
+    EXPECT_EQ(seed_refusal(), c.want);
+  }
+  idum = saved;
   set_defaults();
 }
