@@ -357,7 +357,7 @@ void check_seed(const run_mode& m) {
   if (idum >= -1000000 && idum < 0) return;
   // The fatal text below says the opposite of the rule: the log and the standard error say
   // the rule itself.
-  log_and_tell("invalid parameter: idum = %d: the seed must be from -1000000 to -1\n", idum);
+  log_and_tell("%s", seed_refusal().c_str());
   // The fatal text goes to "error.dat" only where no population run's records stand: those
   // of an interrupted or finished run stay as they are, and the text goes to the standard
   // error ("calculateMass" opens no file of its own).

@@ -251,10 +251,16 @@ TEST(RunE2E, EarlyExits) {
   const Case cases[] = {
       {"SET idum 0\n", {}, 1, nullptr, true},
       {"SET idum -1000001\n", {}, 1, nullptr, true},
-      {"SET idum 5\n", {}, 1, nullptr, true},
+      {"SET idum 5\n", {}, 1, "invalid parameter: idum = 5: the seed must be from -1000000 to -1\n", true},
       // Seeds beyond 32 bits used to wrap into the legal -1 (atoi of -4294967297 and 4294967295).
       {"SET idum -4294967297\n", {}, 1, nullptr, true},
       {"SET idum 4294967295\n", {}, 1, nullptr, true},
+      // The refusal shows the seed as written, not the 32-bit value it was held to.
+      {"SET idum 2147483648\n", {}, 1,
+       "invalid parameter: idum = 2147483648: the value does not fit into a 32-bit integer (the seed must be from "
+       "-1000000 to -1)\n",
+       true},
+      {"SET idum -99999999999\n", {}, 1, "invalid parameter: idum = -99999999999: the value does not fit", true},
       // 4294967297 wrapped into one system.
       {"SET idum -5\nSET num_tested 4294967297\n", {}, 2, "invalid parameter: num_tested = 4294967297: ", false},
       {"SET idum -5\nSET MB 4\n", {}, 2, "invalid parameter: MB = 4: the magnetic-braking law must be 1, 2 or 3\n",
