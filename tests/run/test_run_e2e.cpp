@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -1299,6 +1300,26 @@ TEST(RunE2E, ValuesRefusedWithTheirReason) {
 namespace {
 
 // Every file of a directory but the log and the library's standard error, by name.
+// Stops process pid and waits until it is stopped (a SIGSTOP takes effect later): true, or false
+// when it is gone.
+bool hold_still(int pid) {
+  if (::kill(pid, SIGSTOP) != 0) return false;
+  const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+  for (int i = 0; i < 100000; ++i) {
+    std::FILE* f = std::fopen(stat.c_str(), "r");
+    if (f == nullptr) return false;
+    char line[512] = {};
+    const bool got = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    const char* end = got ? std::strrchr(line, ')') : nullptr;  // the state follows the name
+    if (end == nullptr) return false;
+    if (end[1] == ' ' && (end[2] == 'T' || end[2] == 't')) return true;
+    if (end[1] == ' ' && (end[2] == 'Z' || end[2] == 'X')) return false;
+    usleep(100);
+  }
+  return false;
+}
+
 std::vector<std::pair<std::string, std::string>> files_of(const std::string& dir) {
   std::vector<std::pair<std::string, std::string>> out;
   for (const char* name : {"checkpoint.dat", "checkpoint.sizes", "data0.tmp", "data1.tmp", "data2.tmp", "error.tmp",
@@ -1446,13 +1467,14 @@ TEST(RunE2E, FilesChangedWhileTheRunGoesOn) {
     ASSERT_GT(pid, 0);
     bool changed = false;
     for (int i = 0; i < 600000 && !changed && !file_exists(d.path, "finished.dat"); ++i) {
-      if (c.ready(d.path)) {
-        ::kill(pid, SIGSTOP);
-        changed = c.change(d.path);
+      // Decided again once the run is held still: the change must come before the last
+      // checkpoint begins, or the run has read the file whole already and its records are right.
+      if (c.ready(d.path) && hold_still(pid)) {
+        if (c.ready(d.path) && read_file(d.path, "log.txt").find("making checkpoint: j: 1599;") == std::string::npos)
+          changed = c.change(d.path);
         ::kill(pid, SIGCONT);
-      } else {
-        usleep(1000);
       }
+      if (!changed) usleep(1000);
     }
     ASSERT_TRUE(changed);
     const run_result r = wait_binpop(pid, d.path, RUN_GUARD);
