@@ -1299,7 +1299,6 @@ TEST(RunE2E, ValuesRefusedWithTheirReason) {
 
 namespace {
 
-// Every file of a directory but the log and the library's standard error, by name.
 // Stops process pid and waits until it is stopped (a SIGSTOP takes effect later): true, or false
 // when it is gone.
 bool hold_still(int pid) {
@@ -1320,6 +1319,7 @@ bool hold_still(int pid) {
   return false;
 }
 
+// Every file of a directory but the log and the library's standard error, by name.
 std::vector<std::pair<std::string, std::string>> files_of(const std::string& dir) {
   std::vector<std::pair<std::string, std::string>> out;
   for (const char* name : {"checkpoint.dat", "checkpoint.sizes", "data0.tmp", "data1.tmp", "data2.tmp", "error.tmp",
