@@ -29,6 +29,7 @@
 #include "run/log.h"
 #include "run/params.h"
 #include "run/paramuse.h"
+#include "run/recversion.h"
 #include "run/runstate.h"
 #include "run/textfile.h"
 
@@ -57,7 +58,6 @@ cp_sizes no_checkpoint() {
   e.j = -1;
   e.pp = 0;
   e.seed = 0;
-  e.summed = true;
   for (int i = 0; i < NFILES; ++i) {
     e.size[i] = 0;
     e.sum[i] = CONTENT_SUM_START;
@@ -80,15 +80,18 @@ enum start_plan {
   PLAN_DROP,      // a checkpoint that does not count: it goes with its accumulators
   PLAN_RESUME,    // the checkpoint is resumed: the accumulators are cut back to it
   PLAN_FINISHED,  // a completion record that belongs here: the run is finished
-  PLAN_REFUSED,   // a completion record that cannot be read or verified: the start is refused
+  PLAN_REFUSED,   // a completion record that cannot be read or verified, or outputs that are not
+                  // those of its finished run: the start is refused
+  PLAN_RELEASE,   // records of another records version: the start is refused
 };
 struct pending_start {
   start_plan plan;
-  std::string why;          // PLAN_DROP: the reason logged (empty: none); PLAN_REFUSED: the record's fault
+  std::string why;          // PLAN_DROP: the reason logged (empty: none); PLAN_REFUSED: the fault
   bool outputs_go;          // the outputs hold only records after a complete checkpoint
-  bool kept_params;         // the size record keeps the parameters of the run
-  std::string params;       // those parameters
+  std::string params;       // the parameters kept with the checkpoint
   done_record done;         // PLAN_FINISHED: the completion record
+  int version;              // PLAN_RELEASE: the records version found
+  int version_of;           // PLAN_RELEASE: the checkpoint's system (-1: a finished run's)
 };
 pending_start pending;
 
@@ -192,35 +195,8 @@ int sum_of_prefix(const char* name, long long n, unsigned long long* sum, std::s
   return left == 0 ? 1 : 0;
 }
 
-// Bytes [from, to) of a regular file; false when they cannot all be read.
-bool bytes_of(const char* name, long long from, long long to, std::string* out) {
-  std::string why;
-  long long size = 0;
-  out->clear();
-  const int fd = open_regular_for_read(name, &size, &why);
-  if (fd < 0) return false;
-  if (to > size) to = size;
-  if (from < to) {
-    out->resize(static_cast<size_t>(to - from));
-    size_t done = 0;
-    while (done < out->size()) {
-      const ssize_t got = ::pread(fd, &(*out)[done], out->size() - done, static_cast<off_t>(from) + static_cast<off_t>(done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      done += static_cast<size_t>(got);
-    }
-    out->resize(done);
-  }
-  ::close(fd);
-  return true;
-}
-
-// Why the accumulators are not those the checkpoint e was made with (empty when they are). A
-// record of the present form keeps the content sum of each accumulator up to its size. An older
-// record keeps none: a size is taken there only where it ends a line and what the accumulator
-// holds after it is the start of its output file (the part of a later checkpoint's append that
-// a kill cut off, which the output still holds), so that a size of another checkpoint can
-// neither lose nor glue records.
+// Why the accumulators are not those the checkpoint e was made with (empty when they are): the
+// record keeps the content sum of each accumulator up to its size.
 std::string accumulators_problem(const cp_sizes& e) {
   char why[256];
   long long have[NFILES];
@@ -236,30 +212,13 @@ std::string accumulators_problem(const cp_sizes& e) {
     }
   }
   for (int i = 0; i < NFILES; ++i) {
-    if (e.summed) {
-      unsigned long long sum;
-      std::string err;
-      const int r = sum_of_prefix(acc_name[i], e.size[i], &sum, &err);
-      if (r < 0) return "\"" + std::string(acc_name[i]) + "\" unreadable (" + err + ")";
-      if (r == 0 || sum != e.sum[i]) {
-        std::snprintf(why, sizeof why, "the first %lld bytes of \"%s\" are not those of the checkpoint", e.size[i],
-                      acc_name[i]);
-        return why;
-      }
-      continue;
-    }
-    if (have[i] == e.size[i]) continue;
-    std::string last, tail, head;
-    if (e.size[i] > 0 && (!bytes_of(acc_name[i], e.size[i] - 1, e.size[i], &last) || last != "\n")) {
-      std::snprintf(why, sizeof why, "size %lld of \"%s\" (of an older size record) ends inside a line", e.size[i],
+    unsigned long long sum;
+    std::string err;
+    const int r = sum_of_prefix(acc_name[i], e.size[i], &sum, &err);
+    if (r < 0) return "\"" + std::string(acc_name[i]) + "\" unreadable (" + err + ")";
+    if (r == 0 || sum != e.sum[i]) {
+      std::snprintf(why, sizeof why, "the first %lld bytes of \"%s\" are not those of the checkpoint", e.size[i],
                     acc_name[i]);
-      return why;
-    }
-    if (!bytes_of(acc_name[i], e.size[i], have[i], &tail) || !bytes_of(out_name[i], 0, have[i] - e.size[i], &head) ||
-        tail != head) {
-      std::snprintf(why, sizeof why,
-                    "the %lld bytes of \"%s\" after its size %lld (of an older size record) are not the start of \"%s\"",
-                    have[i] - e.size[i], acc_name[i], e.size[i], out_name[i]);
       return why;
     }
   }
@@ -295,6 +254,41 @@ int file_present(const char* name) {
   return -1;
 }
 
+// An open output as the run writes it, under its stream: the descriptor, the bytes written
+// through it since it was opened, and their content sum, continued from that of its accumulator
+// at the last checkpoint. The checkpoint's append continues that same sum over the bytes it reads
+// from the output, so the two agree exactly when the output holds what the run wrote (summing
+// the bytes as they go costs far less than formatting them).
+struct output_file {
+  int fd;
+  long long written;
+  unsigned long long sum;
+};
+output_file outputs[NFILES] = {{-1, 0, CONTENT_SUM_START}, {-1, 0, CONTENT_SUM_START},
+                               {-1, 0, CONTENT_SUM_START}, {-1, 0, CONTENT_SUM_START}};
+
+// The stream's writes: every byte to the file, the count and the sum over those written.
+ssize_t write_output(void* cookie, const char* buf, size_t n) {
+  output_file* o = static_cast<output_file*>(cookie);
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t w = ::write(o->fd, buf + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    done += static_cast<size_t>(w);
+  }
+  o->sum = content_sum(o->sum, buf, done);
+  o->written += static_cast<long long>(done);
+  return static_cast<ssize_t>(done);  // fewer than n: the stream marks the error
+}
+
+int close_output(void* cookie) {
+  output_file* o = static_cast<output_file*>(cookie);
+  const int r = o->fd >= 0 ? ::close(o->fd) : 0;
+  o->fd = -1;
+  return r;
+}
+
 // An output that does not hold the bytes the run wrote to it since it was opened.
 void log_written_mismatch(const char* name, long long holds, long long written) {
   char why[200];
@@ -304,12 +298,15 @@ void log_written_mismatch(const char* name, long long holds, long long written) 
 
 // Copies src to dst (mode "w" or "a"), continuing *sum over the bytes copied when sum is not
 // null. Only a regular src is read, and no more of it than it held when opened; dst must be a
-// regular file too. With written >= 0, src is an output of the run, which wrote that many bytes
-// of records to it: it must hold as many when opened and give them all, and no NUL byte, which
-// no record has (where src was cut while the run went on writing at its old offset, the gap
-// reads as NULs); else the copy fails. 0; 1 when src is missing or not a regular file (logged,
-// dst untouched); -1 after a logged failure.
-int copy_file(const char* src, const char* dst, const char* mode, unsigned long long* sum, long long written = -1) {
+// regular file too. With wrote, src is an output of the run, which wrote wrote->written bytes
+// of records to it, their sum continued from *sum being wrote->sum: it must hold as many when
+// opened and give them all, no NUL byte, which no record has (where src was cut while the run
+// went on writing at its old offset, the gap reads as NULs), and those very bytes (one changed
+// in place keeps its size); else the copy fails, before dst is synced. 0; 1 when src is missing
+// or not a regular file (logged, dst untouched); -1 after a logged failure.
+int copy_file(const char* src, const char* dst, const char* mode, unsigned long long* sum,
+              const output_file* wrote = nullptr) {
+  const long long written = wrote != nullptr ? wrote->written : -1;
   std::string why;
   long long size = 0;
   const int in = open_regular_for_read(src, &size, &why);
@@ -368,6 +365,10 @@ int copy_file(const char* src, const char* dst, const char* mode, unsigned long 
     log_written_mismatch(src, size - left, written);
     ok = false;
   }
+  if (ok && wrote != nullptr && *sum != wrote->sum) {
+    log_file_error("append", src, "its content is not what the run wrote to it (changed in place)");
+    ok = false;
+  }
   ::close(in);
   if (!ok) {
     std::fclose(out);
@@ -401,15 +402,14 @@ int accumulators_as_left(const char* what) {
   return 0;
 }
 
-// Each open output must be the file this process writes, holding what it wrote to it since it
-// was opened (in written[], -1 for an output not open): one removed, replaced, cut short or grown
-// by another hand would put into the accumulator records that are not the run's (a stat of each
-// against the stream's position, after the flush; the append checks the size again as it opens
-// it, and a cut that the run has written past since leaves a gap of NULs, which the append
-// finds). Returns 0, or -1 with the file named.
-int outputs_as_written(long long written[NFILES]) {
+// Each open output must be the file this process writes, holding as many bytes as it wrote to
+// it since it was opened: one removed, replaced, cut short or grown by another hand would put
+// into the accumulator records that are not the run's (a stat of each against the bytes
+// written, after the flush; the append checks the size again as it opens it, finds the gap of
+// NULs that a cut the run has written past since leaves, and checks the content sum of what it
+// reads against that of what the run wrote). Returns 0, or -1 with the file named.
+int outputs_as_written() {
   for (int i : {3, 0, 1, 2}) {
-    written[i] = -1;
     FILE* s = *stream_of(i);
     if (s == nullptr) continue;
     struct stat by_name, open_file;
@@ -423,8 +423,7 @@ int outputs_as_written(long long written[NFILES]) {
       log_file_error("read", out_name[i], "missing or not a regular file");
       return -1;
     }
-    written[i] = static_cast<long long>(::lseek(fileno(s), 0, SEEK_CUR));
-    if (::fstat(fileno(s), &open_file) != 0 || written[i] < 0) {
+    if (::fstat(outputs[i].fd, &open_file) != 0) {
       log_file_error("measure", out_name[i]);
       return -1;
     }
@@ -432,8 +431,8 @@ int outputs_as_written(long long written[NFILES]) {
       log_file_error("append", out_name[i], "it is no longer the file the run writes to (replaced)");
       return -1;
     }
-    if (by_name.st_size != written[i]) {
-      log_written_mismatch(out_name[i], static_cast<long long>(by_name.st_size), written[i]);
+    if (by_name.st_size != outputs[i].written) {
+      log_written_mismatch(out_name[i], static_cast<long long>(by_name.st_size), outputs[i].written);
       return -1;
     }
   }
@@ -450,7 +449,7 @@ int clean(bool final, int j, long long iidd) {
   // checkpoint, so an interruption here repeats the copies at the restart. The final copy reads
   // every byte of each accumulator: its content sum must be the one kept with the checkpoint
   // (one changed in place keeps its size), else the run ends with the checkpoint in force.
-  const bool verify = final && last_cp.j >= 0 && last_cp.summed;
+  const bool verify = final && last_cp.j >= 0;
   for (int i = 0; i < NFILES; ++i) {
     if (i < 3 && OUTPUT == 0) continue;
     unsigned long long sum = CONTENT_SUM_START;
@@ -468,11 +467,20 @@ int clean(bool final, int j, long long iidd) {
   // Step 5: the outputs are final and synced; the completion record makes that durable, so a
   // restart from here on only finishes instead of running the whole population again.
   if (final) {
-    // With the run's size, seed and parameters: a later start under others is refused.
-    const std::string params =
+    // With the records version, the size and content sum of each output as copied (a later
+    // start checks that they still hold it), and the run's size, seed and parameters (a later
+    // start under others is refused).
+    done_record rec = {};
+    rec.j = j;
+    rec.pp = iidd;
+    for (int i = 0; i < NFILES; ++i) {
+      const bool output = i == 3 || OUTPUT != 0;
+      rec.size[i] = output ? last_cp.size[i] : -1;
+      rec.sum[i] = output ? last_cp.sum[i] : CONTENT_SUM_START;
+    }
+    rec.params =
         "num_tested=" + std::to_string(num_tested) + " idum=" + std::to_string(idum_run) + " " + record_params_words();
-    if (write_synced(DONE_NEW, format_done_record(j, iidd, params)) != 0 || commit_file(DONE_NEW, DONE_FILE) != 0)
-      return -1;
+    if (write_synced(DONE_NEW, format_done_record(rec)) != 0 || commit_file(DONE_NEW, DONE_FILE) != 0) return -1;
   }
   if (cp_stop_clean_after == 5) return 2;
   // Step 6: the checkpoint goes first, so accumulators without it are copied once more.
@@ -546,15 +554,18 @@ void read_checkpoint(int* istart, long long* pp, int* n) {
 }
 
 // Whether the completion record found at start can belong to the files beside it: it must be
-// one as the final cleaning writes it, and a checkpoint or size record still present (a
-// cleaning interrupted after the record) must name the same last system and draw count.
-// Returns an empty text when it can (the record in *rec), else why not.
+// one as the final cleaning of this release writes it, and a checkpoint or size record still
+// present (a cleaning interrupted after the record) must name the same last system and draw
+// count. Returns an empty text when it can (the record in *rec) or when it is the record of
+// another records version (rec->version says which), else why not.
 static std::string done_record_problem(done_record* rec) {
   std::string text, why;
   const int r = read_text_file(DONE_FILE, READ_LIMIT, &text, &why);
   if (r != 0) return r == 1 ? std::string("it names no file (a link to nothing)") : "it is unreadable (" + why + ")";
   *rec = parse_done_record(text);
-  if (!rec->ok || rec->j < 1 || rec->pp < 0 || rec->pp > MAX_REPLAY_DRAWS) return "it is not a completion record";
+  if (rec->version != 0 && rec->version != RECORDS_VERSION) return std::string();
+  if (!rec->ok || rec->j < 1 || rec->pp < 0 || rec->pp > MAX_REPLAY_DRAWS || !params_lacking(rec->params, true).empty())
+    return "it is not a completion record (cut short, edited or of an older form)";
   const int j = rec->j;
   const long long pp = rec->pp;
   char buf[160];
@@ -576,7 +587,7 @@ static std::string done_record_problem(done_record* rec) {
   if (rs < 0) return "\"checkpoint.sizes\" beside it is unreadable (" + why + ")";
   if (rs == 0) {
     const cp_record rec2 = parse_record(sizes);
-    if (rec2.entries == 0) return "\"checkpoint.sizes\" beside it cannot be verified";
+    if (!rec2.ok) return "\"checkpoint.sizes\" beside it cannot be verified";
     if (rec2.e[0].j != j || rec2.e[0].pp != pp) {
       std::snprintf(buf, sizeof buf, "the size record of system %d, draw count %lld, belongs to an unfinished run",
                     rec2.e[0].j, rec2.e[0].pp);
@@ -586,12 +597,39 @@ static std::string done_record_problem(done_record* rec) {
   return std::string();
 }
 
+// Whether the outputs of a finished run are still those its final cleaning left: each as large
+// as the completion record says, with its content sum (every byte read). Empty when they are,
+// else which one is not, and how.
+static std::string finished_outputs_problem(const done_record& rec) {
+  char buf[200];
+  for (int i : {0, 1, 2, 3}) {
+    if (rec.size[i] < 0) continue;  // not an output of the run (OUTPUT 0)
+    std::string why;
+    long long size = 0;
+    const int fd = open_regular_for_read(out_name[i], &size, &why);
+    if (fd < 0) {
+      if (errno == ENOENT) return "\"" + std::string(out_name[i]) + "\" is missing";
+      return "\"" + std::string(out_name[i]) + "\" cannot be read (" + why + ")";
+    }
+    ::close(fd);
+    if (size != rec.size[i]) {
+      std::snprintf(buf, sizeof buf, "\"%s\" holds %lld bytes, not the %lld the run left in it", out_name[i], size,
+                    rec.size[i]);
+      return buf;
+    }
+    unsigned long long sum;
+    const int r = sum_of_prefix(out_name[i], size, &sum, &why);
+    if (r < 0) return "\"" + std::string(out_name[i]) + "\" cannot be read (" + why + ")";
+    if (r == 0 || sum != rec.sum[i]) return "\"" + std::string(out_name[i]) + "\" does not hold the records the run left in it (changed)";
+  }
+  return std::string();
+}
+
 // Decides to drop the checkpoint found (why: the reason to log, or empty).
 static void plan_drop(const std::string& why, bool outputs_go) {
   pending.plan = PLAN_DROP;
   pending.why = why;
   pending.outputs_go = outputs_go;
-  pending.kept_params = false;
   pending.params.clear();
 }
 
@@ -599,7 +637,7 @@ static void plan_drop(const std::string& why, bool outputs_go) {
 static std::string named_checkpoints(const cp_record& rec) {
   std::string s;
   char buf[96];
-  for (int i = 0; i < rec.entries; ++i) {
+  for (int i = 0; i < 2; ++i) {
     if (rec.e[i].j < 0) continue;  // the entry of no checkpoint before the first
     std::snprintf(buf, sizeof buf, "%ssystem %d, draw count %lld", s.empty() ? "" : " and ", rec.e[i].j, rec.e[i].pp);
     s += buf;
@@ -610,27 +648,39 @@ static std::string named_checkpoints(const cp_record& rec) {
 int resume_checkpoint(int* istart, long long* pp, int* n) {
   resumed_seed = 0;
   last_cp = no_checkpoint();
-  pending = pending_start{PLAN_NONE, std::string(), false, false, std::string(),
-                          done_record{false, -1, -1, false, std::string()}};
+  pending = pending_start{PLAN_NONE, std::string(), false, std::string(), done_record{}, 0, -1};
   // A completion record: the outputs may hold the whole run already. Nothing is touched
   // until the parameters of this start are known and compared with it; one that cannot be
-  // verified protects the records as well (it is never passed over for a fresh start).
+  // verified, or beside outputs that are not those it vouches for, protects the records as
+  // well (it is never passed over for a fresh start).
   const int done = file_present(DONE_FILE);
   if (done < 0) return -1;
   if (done == 1) {
     *istart = -1;
     *pp = 0;
     *n = -1;
-    done_record rec = {false, -1, -1, false, std::string()};
-    const std::string problem = done_record_problem(&rec);
-    if (problem.empty()) {
-      pending.plan = PLAN_FINISHED;
-      pending.done = rec;
-      return 1;
+    done_record rec = {};
+    std::string problem = done_record_problem(&rec);
+    if (problem.empty() && rec.version != RECORDS_VERSION) {
+      pending.plan = PLAN_RELEASE;
+      pending.version = rec.version;
+      pending.version_of = -1;
+      return 3;
     }
-    pending.plan = PLAN_REFUSED;
-    pending.why = problem;
-    return 2;
+    if (!problem.empty()) {
+      pending.plan = PLAN_REFUSED;
+      pending.why = problem;
+      return 2;
+    }
+    problem = finished_outputs_problem(rec);
+    if (!problem.empty()) {
+      pending.plan = PLAN_REFUSED;
+      pending.why = problem;
+      return 4;
+    }
+    pending.plan = PLAN_FINISHED;
+    pending.done = rec;
+    return 1;
   }
   std::string text;
   if (read_checkpoint_text(istart, pp, n, &text) == 1) {
@@ -684,15 +734,13 @@ int resume_checkpoint(int* istart, long long* pp, int* n) {
   cp_sizes found = no_checkpoint();
   found.j = *istart;
   found.pp = *pp;
-  cp_record rec;
-  rec.entries = 0;
-  rec.has_params = false;
+  cp_record rec = {};
   if (resume) {
     std::string sizes, err;
     const int rs = read_text_file(SIZES_FILE, READ_LIMIT, &sizes, &err);
     if (rs == 0) rec = parse_record(sizes);
     bool match = false;
-    for (int i = 0; i < rec.entries && !match; ++i) {
+    for (int i = 0; i < 2 && rec.ok && !match; ++i) {
       if (rec.e[i].j == *istart && rec.e[i].pp == *pp) {
         found = rec.e[i];
         match = true;
@@ -703,10 +751,18 @@ int resume_checkpoint(int* istart, long long* pp, int* n) {
       // checkpoint: they cannot be cut back, so the checkpoint does not count.
       why = "\"" + std::string(SIZES_FILE) + "\" unreadable (" + err + ")";
       resume = false;
-    } else if (rs == 0 && rec.entries == 0) {
-      why = "\"" + std::string(SIZES_FILE) + "\" cannot be verified (cut short or edited)";
+    } else if (rs == 0 && rec.version != 0 && rec.version != RECORDS_VERSION) {
+      // Made by a release that writes other records: neither resumed nor dropped, as a
+      // checkpoint of other parameters; the start is refused.
+      pending.plan = PLAN_RELEASE;
+      pending.version = rec.version;
+      pending.version_of = *istart;
+      return 3;
+    } else if (rs == 0 && (!rec.ok || !params_lacking(rec.params, false).empty())) {
+      why = "\"" + std::string(SIZES_FILE) + "\" cannot be verified (cut short, edited or of an older form)";
       resume = false;
-    } else if (match && found.seed != 0 && !seed_is_valid(found.seed)) {
+    } else if (match && (found.seed < -1000000 || found.seed >= 0)) {
+      // No population run has such a seed (the start refuses it).
       std::snprintf(buf, sizeof buf, "\"%s\" names the seed %d, outside -1000000 to -1", SIZES_FILE, found.seed);
       why = buf;
       resume = false;
@@ -741,7 +797,6 @@ int resume_checkpoint(int* istart, long long* pp, int* n) {
   }
   pending.plan = PLAN_RESUME;
   pending.outputs_go = *n == 1;
-  pending.kept_params = rec.has_params;
   pending.params = rec.params;
   last_cp = found;
   resumed_seed = found.seed;
@@ -751,14 +806,10 @@ int resume_checkpoint(int* istart, long long* pp, int* n) {
 params_diff checkpoint_params_changed(bool with_seed) {
   params_diff d;
   if (pending.plan != PLAN_RESUME) return d;
-  if (!pending.kept_params) {
-    log_msg("checkpoint: no parameters kept with the checkpoint: the run goes on with those of \"param.in\"\n");
-  } else {
-    d = params_compared(pending.params, false, false);
-  }
+  d = params_compared(pending.params, false, false);
   // A seed that "param.in" sets is a parameter of the run like the others (the clock's gives
   // way to the kept one); it comes first, as in the reader's order.
-  if (with_seed && resumed_seed != 0 && resumed_seed != idum)
+  if (with_seed && resumed_seed != idum)
     d.changes = "idum from " + std::to_string(resumed_seed) + " to " + std::to_string(idum) +
                 (d.changes.empty() ? "" : ", " + d.changes);
   return d;
@@ -806,6 +857,7 @@ int plan_can_be_carried_out(start_plan plan) {
     removed.insert(removed.end(), acc_name, acc_name + NFILES);
   }
   removed.insert(removed.end(), {CP_NEW, SIZES_NEW, DONE_NEW});
+  if (plan != PLAN_FINISHED && OUTPUT == 0) removed.insert(removed.end(), out_name, out_name + 3);
   for (const char* name : removed)
     if (can_remove(name) != 0) return -1;
   if (plan == PLAN_FINISHED || outputs_go) return 0;
@@ -814,12 +866,8 @@ int plan_can_be_carried_out(start_plan plan) {
   return 0;
 }
 
-}  // namespace
-
-int settle_checkpoint() {
-  const start_plan plan = pending.plan;
-  if (plan_can_be_carried_out(plan) != 0) return -1;
-  pending.plan = PLAN_NONE;
+// What settle_checkpoint does with the checkpoint files of the plan.
+int carry_out(start_plan plan) {
   if (plan == PLAN_FRESH) return clean_checkpoints();
   if (plan == PLAN_DROP) {
     // A run that loses its checkpoint says so where it was started.
@@ -829,7 +877,6 @@ int settle_checkpoint() {
     last_cp = no_checkpoint();
     return 0;
   }
-  if (plan != PLAN_RESUME) return 0;
   // Cut back whatever an interrupted checkpoint appended after this one; then the outputs of a
   // complete checkpoint go (an interruption between the two repeats only the second).
   for (int i = 0; i < NFILES; ++i) {
@@ -848,16 +895,25 @@ int settle_checkpoint() {
   return r != 0 ? -1 : sync_dir();
 }
 
+}  // namespace
+
+int settle_checkpoint() {
+  const start_plan plan = pending.plan;
+  if (plan_can_be_carried_out(plan) != 0) return -1;
+  pending.plan = PLAN_NONE;
+  if (plan != PLAN_FRESH && plan != PLAN_DROP && plan != PLAN_RESUME) return 0;
+  if (carry_out(plan) != 0) return -1;
+  if (OUTPUT != 0) return 0;
+  // With OUTPUT 0 the data files are no records of this run: left by another run, they would
+  // stand beside its records as if they were.
+  int r = 0;
+  for (int i = 0; i < 3; ++i) r |= remove_file(out_name[i]);
+  return r != 0 ? -1 : sync_dir();
+}
+
 params_diff finished_params_changed(bool with_seed) {
-  params_diff d;
-  if (pending.plan != PLAN_FINISHED) return d;
-  const done_record& rec = pending.done;
-  if (rec.has_params) return params_compared(rec.params, true, with_seed);
-  // The older record keeps only the run's last system: its size is all that can be compared.
-  log_msg("completion record \"%s\" keeps no parameters: only num_tested is compared\n", DONE_FILE);
-  if (rec.j != num_tested - 1)
-    d.changes = "num_tested from " + std::to_string(rec.j + 1) + " to " + std::to_string(num_tested);
-  return d;
+  if (pending.plan != PLAN_FINISHED) return params_diff();
+  return params_compared(pending.done.params, true, with_seed);
 }
 
 int finish_finished_run() {
@@ -871,6 +927,11 @@ int finish_finished_run() {
 }
 
 int checkpoint_seed() { return resumed_seed; }
+
+int other_records_version(int* istart) {
+  *istart = pending.version_of;
+  return pending.plan == PLAN_RELEASE ? pending.version : 0;
+}
 
 std::string unverified_completion_record(bool* checkpoint_beside) {
   struct stat st;
@@ -893,11 +954,37 @@ int open_outputs() {
     if (i < 3 && OUTPUT == 0) continue;
     // A regular file only: the checkpoints copy the outputs back, which a pipe or a device
     // would block or swallow.
-    FILE* f = open_for_write(out_name[i], "w");
-    if (f == nullptr) return -1;
+    std::string why;
+    const int fd = open_regular_for_write_fd(out_name[i], false, &why);
+    if (fd < 0) {
+      log_file_error("open", out_name[i], why.c_str());
+      return -1;
+    }
+    // The sum of what the run writes goes on from that of the accumulator it will be appended to.
+    output_file& o = outputs[i];
+    o = output_file{fd, 0, last_cp.sum[i]};
+    static const cookie_io_functions_t io = {nullptr, write_output, nullptr, close_output};
+    FILE* f = ::fopencookie(&o, "w", io);
+    if (f == nullptr) {
+      log_file_error("open", out_name[i]);
+      ::close(fd);
+      o.fd = -1;
+      return -1;
+    }
     *stream_of(i) = f;
   }
   return 0;
+}
+
+void abandon_outputs() {
+  for (int i = 0; i < NFILES; ++i) {
+    FILE** s = stream_of(i);
+    if (*s == nullptr) continue;
+    ::close(outputs[i].fd);
+    outputs[i].fd = -1;
+    std::fclose(*s);
+    *s = nullptr;
+  }
 }
 
 int close_outputs() {
@@ -922,13 +1009,12 @@ int make_checkpoint(int j, long long iidd) {
   for (int i : {3, 0, 1, 2}) {
     FILE* s = *stream_of(i);
     if (s == nullptr) continue;
-    if (std::fflush(s) != 0 || std::ferror(s) != 0 || ::fsync(fileno(s)) != 0) {
+    if (std::fflush(s) != 0 || std::ferror(s) != 0 || ::fsync(outputs[i].fd) != 0) {
       log_file_error("write", out_name[i]);
       return -1;
     }
   }
-  long long written[NFILES];
-  if (outputs_as_written(written) != 0) return -1;
+  if (outputs_as_written() != 0) return -1;
   if (cp_stop_make_after == 1) return 2;
   // Steps 2 to 5: the outputs are appended to their accumulators (only the streams in use),
   // the content sum of each continued over the bytes appended.
@@ -939,17 +1025,8 @@ int make_checkpoint(int j, long long iidd) {
   next.seed = idum_run;
   if (accumulators_as_left("append to") != 0) return -1;
   for (int i = 0; i < NFILES; ++i) {
-    if (!last_cp.summed) {
-      // Resumed from a record without content sums: the sum from the content kept.
-      std::string why;
-      if (sum_of_prefix(acc_name[i], last_cp.size[i], &last_cp.sum[i], &why) != 1) {
-        log_file_error("read", acc_name[i], why.empty() ? "it changed while read" : why.c_str());
-        return -1;
-      }
-      next.sum[i] = last_cp.sum[i];
-    }
     if (*stream_of(i) != nullptr) {
-      const int r = copy_file(out_name[i], acc_name[i], "a", &next.sum[i], written[i]);
+      const int r = copy_file(out_name[i], acc_name[i], "a", &next.sum[i], &outputs[i]);
       // The stream is open, so a missing output would lose its records.
       if (r == 1) log_file_error("read", out_name[i], "missing or not a regular file");
       if (r != 0) return -1;
@@ -958,8 +1035,6 @@ int make_checkpoint(int j, long long iidd) {
     if (next.size[i] < 0) return -1;
     if (cp_stop_make_after == 2 + i) return 2;
   }
-  last_cp.summed = true;
-  next.summed = true;
   // Steps 6 and 7: the sizes and content sums of this checkpoint beside those of the one
   // before it, and the parameters of the run.
   const std::string text = format_record(next, last_cp, record_params_words());

@@ -19,10 +19,12 @@
 
 #include "numerics/random.h"
 #include "run/checkpoint.h"
+#include "run/cprecord.h"
 #include "run/params.h"
 #include "run/runctl.h"
 #include "run/runctl_detail.h"
 #include "run/runstate.h"
+#include "support/cpfiles.h"
 #include "support/e2e.h"
 #include "support/record_check.h"
 
@@ -180,12 +182,9 @@ TEST(RunE2E, CheckpointsOf2500Systems) {
 TEST(RunE2E, RestartAfterTheLastCheckpointStillCleans) {
   temp_dir d("e2e");
   write_file(d.path, "param.in", "SET idum -5\nSET num_tested 2\n");
-  write_file(d.path, "checkpoint.dat", "1 8 0  1 ");
-  write_file(d.path, "checkpoint.sizes", "1 8 6 0 0 6\n-1 0 0 0 0 0\n");
-  // An append cut after the checkpoint (a size record of the older form keeps no content sums:
-  // the part cut must be the start of the output it was copied from).
+  write_program_checkpoint(d.path, 1, 8, -5, {"rec 0\n", "", "", "err 0\n"});
+  // An append cut after the checkpoint.
   write_file(d.path, "data0.tmp", "rec 0\nrec 1 cut");
-  write_file(d.path, "error.tmp", "err 0\n");
   write_file(d.path, "data0.dat", "rec 1 cut short\n");
   write_file(d.path, "error.dat", "err 1\n");
   write_file(d.path, "data1.dat", "rec 1\n");
@@ -492,21 +491,15 @@ TEST(RunE2E, CalculateMassWithNoSystemsPrintsZeroPercent) {
 TEST(RunE2E, RestartResumesAfterTheCheckpointWithTheDrawsReplayed) {
   temp_dir d("e2e");
   write_file(d.path, "param.in", "SET idum -5\nSET num_tested 2002\n");
-  write_file(d.path, "checkpoint.dat", "2000 123456 0  1 ");
   const std::string acc = "error: from systems 0 to 2000\n";
-  // A size record of the oldest form (sizes alone: no seed, sums or parameters).
-  write_file(d.path, "checkpoint.sizes", "2000 123456 0 0 0 " + std::to_string(acc.size()) + "\n");
-  write_file(d.path, "error.tmp", acc);
+  write_program_checkpoint(d.path, 2000, 123456, -5, {"", "", "", acc});
   write_file(d.path, "error.dat", "error: from system 2001 before the interruption\n");
   const run_result r = run_binpop(d.path, {});
   EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
   const std::string log = read_file(d.path, "log.txt");
   EXPECT_EQ(lines_starting(log, "checkpoint: "),
             (std::vector<std::string>{"checkpoint: istart: 2000; pp: 123456; n: 1",
-                                      "checkpoint: no seed kept with the checkpoint: its draws are replayed with "
-                                      "the seed -5",
-                                      "checkpoint: no parameters kept with the checkpoint: the run goes on with "
-                                      "those of \"param.in\"",
+                                      "checkpoint: seed -5 kept with the checkpoint",
                                       "checkpoint: random number generator initialised: 123456"}));
   EXPECT_EQ(checkpoints_made(log), std::vector<int>{2001});
   EXPECT_EQ(read_file(d.path, "error.dat").rfind("error: from systems 0 to 2000\n", 0), 0u);
@@ -645,26 +638,32 @@ TEST(RunE2E, UntrustedCheckpointsStartAfresh) {
   temp_dir ref("e2e");
   write_file(ref.path, "param.in", SMALL_RUN);
   struct Case {
-    const char* checkpoint;
-    const char* sizes;     // nullptr: no "checkpoint.sizes"
+    const char* checkpoint;  // nullptr: the program's checkpoint of system 5 of a larger run
+    std::string sizes;       // empty: no "checkpoint.sizes"
     const char* data0_tmp;
-    const char* why;       // the reason logged
+    const char* why;         // the reason logged
     const char* data0_dat = nullptr;
   };
   const Case cases[] = {
       // As a kill in the next checkpoint's append leaves it, once its size record is lost: the
       // accumulator holds part of that append, the output all of it (the appended systems came
       // out twice, and the run ended normally).
-      {"1 8 0  1 ", nullptr, "rec 0\nrec 1\nre", "no size record \"checkpoint.sizes\": the accumulators cannot be verified",
+      {"1 8 0  1 ", "", "rec 0\nrec 1\nre", "no size record \"checkpoint.sizes\": the accumulators cannot be verified",
        "rec 1\nrec 2\n"},
-      {"1 -5 0  1 ", nullptr, "acc\n", "draw count -5 outside 0 to 1000000000000"},
-      {"1 -5 0 ", nullptr, "acc\n", "draw count -5 outside 0 to 1000000000000"},
-      {"1 1000000000001 0  1 ", nullptr, "acc\n", "draw count 1000000000001 outside 0 to 1000000000000"},
-      {"1 8 0  1 ", "1 8 -6 0 0 0\n-1 0 0 0 0 0\n", "rec 0\n", "impossible size -6 of \"data0.tmp\" (it holds 6 bytes)"},
-      {"1 8 0  1 ", "1 8 100 0 0 0\n-1 0 0 0 0 0\n", "rec 0\n",
+      {"1 -5 0  1 ", "", "acc\n", "draw count -5 outside 0 to 1000000000000"},
+      {"1 -5 0 ", "", "acc\n", "draw count -5 outside 0 to 1000000000000"},
+      {"1 1000000000001 0  1 ", "", "acc\n", "draw count 1000000000001 outside 0 to 1000000000000"},
+      {"1 8 0  1 ", crafted_size_record(1, 8, {-6, 0, 0, 0}), "rec 0\n",
+       "impossible size -6 of \"data0.tmp\" (it holds 6 bytes)"},
+      {"1 8 0  1 ", crafted_size_record(1, 8, {100, 0, 0, 0}), "rec 0\n",
        "impossible size 100 of \"data0.tmp\" (it holds 6 bytes)"},
+      // The oldest form of the size record of development builds: any six integers a line passed
+      // (a checkpoint was resumed under other parameters, mixing two configurations in one set
+      // of records); no form but this release's vouches for accumulators.
+      {"1 8 0  1 ", "1 8 6 0 0 0\n-1 0 0 0 0 0\n", "rec 0\n",
+       "\"checkpoint.sizes\" cannot be verified (cut short, edited or of an older form)"},
       // A checkpoint of a larger run (num_tested lowered since): not this run's records.
-      {"5 40 0  1 ", "5 40 6 0 0 0\n-1 0 0 0 0 0\n", "rec 0\n", "last system 5 is beyond num_tested 2"},
+      {nullptr, "", "rec 0\n", "last system 5 is beyond num_tested 2"},
   };
   // The cases run side by side, as many as there are cores; each mostly waits in the end-of-run
   // sleep.
@@ -676,9 +675,13 @@ TEST(RunE2E, UntrustedCheckpointsStartAfresh) {
     dirs.emplace_back("e2e");
     const std::string& dir = dirs.back().path;
     write_file(dir, "param.in", SMALL_RUN);
-    write_file(dir, "checkpoint.dat", c.checkpoint);
-    if (c.sizes != nullptr) write_file(dir, "checkpoint.sizes", c.sizes);
-    write_file(dir, "data0.tmp", c.data0_tmp);
+    if (c.checkpoint == nullptr) {
+      write_program_checkpoint(dir, 5, 40, -5, {c.data0_tmp, "", "", ""}, [] { hub_val = 50; });
+    } else {
+      write_file(dir, "checkpoint.dat", c.checkpoint);
+      if (!c.sizes.empty()) write_file(dir, "checkpoint.sizes", c.sizes);
+      write_file(dir, "data0.tmp", c.data0_tmp);
+    }
     if (c.data0_dat != nullptr) write_file(dir, "data0.dat", c.data0_dat);
     jobs.push_back({dir, {}});
   }
@@ -689,7 +692,7 @@ TEST(RunE2E, UntrustedCheckpointsStartAfresh) {
   for (int i = 0; i < N; ++i) {
     const Case& c = cases[i];
     const temp_dir& d = dirs[i];
-    SCOPED_TRACE(c.checkpoint + std::string(" / ") + (c.sizes ? c.sizes : "no sizes"));
+    SCOPED_TRACE(std::string(c.checkpoint ? c.checkpoint : "system 5") + " / " + c.why);
     const run_result& r = results[i + 1];
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
@@ -757,6 +760,7 @@ TEST(RunE2E, KilledAfterTheFinalCleaningOnlyFinishes) {
   };
   const std::string other = "invalid start: the finished run in this directory was made with other parameters: ";
   const std::string unverified = "invalid start: the completion record \"finished.dat\" cannot be verified: ";
+  const char* const not_one = "it is not a completion record (cut short, edited or of an older form)";
   const auto cut = [](const std::string& dir) { ASSERT_EQ(::truncate((dir + "/finished.dat").c_str(), 100), 0); };
   const auto replaced_by = [](std::function<int(const char*)> make) {
     return [make](const std::string& dir) {
@@ -774,9 +778,21 @@ TEST(RunE2E, KilledAfterTheFinalCleaningOnlyFinishes) {
       // The same run in other words: a prescription number that does what 2 does, a key the run
       // does not read.
       {"SET WIND 7\nSET Mmaxb 7\n", 0, "run already finished"},
-      {"SET OUTPUT 8\n", 2, "it is not a completion record", cut},
-      {"", 2, "it is not a completion record", cut, true},
-      {"", 2, "it is not a completion record",
+      {"SET OUTPUT 8\n", 2, not_one, cut},
+      {"", 2, not_one, cut, true},
+      // The older form of development builds kept only the run's size, and took a start under
+      // any other parameters as the finished run (exit 0).
+      {"SET ZZ 0.01\n", 2, not_one,
+       [](const std::string& dir) {
+         const done_record rec = parse_done_record(read_file(dir, "finished.dat"));
+         write_file(dir, "finished.dat", std::to_string(rec.j) + " " + std::to_string(rec.pp) + "\n");
+       }},
+      {"SET OUTPUT 8\n", 2, not_one,
+       [](const std::string& dir) {
+         const std::string t = read_file(dir, "finished.dat");
+         write_file(dir, "finished.dat", t.substr(0, t.find('\n') + 1));
+       }},
+      {"", 2, not_one,
        [](const std::string& dir) {
          std::string t = read_file(dir, "finished.dat");
          t.replace(t.find("hub_val=50"), 10, "hub_val=60");
@@ -884,10 +900,10 @@ TEST(RunE2E, RestartKeepsTheSeedOfTheCheckpoint) {
   write_file(two.path, "param.in", SMALL_RUN);  // the first two systems of the same seed
   const run_result r2 = run_binpop(two.path, {}, RUN_GUARD);
   ASSERT_EQ(r2.status, 0) << all_stderr(two.path, r2);
-  int last = -1;
-  long long draws = -1;
-  ASSERT_EQ(std::sscanf(read_file(two.path, "finished.dat").c_str(), "%d %lld", &last, &draws), 2);
-  ASSERT_EQ(last, 1);
+  const done_record finished = parse_done_record(read_file(two.path, "finished.dat"));
+  ASSERT_TRUE(finished.ok);
+  ASSERT_EQ(finished.j, 1);
+  const long long draws = finished.pp;
   const std::vector<std::string> first_two = outputs_of(two.path);
   scoped_workdir w("e2e");
   // The checkpoint after system 1 of the seed -5, as the program writes it.
