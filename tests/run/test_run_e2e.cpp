@@ -21,6 +21,7 @@
 #include "run/checkpoint.h"
 #include "run/cprecord.h"
 #include "run/params.h"
+#include "run/recversion.h"
 #include "run/runctl.h"
 #include "run/runctl_detail.h"
 #include "run/runstate.h"
@@ -145,6 +146,8 @@ TEST(RunE2E, TwoSystemsCheckpointAndCleanWithTheLowestSeed) {
   const run_result r = run_binpop(d.path, {});
   EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
   const std::string log = read_file(d.path, "log.txt");
+  EXPECT_EQ(lines_starting(log, "records version "),
+            std::vector<std::string>{"records version " + std::to_string(RECORDS_VERSION)});
   EXPECT_EQ(lines_starting(log, "idum: "), std::vector<std::string>{"idum: -1000000; num_tested: 2"});
   const std::vector<std::string> cps = lines_starting(log, "making checkpoint: ");
   ASSERT_EQ(cps.size(), 1u);
@@ -216,11 +219,14 @@ TEST(RunE2E, RestartAfterTheLastCheckpointStillCleans) {
 
 // Three arguments also run a population run. An accumulator of a data file left from another
 // run goes with the run's own files (it used to survive the run and make every later
-// single-system run in the directory take it for a population run's).
+// single-system run in the directory take it for a population run's), and so do the data files
+// of another run, here of an interrupted run of OUTPUT 8 whose checkpoint files were removed by
+// hand (they used to stand beside this run's completion record as if they were its records).
 TEST(RunE2E, OutputZeroOpensNoDataFile) {
   temp_dir d("e2e");
   write_file(d.path, "param.in", "SET idum -5\nSET num_tested 2\nSET OUTPUT 0\n");
   write_file(d.path, "data1.tmp", "of another run\n");
+  for (const char* f : {"data0.dat", "data1.dat", "data2.dat"}) write_file(d.path, f, "partial, of another run\n");
   const run_result r = run_binpop(d.path, {"5", "4", "100"});
   EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
   EXPECT_TRUE(file_exists(d.path, "error.dat"));
@@ -1346,6 +1352,152 @@ std::vector<std::pair<std::string, std::string>> files_of(const std::string& dir
 
 }  // namespace
 
+// A finished run vouches for its outputs: its completion record keeps the size and content sum
+// of each, and a start in its directory reads them all. One removed, cut, changed or replaced
+// refuses the start with status 2, names the file and the way on, and changes no file (such a
+// start used to end with status 0 and "run already finished: its records stand in this
+// directory").
+TEST(RunE2E, FinishedRunVouchesForItsOutputs) {
+  const std::string param = "SET idum -6161\nSET num_tested 200\nSET hub_val 10\nSET OUTPUT 8\nSET ZZ 0.04\n";
+  temp_dir d("e2e");
+  write_file(d.path, "param.in", param);
+  const run_result first = run_binpop(d.path, {}, RUN_GUARD);
+  ASSERT_EQ(first.status, 0) << all_stderr(d.path, first);
+  const std::vector<std::string> outputs = outputs_of(d.path);
+  for (int i = 0; i < 4; ++i) ASSERT_GT(outputs[i].size(), 10u) << OUTS[i];  // every case has bytes to spoil
+  struct Spoil {
+    const char* name;
+    std::function<void(const std::string& path)> spoil;
+    std::string says;
+  };
+  const Spoil spoils[] = {
+      {"data1.dat", [](const std::string& p) { ASSERT_EQ(std::remove(p.c_str()), 0); }, "\"data1.dat\" is missing"},
+      {"data0.dat", [&](const std::string& p) { ASSERT_EQ(::truncate(p.c_str(), outputs[0].size() / 2), 0); },
+       "\"data0.dat\" holds " + std::to_string(outputs[0].size() / 2) + " bytes, not the " +
+           std::to_string(outputs[0].size()) + " the run left in it"},
+      {"error.dat",
+       [&](const std::string& p) {
+         std::string t = outputs[3];
+         t[t.size() / 2] = t[t.size() / 2] == '1' ? '2' : '1';
+         write_file(p.substr(0, p.rfind('/')), "error.dat", t);
+       },
+       "\"error.dat\" does not hold the records the run left in it (changed)"},
+      {"data2.dat",
+       [](const std::string& p) {
+         ASSERT_EQ(std::remove(p.c_str()), 0);
+         ASSERT_EQ(::mkdir(p.c_str(), 0755), 0);
+       },
+       "\"data2.dat\" cannot be read (not a regular file)"},
+  };
+  for (const Spoil& sp : spoils) {
+    SCOPED_TRACE(sp.says);
+    const std::string path = d.path + "/" + sp.name;
+    sp.spoil(path);
+    const auto before = files_of(d.path);
+    const size_t from = read_file(d.path, "log.txt").size();
+    const run_result r = run_binpop(d.path, {}, RUN_GUARD);
+    EXPECT_EQ(r.status, 2) << all_stderr(d.path, r);
+    const std::string said = "invalid start: the records of the finished run in this directory are not those it left: " +
+                             sp.says + "\n";
+    EXPECT_NE(r.err.find(said + "invalid start: no record was changed; remove \"finished.dat\" to start a new run in "
+                                "this directory (its records are then replaced)\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out, "");
+    const std::string log = read_file(d.path, "log.txt").substr(from);
+    EXPECT_EQ(lines_starting(log, said.substr(0, said.size() - 1)).size(), 1u) << log;
+    EXPECT_TRUE(files_of(d.path) == before);
+    ::rmdir(path.c_str());
+    write_file(d.path, sp.name, outputs[std::find(OUTS, OUTS + 4, std::string(sp.name)) - OUTS]);
+  }
+  // Put back as the run left them, they stand again.
+  const run_result again = run_binpop(d.path, {}, RUN_GUARD);
+  EXPECT_EQ(again.status, 0) << all_stderr(d.path, again);
+  EXPECT_EQ(again.out.rfind("run already finished", 0), 0u) << again.out;
+  expect_outputs(d.path, outputs);
+}
+
+// Records of a release of another records version, crafted as such a release leaves them: a
+// checkpoint and a finished run of the release before the version was kept (its records are
+// those of this release without their first line) and of a later release. Each start is
+// refused with status 2, names both versions and the ways on, and changes no file (a
+// checkpoint of the release before was resumed, and its records mixed with this release's).
+TEST(RunE2E, RecordsOfAnotherReleaseRefused) {
+  temp_dir fin("e2e");
+  write_file(fin.path, "param.in", SMALL_RUN);
+  const run_result finished = run_binpop(fin.path, {}, RUN_GUARD);
+  ASSERT_EQ(finished.status, 0) << all_stderr(fin.path, finished);
+  const std::string done = read_file(fin.path, "finished.dat");
+  const auto line = [](const std::string& text, int k) {
+    size_t at = 0;
+    for (int i = 0; i < k; ++i) at = text.find('\n', at) + 1;
+    return text.substr(at, text.find('\n', at) + 1 - at);
+  };
+  const done_record rec = parse_done_record(done);
+  ASSERT_TRUE(rec.ok);
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& dir)> make;
+    int version;
+    bool checkpoint;
+  };
+  const int later = RECORDS_VERSION + 1;
+  const Case cases[] = {
+      {"a checkpoint of the release before", [](const std::string& dir) {
+         write_program_checkpoint(dir, 1, 8, -5, {"rec 0\n", "", "", ""}, [] { hub_val = 50; });
+         const std::string sizes = read_file(dir, "checkpoint.sizes");
+         write_file(dir, "checkpoint.sizes", sizes.substr(sizes.find('\n') + 1));
+       },
+       1, true},
+      {"a checkpoint of a later release", [=](const std::string& dir) {
+         write_program_checkpoint(dir, 1, 8, -5, {"rec 0\n", "", "", ""}, [] { hub_val = 50; });
+         write_file(dir, "checkpoint.sizes", records_line(later) + "1 8 of its own form\n");
+       },
+       later, true},
+      {"a finished run of the release before", [&](const std::string& dir) {
+         for (const char* f : OUTS) write_file(dir, f, read_file(fin.path, f));
+         write_file(dir, "finished.dat", std::to_string(rec.j) + " " + std::to_string(rec.pp) + "\n" + line(done, 2));
+       },
+       1, false},
+      {"a finished run of a later release", [&](const std::string& dir) {
+         for (const char* f : OUTS) write_file(dir, f, read_file(fin.path, f));
+         write_file(dir, "finished.dat", records_line(later) + line(done, 1) + line(done, 2));
+       },
+       later, false},
+  };
+  const int N = sizeof cases / sizeof cases[0];
+  std::vector<temp_dir> dirs;
+  dirs.reserve(N);
+  std::vector<run_job> jobs;
+  std::vector<std::vector<std::pair<std::string, std::string>>> before;
+  for (const Case& c : cases) {
+    dirs.emplace_back("e2e");
+    write_file(dirs.back().path, "param.in", SMALL_RUN);
+    c.make(dirs.back().path);
+    before.push_back(files_of(dirs.back().path));
+    jobs.push_back({dirs.back().path, {}});
+  }
+  const std::vector<run_result> results = run_jobs(jobs, RUN_GUARD);
+  for (int i = 0; i < N; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const run_result& r = results[i];
+    EXPECT_EQ(r.status, 2) << all_stderr(dirs[i].path, r);
+    const std::string head = c.checkpoint ? "invalid restart: " : "invalid start: ";
+    const std::string said = head + (c.checkpoint ? "the checkpoint of system 1" : "the finished run in this directory") +
+                             " was made by a release of records version " + std::to_string(c.version) +
+                             "; this release writes records version " + std::to_string(RECORDS_VERSION) + "\n" + head +
+                             (c.checkpoint ? "no record or checkpoint file was changed" : "no record was changed") +
+                             "; go on with the release that made it, or remove \"" +
+                             (c.checkpoint ? "checkpoint.dat\", \"checkpoint.sizes\" and the accumulators" : "finished.dat\"");
+    EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+    const std::string log = read_file(dirs[i].path, "log.txt");
+    EXPECT_EQ(lines_starting(log, said.substr(0, said.find('\n'))).size(), 1u) << log;
+    EXPECT_EQ(lines_starting(log, "records version " + std::to_string(RECORDS_VERSION)).size(), 1u) << log;
+    EXPECT_TRUE(files_of(dirs[i].path) == before[i]);
+  }
+}
+
 // A run killed after a checkpoint and started again with "param.in" edited: each restart under
 // other values, a seed that "param.in" sets among them, is refused, names the keys that changed
 // and leaves every file as it was; with the values put back (and no seed in "param.in": the
@@ -1437,6 +1589,17 @@ TEST(RunE2E, FilesChangedWhileTheRunGoesOn) {
   const auto after_first_checkpoint = [](const std::string& dir) {
     return read_file(dir, "checkpoint.dat").rfind("1000 ", 0) == 0;
   };
+  // The output reopened after the checkpoint and written to, at least `bytes` of it on the disk:
+  // not the tail of the accumulator that it was appended to.
+  const auto written_since = [&](const char* name, size_t bytes) {
+    return [=](const std::string& dir) {
+      if (!after_first_checkpoint(dir)) return false;
+      const std::string out = read_file(dir, name);
+      const std::string acc = read_file(dir, std::string(name).replace(std::strlen(name) - 3, 3, "tmp"));
+      return out.size() >= bytes &&
+             (out.size() > acc.size() || acc.compare(acc.size() - out.size(), out.size(), out) != 0);
+    };
+  };
   struct Case {
     const char* what;
     // The moment to change the file has come (the run is held still while it is changed).
@@ -1461,16 +1624,25 @@ TEST(RunE2E, FilesChangedWhileTheRunGoesOn) {
        "file error: cannot copy back \"data1.tmp\": its content is not that of the checkpoint of system 1599 (changed "
        "in place)",
        false},
-      {"an output cut to nothing once the run has written to it",
-       [&](const std::string& dir) {
-         // The output reopened after the checkpoint and written to: not the tail of the accumulator
-         // that it was appended to.
-         if (!after_first_checkpoint(dir)) return false;
-         const std::string out = read_file(dir, "data1.dat"), acc = read_file(dir, "data1.tmp");
-         return !out.empty() && (out.size() > acc.size() || acc.compare(acc.size() - out.size(), out.size(), out) != 0);
-       },
+      {"an output cut to nothing once the run has written to it", written_since("data1.dat", 1),
        [](const std::string& dir) { return ::truncate((dir + "/data1.dat").c_str(), 0) == 0; },
        "file error: cannot append \"data1.dat\": ", true},
+      // Its size kept: only the content sum of what the run wrote tells (the run used to end
+      // normally with the other bytes in its records).
+      {"four bytes of an output overwritten in place", written_since("data1.dat", 304),
+       [](const std::string& dir) {
+         std::FILE* f = std::fopen((dir + "/data1.dat").c_str(), "r+");
+         const bool ok = f != nullptr && std::fseek(f, 300, SEEK_SET) == 0 && std::fputs("XXXX", f) >= 0;
+         return f != nullptr && std::fclose(f) == 0 && ok;
+       },
+       "file error: cannot append \"data1.dat\": its content is not what the run wrote to it (changed in place)", true},
+      {"an output cut and written again to its size with other bytes, as an editor saves it",
+       written_since("error.dat", 1),
+       [](const std::string& dir) {
+         write_file(dir, "error.dat", std::string(read_file(dir, "error.dat").size(), 'x'));
+         return true;
+       },
+       "file error: cannot append \"error.dat\": its content is not what the run wrote to it (changed in place)", true},
   };
   temp_dir ref("e2e");
   reference_run reference(ref.path, param);
