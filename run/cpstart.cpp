@@ -228,7 +228,8 @@ static std::string finished_outputs_problem(const done_record& rec) {
     unsigned long long sum;
     const int r = sum_of_prefix(out_name[i], size, &sum, &why);
     if (r < 0) return "\"" + std::string(out_name[i]) + "\" cannot be read (" + why + ")";
-    if (r == 0 || sum != rec.sum[i]) return "\"" + std::string(out_name[i]) + "\" does not hold the records the run left in it (changed)";
+    if (r == 0 || sum != rec.sum[i])
+      return "\"" + std::string(out_name[i]) + "\" does not hold the records the run left in it (changed)";
   }
   return std::string();
 }

@@ -129,8 +129,8 @@ const char* const START_OVER =
 [[noreturn]] void refuse_other_release() {
   int istart = -1;
   const int version = other_records_version(&istart);
-  const std::string what =
-      istart >= 0 ? "the checkpoint of system " + std::to_string(istart) : std::string("the finished run in this directory");
+  const std::string what = istart >= 0 ? "the checkpoint of system " + std::to_string(istart)
+                                       : std::string("the finished run in this directory");
   const char* head = istart >= 0 ? "invalid restart" : "invalid start";
   log_and_tell("%s: %s was made by a release of records version %d; this release writes records version %d\n"
                "%s: %s; go on with the release that made it, or %s\n",

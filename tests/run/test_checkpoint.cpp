@@ -415,8 +415,10 @@ TEST(Checkpoint, RestartStates) {
   const std::vector<FileText> untrusted_after = {
       {"checkpoint.dat", GONE}, {"checkpoint.sizes", GONE}, {"data0.tmp", GONE}};
   // Size records of this release whose sizes no restart could use.
-  const std::string beyond = crafted_size_record(3, 21, {10, 0, 0, 0}), negative = crafted_size_record(3, 21, {-1, 0, 0, 0}),
-                    negative_error = crafted_size_record(3, 21, {0, 0, 0, -9}), of_negative = crafted_size_record(3, -21, {6, 0, 0, 0});
+  const std::string beyond = crafted_size_record(3, 21, {10, 0, 0, 0});
+  const std::string negative = crafted_size_record(3, 21, {-1, 0, 0, 0});
+  const std::string negative_error = crafted_size_record(3, 21, {0, 0, 0, -9});
+  const std::string of_negative = crafted_size_record(3, -21, {6, 0, 0, 0});
   const char* const cannot = "\"checkpoint.sizes\" cannot be verified (cut short, edited or of an older form)";
   const Restart cases[] = {
       {"a complete checkpoint of the program: resumed, outputs removed",
@@ -1001,19 +1003,21 @@ TEST(Checkpoint, RecordsOfAnotherRelease) {
     set_defaults();
     OUTPUT = 3;
     c.make();
-    std::vector<std::string> files;
-    for (const char* name : {"checkpoint.dat", "checkpoint.sizes", "data0.tmp", "error.tmp", "data0.dat", "finished.dat"})
-      files.push_back(file_exists(w.dir, name) ? read_file(w.dir, name) : "(none)");
+    const auto files_now = [&w] {
+      std::vector<std::string> files;
+      for (const char* name :
+           {"checkpoint.dat", "checkpoint.sizes", "data0.tmp", "error.tmp", "data0.dat", "finished.dat"})
+        files.push_back(file_exists(w.dir, name) ? read_file(w.dir, name) : "(none)");
+      return files;
+    };
+    const std::vector<std::string> files = files_now();
     int istart, n;
     long long pp;
     EXPECT_EQ(resume_checkpoint(&istart, &pp, &n), 3);
     int of = -7;
     EXPECT_EQ(other_records_version(&of), c.version);
     EXPECT_EQ(of, c.istart);
-    std::vector<std::string> now;
-    for (const char* name : {"checkpoint.dat", "checkpoint.sizes", "data0.tmp", "error.tmp", "data0.dat", "finished.dat"})
-      now.push_back(file_exists(w.dir, name) ? read_file(w.dir, name) : "(none)");
-    EXPECT_EQ(now, files);
+    EXPECT_EQ(files_now(), files);
   }
   set_defaults();
   OUTPUT = 3;

@@ -37,6 +37,19 @@ done_record finished(int j, long long pp, const char* params) {
   return r;
 }
 
+// Every single change of a character of the record's text, and every cut of it, is found: the
+// text no longer reads as a record of this release.
+template <typename Record>
+void expect_every_edit_and_cut_found(const std::string& text, Record (*parse)(const std::string&)) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    std::string edited = text;
+    edited[i] = edited[i] == '7' ? '8' : '7';
+    if (text[i] == '\n') continue;
+    EXPECT_FALSE(parse(edited).ok) << i;
+    EXPECT_FALSE(parse(text.substr(0, i)).ok) << i;
+  }
+}
+
 }  // namespace
 
 TEST(SizeRecord, ReadsBackWhatItWrites) {
@@ -54,14 +67,7 @@ TEST(SizeRecord, ReadsBackWhatItWrites) {
   EXPECT_EQ(r.e[1].sum[0], 42u);
   EXPECT_EQ(r.e[1].seed, -77);
   EXPECT_EQ(r.params, "BINARY=1 OUTPUT=8 ZZ=0.04");
-  // Every single change of a character, and every cut, is found.
-  for (size_t i = 0; i < text.size(); ++i) {
-    std::string edited = text;
-    edited[i] = edited[i] == '7' ? '8' : '7';
-    if (text[i] == '\n') continue;
-    EXPECT_FALSE(parse_record(edited).ok) << i;
-    EXPECT_FALSE(parse_record(text.substr(0, i)).ok) << i;
-  }
+  expect_every_edit_and_cut_found(text, parse_record);
 }
 
 // Only this release's form is read. The records of the release before the version was kept
@@ -124,13 +130,7 @@ TEST(SizeRecord, CompletionRecordForms) {
     EXPECT_EQ(r.sum[i], want.sum[i]) << i;
   }
   EXPECT_EQ(r.params, "num_tested=3000 idum=-5 OUTPUT=8");
-  for (size_t i = 0; i < text.size(); ++i) {
-    std::string edited = text;
-    edited[i] = edited[i] == '7' ? '8' : '7';
-    if (text[i] == '\n') continue;
-    EXPECT_FALSE(parse_done_record(edited).ok) << i;
-    EXPECT_FALSE(parse_done_record(text.substr(0, i)).ok) << i;
-  }
+  expect_every_edit_and_cut_found(text, parse_done_record);
   const std::string params_line = text.substr(text.find("params"));
   struct Case {
     const char* what;

@@ -1397,8 +1397,8 @@ TEST(RunE2E, FinishedRunVouchesForItsOutputs) {
     const size_t from = read_file(d.path, "log.txt").size();
     const run_result r = run_binpop(d.path, {}, RUN_GUARD);
     EXPECT_EQ(r.status, 2) << all_stderr(d.path, r);
-    const std::string said = "invalid start: the records of the finished run in this directory are not those it left: " +
-                             sp.says + "\n";
+    const std::string said =
+        "invalid start: the records of the finished run in this directory are not those it left: " + sp.says + "\n";
     EXPECT_NE(r.err.find(said + "invalid start: no record was changed; remove \"finished.dat\" to start a new run in "
                                 "this directory (its records are then replaced)\n"),
               std::string::npos)
@@ -1484,12 +1484,13 @@ TEST(RunE2E, RecordsOfAnotherReleaseRefused) {
     const run_result& r = results[i];
     EXPECT_EQ(r.status, 2) << all_stderr(dirs[i].path, r);
     const std::string head = c.checkpoint ? "invalid restart: " : "invalid start: ";
-    const std::string said = head + (c.checkpoint ? "the checkpoint of system 1" : "the finished run in this directory") +
-                             " was made by a release of records version " + std::to_string(c.version) +
-                             "; this release writes records version " + std::to_string(RECORDS_VERSION) + "\n" + head +
-                             (c.checkpoint ? "no record or checkpoint file was changed" : "no record was changed") +
-                             "; go on with the release that made it, or remove \"" +
-                             (c.checkpoint ? "checkpoint.dat\", \"checkpoint.sizes\" and the accumulators" : "finished.dat\"");
+    const std::string what = c.checkpoint ? "the checkpoint of system 1" : "the finished run in this directory";
+    const std::string kept = c.checkpoint ? "no record or checkpoint file was changed" : "no record was changed";
+    const std::string files =
+        c.checkpoint ? "checkpoint.dat\", \"checkpoint.sizes\" and the accumulators" : "finished.dat\"";
+    const std::string said = head + what + " was made by a release of records version " + std::to_string(c.version) +
+                             "; this release writes records version " + std::to_string(RECORDS_VERSION) + "\n" +
+                             head + kept + "; go on with the release that made it, or remove \"" + files;
     EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
     const std::string log = read_file(dirs[i].path, "log.txt");
     EXPECT_EQ(lines_starting(log, said.substr(0, said.find('\n'))).size(), 1u) << log;

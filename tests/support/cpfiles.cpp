@@ -35,8 +35,8 @@ std::string crafted_size_record(int j, long long pp, std::initializer_list<long 
   return format_record(last, prev, record_params_words());
 }
 
-void write_program_checkpoint(const std::string& dir, int j, long long pp, int seed, const std::vector<std::string>& acc,
-                              void (*set)()) {
+void write_program_checkpoint(const std::string& dir, int j, long long pp, int seed,
+                              const std::vector<std::string>& acc, void (*set)()) {
   char cwd[4096];
   if (getcwd(cwd, sizeof cwd) == nullptr) std::abort();
   const std::string scratch = make_temp_dir("cp-scratch");

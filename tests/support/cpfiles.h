@@ -17,5 +17,5 @@ std::string crafted_size_record(int j, long long pp, std::initializer_list<long 
 // null) over them, in a scratch directory, and "checkpoint.dat", "checkpoint.sizes" and the
 // accumulators copied into dir. The parameters are at their defaults again afterwards, the seed
 // of the run and the log as before.
-void write_program_checkpoint(const std::string& dir, int j, long long pp, int seed, const std::vector<std::string>& acc,
-                              void (*set)() = nullptr);
+void write_program_checkpoint(const std::string& dir, int j, long long pp, int seed,
+                              const std::vector<std::string>& acc, void (*set)() = nullptr);
