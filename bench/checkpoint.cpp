@@ -13,6 +13,7 @@
 #include <string>
 
 #include "numerics/fpenv.h"
+#include "numerics/random.h"
 #include "run/checkpoint.h"
 #include "run/log.h"
 #include "run/params.h"
@@ -60,6 +61,7 @@ void run_so_far(int systems) {
   set_fp_env();
   set_defaults();
   OUTPUT = 8;
+  idum_run = -777;  // the seed of the run, kept with its checkpoints
   // A fresh start, as the program makes it: no checkpoint of an earlier benchmark counts here.
   int istart, n;
   long long pp;

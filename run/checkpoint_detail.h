@@ -18,3 +18,6 @@ int clean_checkpoints();
 // untouched); -1 after a logged failure to open, write, flush or sync, or a dst that is not a
 // regular file.
 int gw_cpfile(const char* src, const char* dst, const char* mode);
+// The open outputs as a kill leaves them: what their streams still hold never reaches the
+// files (the tests' stand-in for a kill).
+void abandon_outputs();

@@ -1,9 +1,12 @@
 // The size record "checkpoint.sizes" that ties a checkpoint to its accumulators and to the
-// run's configuration: for the last checkpoint and the one before it a line with the system
-// index, the draw count, the accumulator sizes, the seed of the run and a check sum of the
-// content of each accumulator up to its size, then one line with the parameters of the run;
-// every line ends with a check sum of its own text. Its writing and reading, the content sums,
-// and the completion record of a finished run, which keeps the parameters the same way.
+// run's release and configuration, and the completion record "finished.dat" of a finished run.
+// Both begin with a line that names the records version (run/recversion.h); the size record then
+// has, for the last checkpoint and the one before it, a line with the system index, the draw
+// count, the accumulator sizes, the seed of the run and a content sum of each accumulator up to
+// its size, and a line with the parameters of the run; the completion record has a line with
+// its last system, the draw count and the size and content sum of each output, and a line with
+// the run's size, seed and parameters. Every line ends with a check sum of its own text. Their
+// writing and reading, and the content sums.
 #pragma once
 
 #include <cstddef>
@@ -20,37 +23,39 @@ struct cp_sizes {
   int j;                             // last finished system (-1: none yet)
   long long pp;                      // draw count after it
   long long size[CP_FILES];          // accumulator sizes
-  int seed;                          // seed of the run (0: not kept, an older record)
+  int seed;                          // seed of the run
   unsigned long long sum[CP_FILES];  // content sum of the first size[i] bytes of each accumulator
-  bool summed;                       // sum[] is known (false for an older record)
 };
 
-// A size record as read: one or two checkpoints and, in the present form, the parameters of
-// the run. Older forms ("j pp s0 s1 s2 s3", or with the seed and a line sum) keep neither
-// content sums nor parameters.
+// A size record as read. A record of another records version is not read beyond its version:
+// only this release's form is.
 struct cp_record {
-  int entries;         // 0: cut short, edited or of no known form
+  int version;         // records version; 0: cut short, edited or of no known form
+  bool ok;             // of this release's form and read whole (version RECORDS_VERSION)
   cp_sizes e[2];       // the last checkpoint first
-  bool has_params;     // false in the older forms
   std::string params;  // the parameter words, as record_params_words gives them
 };
 
-// The text of the record: "j pp s0 s1 s2 s3 seed c0 c1 c2 c3 sum" for last and then for prev,
-// then "params key=value ... sum", each line closed by a newline; sum is a 32-bit FNV-1a of the
-// line's text before " sum".
+// The line that opens both records: "records V sum" for the records version v.
+std::string records_line(int v);
+
+// The text of the record: records_line(RECORDS_VERSION), then "j pp s0 s1 s2 s3 seed c0 c1 c2 c3 sum" for last
+// and then for prev, then "params key=value ... sum", each line closed by a newline; sum is a
+// 32-bit FNV-1a of the line's text before " sum".
 std::string format_record(const cp_sizes& last, const cp_sizes& prev, const std::string& params);
-// Reads a record; entries 0 when any line is cut short, edited or of another form.
 cp_record parse_record(const std::string& text);
 
-// The completion record "finished.dat" of a finished run: "j pp" (its last system and the draw
-// count after it), then "params key=value ... sum", the run's size, seed and parameters with a
-// check sum of the line. The older form is the first line alone.
+// The completion record of a finished run.
 struct done_record {
-  bool ok;             // false: not a completion record (cut short, edited, of no known form)
-  int j;               // last system
-  long long pp;        // draw count after it
-  bool has_params;     // false in the older form
-  std::string params;  // the parameter words
+  int version;                       // records version; 0: cut short, edited or of no known form
+  bool ok;                           // of this release's form and read whole
+  int j;                             // last system
+  long long pp;                      // draw count after it
+  long long size[CP_FILES];          // size of each output (-1: not an output of the run)
+  unsigned long long sum[CP_FILES];  // content sum of each output
+  std::string params;                // the parameter words, num_tested and idum first
 };
-std::string format_done_record(int j, long long pp, const std::string& params);
+// records_line(RECORDS_VERSION), then "j pp s0 s1 s2 s3 c0 c1 c2 c3 sum", then
+// "params key=value ... sum".
+std::string format_done_record(const done_record& r);
 done_record parse_done_record(const std::string& text);

@@ -145,3 +145,16 @@ params_diff params_compared(const std::string& kept, bool with_size, bool with_s
   }
   return d;
 }
+
+std::string params_lacking(const std::string& kept, bool with_size_and_seed) {
+  const std::string words = " " + kept;
+  std::string lacking;
+  for (int i = 0; i < param_count; ++i) {
+    const param_def& p = param_table[i];
+    const bool size_or_seed = std::strcmp(p.key, "num_tested") == 0 || std::strcmp(p.key, "idum") == 0;
+    if (size_or_seed ? !with_size_and_seed : !p.has_default) continue;
+    if (words.find(" " + std::string(p.key) + "=") == std::string::npos)
+      lacking += (lacking.empty() ? "" : " ") + std::string(p.key);
+  }
+  return lacking;
+}

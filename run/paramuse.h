@@ -30,11 +30,15 @@ long long int_meaning(const param_def& p, long long v);
 // kick, as 0).
 double double_meaning(const param_def& p, double v);
 
-// The kept parameters (words "key=value") against those of now, key by key in the reader's
-// order: only the keys a population run reads under the kept configuration, a key missing from
-// the words taken as its default, num_tested only with with_size, idum only with with_seed.
+// The kept parameters (words "key=value", every key that params_lacking asks for) against
+// those of now, key by key in the reader's order: only the keys a population run reads under
+// the kept configuration, num_tested only with with_size, idum only with with_seed.
 struct params_diff {
   std::string changes;  // "key from <then> to <now>" joined by ", "; empty when all agree
   std::string unknown;  // the words of keys this program does not know, joined by single blanks
 };
 params_diff params_compared(const std::string& kept, bool with_size, bool with_seed);
+// The keys this program keeps with a run's records (record_params_words, and num_tested and idum
+// first with with_size_and_seed) that the kept words lack, joined by single blanks; empty when
+// they hold every one: words that lack one are no record of this release.
+std::string params_lacking(const std::string& kept, bool with_size_and_seed);

@@ -30,6 +30,7 @@
 #include "run/output.h"
 #include "run/params.h"
 #include "run/records.h"
+#include "run/recversion.h"
 #include "run/runstate.h"
 #include "run/sncount.h"
 #include "run/textfile.h"
@@ -93,11 +94,13 @@ const char* const NOTHING_CHANGED_RESTART = "no record or checkpoint file was ch
 const char* const NOTHING_CHANGED_FINISHED = "no record was changed";
 const char* const NEW_RUN = "remove \"finished.dat\" to start a new run in this directory (its records are then replaced)";
 
+const char* const START_OVER =
+    "remove \"checkpoint.dat\", \"checkpoint.sizes\" and the accumulators \"data0.tmp\", \"data1.tmp\", "
+    "\"data2.tmp\" and \"error.tmp\" to start it over from its first system";
+
 [[noreturn]] void refuse_restart(int istart, const params_diff& d) {
   refuse_kept("invalid restart", "the checkpoint of system " + std::to_string(istart), d, NOTHING_CHANGED_RESTART,
-              "to resume the run",
-              "remove \"checkpoint.dat\", \"checkpoint.sizes\" and the accumulators \"data0.tmp\", \"data1.tmp\", "
-              "\"data2.tmp\" and \"error.tmp\" to start it over from its first system");
+              "to resume the run", START_OVER);
 }
 
 [[noreturn]] void refuse_finished(const params_diff& d) {
@@ -105,15 +108,34 @@ const char* const NEW_RUN = "remove \"finished.dat\" to start a new run in this 
               NEW_RUN);
 }
 
-// A completion record that stands but cannot be read or verified: the records beside it may be
-// a finished run's, so they are protected as an intact record protects them (status 2).
-[[noreturn]] void refuse_unverified_record() {
+// A completion record that stands but cannot be read or verified, or whose outputs are not
+// those it vouches for (outputs_changed): the records beside it may be a finished run's, so
+// they are protected as an intact record protects them, and a new run there is the user's
+// decision (status 2).
+[[noreturn]] void refuse_unverified_record(bool outputs_changed) {
   bool checkpoint_beside = false;
   const std::string why = unverified_completion_record(&checkpoint_beside);
-  log_and_tell("invalid start: the completion record \"finished.dat\" cannot be verified: %s\n"
-               "invalid start: %s; %s\n",
+  log_and_tell("invalid start: %s: %s\ninvalid start: %s; %s\n",
+               outputs_changed ? "the records of the finished run in this directory are not those it left"
+                               : "the completion record \"finished.dat\" cannot be verified",
                why.c_str(), NOTHING_CHANGED_FINISHED,
                checkpoint_beside ? "remove \"finished.dat\" to go on from the checkpoint beside it" : NEW_RUN);
+  std::exit(EXIT_BAD_INPUT);
+}
+
+// Records of a release that writes other records than this one, a checkpoint's or a finished
+// run's: taken up here they would mix two releases' records, so the start is refused as under
+// other parameters (status 2).
+[[noreturn]] void refuse_other_release() {
+  int istart = -1;
+  const int version = other_records_version(&istart);
+  const std::string what = istart >= 0 ? "the checkpoint of system " + std::to_string(istart)
+                                       : std::string("the finished run in this directory");
+  const char* head = istart >= 0 ? "invalid restart" : "invalid start";
+  log_and_tell("%s: %s was made by a release of records version %d; this release writes records version %d\n"
+               "%s: %s; go on with the release that made it, or %s\n",
+               head, what.c_str(), version, RECORDS_VERSION, head,
+               istart >= 0 ? NOTHING_CHANGED_RESTART : NOTHING_CHANGED_FINISHED, istart >= 0 ? START_OVER : NEW_RUN);
   std::exit(EXIT_BAD_INPUT);
 }
 
@@ -328,7 +350,8 @@ void start_library_and_log() {
 // The files of a population run found in the directory, and what the start will do with them
 // (decided only: nothing is changed before every check of the start has passed).
 struct found_run {
-  int state;      // 0: go on; 1: a finished run; 2: a completion record that cannot be verified
+  int state;      // 0: go on; 1: a finished run; 2: a completion record that cannot be verified;
+                  // 3: records of another records version; 4: outputs not those of the finished run
   int istart;     // last system whose records are safely accumulated (-1: none)
   long long pp;   // draws to replay
   int n;          // checkpoint state; >= 0: the generator is advanced by pp draws
@@ -396,7 +419,7 @@ void check_parameters(const run_mode& m) {
 // others, the size included, it is refused, as is a record that cannot be verified: a new run
 // there is the user's decision.
 [[noreturn]] void end_at_completion_record(const found_run& f) {
-  if (f.state == 2) refuse_unverified_record();
+  if (f.state == 2 || f.state == 4) refuse_unverified_record(f.state == 4);
   const params_diff d = finished_params_changed(param_was_set(*param_row("idum")));
   if (!d.changes.empty() || !d.unknown.empty()) refuse_finished(d);
   if (finish_finished_run() != 0) end_on_file_error();
@@ -411,9 +434,7 @@ void check_parameters(const run_mode& m) {
 void take_seed(const run_mode& m, const found_run& f) {
   if (m.population && f.n >= 0 && f.istart < num_tested) {
     const int kept = checkpoint_seed();
-    if (kept == 0) {
-      log_msg("checkpoint: no seed kept with the checkpoint: its draws are replayed with the seed %d\n", idum);
-    } else if (kept != idum && !param_was_set(*param_row("idum"))) {
+    if (kept != idum && !param_was_set(*param_row("idum"))) {
       log_msg("checkpoint: seed %d kept with the checkpoint (not the seed %d of this start)\n", kept, idum);
       idum = kept;
     } else if (kept == idum) {
@@ -594,10 +615,12 @@ int binpop_main(int argc, char** argv) {
   if (m.single && check_args(argc, argv, &seed_arg, &count_arg) != 0) return EXIT_BAD_INPUT;
 
   start_library_and_log();
+  log_msg("records version %d\n", RECORDS_VERSION);
   found_run found = find_population_run(m);
   read_parameters();
   check_seed(m);
   check_parameters(m);
+  if (found.state == 3) refuse_other_release();
   if (found.state != 0) end_at_completion_record(found);
   take_seed(m, found);
   judge_checkpoint(m, &found);

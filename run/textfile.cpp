@@ -26,32 +26,37 @@ int open_regular_for_read(const char* name, long long* size, std::string* why) {
   return fd;
 }
 
-FILE* open_regular_for_write(const char* name, const char* mode, std::string* why) {
-  const bool append = mode[0] == 'a';
+int open_regular_for_write_fd(const char* name, bool append, std::string* why) {
   // Not even opened when it exists as something else: opening a device can act on it.
   struct stat before;
   if (::stat(name, &before) == 0 && !S_ISREG(before.st_mode)) {
     *why = NOT_REGULAR;
-    return nullptr;
+    return -1;
   }
   const int fd = ::open(name, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : 0), 0666);
   if (fd < 0) {
     *why = std::strerror(errno);
-    return nullptr;
+    return -1;
   }
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     *why = NOT_REGULAR;
     ::close(fd);
-    return nullptr;
+    return -1;
   }
   // Truncated only now that it is known to be a regular file.
   if (!append && ::ftruncate(fd, 0) != 0) {
     *why = std::strerror(errno);
     ::close(fd);
-    return nullptr;
+    return -1;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+FILE* open_regular_for_write(const char* name, const char* mode, std::string* why) {
+  const int fd = open_regular_for_write_fd(name, mode[0] == 'a', why);
+  if (fd < 0) return nullptr;
   FILE* f = ::fdopen(fd, mode);
   if (f == nullptr) {
     *why = std::strerror(errno);

@@ -20,3 +20,5 @@ int open_regular_for_read(const char* name, long long* size, std::string* why);
 // Opens name for writing, mode "w" (truncated) or "a" (appended), made when missing; only a
 // regular file, and without blocking on a FIFO. nullptr with the reason in *why.
 FILE* open_regular_for_write(const char* name, const char* mode, std::string* why);
+// The same as a descriptor, truncated unless append; -1 with the reason in *why.
+int open_regular_for_write_fd(const char* name, bool append, std::string* why);

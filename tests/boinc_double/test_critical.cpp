@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "run/runctl.h"
+#include "support/cpfiles.h"
 #include "support/e2e.h"
 
 namespace {
@@ -95,9 +96,7 @@ TEST(CriticalSections, PopulationRunWhateverTheCheckpointAnswer) {
 TEST(CriticalSections, FinalCleaningAfterARestart) {
   temp_dir d("cs");
   write_file(d.path, "param.in", "SET idum -3\nSET num_tested 2\n");
-  write_file(d.path, "checkpoint.dat", "1 8 0  1 ");
-  write_file(d.path, "checkpoint.sizes", "1 8 4 0 0 0\n");  // the size record of the oldest form
-  write_file(d.path, "data0.tmp", "rec\n");
+  write_program_checkpoint(d.path, 1, 8, -3, {"rec\n", "", "", ""});
   const traced_run t = run_traced(d.path, "0", {});
   EXPECT_EQ(t.status, 0);
   const std::vector<std::string> want = {"init", "begin 1", "end 0", "finish 0 0"};

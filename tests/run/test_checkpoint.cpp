@@ -18,7 +18,9 @@
 #include "run/cprecord.h"
 #include "run/log.h"
 #include "run/params.h"
+#include "run/recversion.h"
 #include "run/runstate.h"
+#include "support/cpfiles.h"
 #include "support/e2e.h"
 
 namespace {
@@ -42,13 +44,33 @@ std::string expected(int f, int d) {
 long long draws_after(int j) { return 7LL * (j + 1); }
 
 // A kill: the streams vanish without their buffers reaching the files.
-void kill_streams() {
-  for (FILE** s : {&fp_data0, &fp_data1, &fp_data2, &fp_err}) {
-    if (*s == nullptr) continue;
-    ::close(fileno(*s));
-    std::fclose(*s);
-    *s = nullptr;
+void kill_streams() { abandon_outputs(); }
+
+// A completion record of this release for the last system j and draw count pp that vouches for
+// the outputs as they stand in the working directory (one missing: no output of the run).
+std::string completion_of_files(int j, long long pp, const std::string& params) {
+  done_record r = {};
+  r.j = j;
+  r.pp = pp;
+  for (int i = 0; i < 4; ++i) {
+    const bool there = file_exists(".", outs[i]);
+    const std::string text = there ? read_file(".", outs[i]) : "";
+    r.size[i] = there ? static_cast<long long>(text.size()) : -1;
+    r.sum[i] = content_sum(CONTENT_SUM_START, text.data(), text.size());
   }
+  r.params = params;
+  return format_done_record(r);
+}
+
+// The parameter words of a finished run of 4 systems of the seed -77.
+std::string finished_params() { return "num_tested=4 idum=-77 " + record_params_words(); }
+
+// The words without the one of key.
+std::string without(const std::string& words, const std::string& key) {
+  const size_t at = (" " + words).find(" " + key + "=");
+  if (at == std::string::npos) return words;
+  const size_t end = words.find(' ', at);
+  return words.substr(0, at) + (end == std::string::npos ? "" : words.substr(end + 1));
 }
 
 // Where a run is killed: after system kill_j's records (make_k 0: before its checkpoint),
@@ -93,6 +115,7 @@ bool run_passes(int d, int from, const kill_point& k, bool* cleaned) {
 // Start-up and loop as main runs them; false when killed. *passes counts the systems run.
 bool run_once(int d, const kill_point& k, int* passes = nullptr) {
   num_tested = d;
+  idum_run = -77;  // the seed of the emulated run
   int istart = -1, n = -1;
   long long pp = 0;
   const int resumed = resume_checkpoint(&istart, &pp, &n);
@@ -134,6 +157,11 @@ void expect_finished_run(const scoped_workdir& w, int d) {
     EXPECT_TRUE(rec.ok);
     EXPECT_EQ(rec.j, d - 1);
     EXPECT_EQ(rec.pp, draws_after(d - 1));
+    for (int f = 0; f < 4; ++f) {
+      const std::string text = expected(f, d);
+      EXPECT_EQ(rec.size[f], static_cast<long long>(text.size())) << outs[f];
+      EXPECT_EQ(rec.sum[f], content_sum(CONTENT_SUM_START, text.data(), text.size())) << outs[f];
+    }
     EXPECT_EQ(rec.params, "num_tested=" + std::to_string(d) + " idum=" + std::to_string(idum_run) + " " +
                               record_params_words());
   } else {
@@ -142,8 +170,9 @@ void expect_finished_run(const scoped_workdir& w, int d) {
 }
 
 // A start in a directory without a checkpoint, as the program makes it: the checkpoint state of
-// this process is that of a fresh run.
+// this process is that of a fresh run, of the seed -77.
 void fresh_start() {
+  idum_run = -77;
   int istart, n;
   long long pp;
   ASSERT_EQ(resume_checkpoint(&istart, &pp, &n), 0);
@@ -241,11 +270,17 @@ TEST(Checkpoint, CompleteCheckpointText) {
   ASSERT_EQ(close_outputs(), 0);
 }
 
+// With OUTPUT 0 only "error.dat" is an output; data files left by another run go at the start,
+// so that they never stand beside this run's records as if they were some (they used to stay
+// beside its completion record).
 TEST(Checkpoint, OutputZeroHandlesOnlyErrorDat) {
   scoped_workdir w("cp");
   OUTPUT = 0;
   write_file(w.dir, "data0.dat", "not this run's\n");
+  write_file(w.dir, "data2.dat", "not this run's\n");
   fresh_start();
+  EXPECT_FALSE(file_exists(w.dir, "data0.dat"));
+  EXPECT_FALSE(file_exists(w.dir, "data2.dat"));
   ASSERT_EQ(open_outputs(), 0);
   EXPECT_EQ(fp_data0, nullptr);
   std::fputs("error: x\n", fp_err);
@@ -256,7 +291,7 @@ TEST(Checkpoint, OutputZeroHandlesOnlyErrorDat) {
   ASSERT_EQ(clean_checkpoints(), 0);
   ASSERT_EQ(close_outputs(), 0);
   EXPECT_EQ(read_file(w.dir, "error.dat"), "error: x\n");
-  EXPECT_EQ(read_file(w.dir, "data0.dat"), "not this run's\n");
+  EXPECT_FALSE(file_exists(w.dir, "data0.dat"));
   for (const std::string& m : log_messages(w.log())) EXPECT_EQ(m.find("data0"), std::string::npos) << m;
   OUTPUT = 3;
 }
@@ -379,13 +414,35 @@ TEST(Checkpoint, RestartStates) {
   auto dropped = [&](const char* why) { return std::vector<std::string>{"checkpoint: " + std::string(why) + fresh}; };
   const std::vector<FileText> untrusted_after = {
       {"checkpoint.dat", GONE}, {"checkpoint.sizes", GONE}, {"data0.tmp", GONE}};
+  // Size records of this release whose sizes no restart could use.
+  const std::string beyond = crafted_size_record(3, 21, {10, 0, 0, 0});
+  const std::string negative = crafted_size_record(3, 21, {-1, 0, 0, 0});
+  const std::string negative_error = crafted_size_record(3, 21, {0, 0, 0, -9});
+  const std::string of_negative = crafted_size_record(3, -21, {6, 0, 0, 0});
+  const char* const cannot = "\"checkpoint.sizes\" cannot be verified (cut short, edited or of an older form)";
   const Restart cases[] = {
-      {"a complete checkpoint with a size record of the oldest form: resumed, outputs removed",
+      {"a complete checkpoint of the program: resumed, outputs removed",
+       {}, 3, 21, 1, {{"data0.dat", GONE}, {"data0.tmp", "abcd"}},
+       {"reading checkpoint.dat", "checkpoint read", "checkpoint: istart: 3; pp: 21; n: 1"}, false,
+       [] {
+         write_checkpoint_of_seed_77();
+         write_file(".", "data0.dat", "after the checkpoint\n");
+       }},
+      // The forms of the size record of earlier development builds keep no content sums (the
+      // oldest not even a line sum, so that any six integers passed): they cannot vouch for the
+      // accumulators, and the run they belong to is run again (one was resumed under other
+      // parameters, and its records mixed two configurations).
+      {"a complete checkpoint with a size record of the oldest form (six integers a line)",
        {{"checkpoint.dat", "2000 123456 0  1 "}, {"checkpoint.sizes", "2000 123456 4 0 0 0\n"}, {"data0.tmp", "acc\n"},
         {"data0.dat", "after the checkpoint\n"}},
-       2000, 123456, 1,
-       {{"data0.dat", GONE}, {"data0.tmp", "acc\n"}},
-       {"reading checkpoint.dat", "checkpoint read", "checkpoint: istart: 2000; pp: 123456; n: 1"}, false},
+       -1, 0, -1, {{"data0.dat", GONE}, {"data0.tmp", GONE}, {"checkpoint.dat", GONE}, {"checkpoint.sizes", GONE}},
+       dropped(cannot), true},
+      {"a size record of this release made by the program, its words rewritten in the oldest form",
+       {}, -1, 0, -1, untrusted_after, dropped(cannot), true,
+       [] {
+         write_checkpoint_of_seed_77();
+         write_file(".", "checkpoint.sizes", "3 21 4 0 0 2\n-1 0 0 0 0 0\n");
+       }},
       // Without a size record nothing tells where the checkpoint ends in the accumulators, which a
       // kill during the next checkpoint leaves holding part or all of its append: they are not
       // taken as they are (the records of a thousand systems came out twice).
@@ -414,11 +471,14 @@ TEST(Checkpoint, RestartStates) {
          ASSERT_EQ(std::remove("checkpoint.sizes"), 0);
        }},
       {"only the first mark: the interruption line, outputs kept, draws replayed",
-       {{"checkpoint.dat", "2000 77 0 "}, {"checkpoint.sizes", "2000 77 0 0 0 0\n"}, {"data0.dat", "x\n"}},
-       2000, 77, 0,
-       {{"data0.dat", "x\n"}},
+       {}, 3, 21, 0, {{"data0.dat", "x\n"}, {"data0.tmp", "abcd"}},
        {"reading checkpoint.dat", "ERROR: interruption during checkpoint process!!!",
-        "checkpoint: istart: 2000; pp: 77; n: 0"}, false},
+        "checkpoint: istart: 3; pp: 21; n: 0"}, false,
+       [] {
+         write_checkpoint_of_seed_77();
+         write_file(".", "checkpoint.dat", "3 21 0 ");
+         write_file(".", "data0.dat", "x\n");
+       }},
       {"no mark at all: not a checkpoint; the run starts afresh without stale accumulators",
        {{"checkpoint.dat", "2000 77"}, {"error.tmp", "stale\n"}},
        -1, 0, -1,
@@ -427,51 +487,23 @@ TEST(Checkpoint, RestartStates) {
         "checkpoint: istart: 2000; pp: 77; n: -1", "checkpoint: no complete checkpoint: starting from the first system"},
        false},
       {"a size record of other checkpoints: this checkpoint is not usable",
-       {{"checkpoint.dat", "6 42 0  1 "}, {"checkpoint.sizes", "9 63 4 0 0 0\n3 21 2 0 0 0\n"}, {"data0.tmp", "abcd"}},
-       -1, 0, -1,
-       {{"data0.tmp", GONE}, {"checkpoint.sizes", GONE}},
-       {}, false},
+       {}, -1, 0, -1, untrusted_after,
+       dropped("\"checkpoint.sizes\" names the checkpoint of system 3, draw count 21, not this one of system 6, "
+               "draw count 42"),
+       true,
+       [] {
+         write_checkpoint_of_seed_77();
+         write_file(".", "checkpoint.dat", "6 42 0  1 ");
+       }},
       {"a size record of the same system but another draw count belongs to another checkpoint",
-       {{"checkpoint.dat", "3 21 0  1 "}, {"checkpoint.sizes", "3 22 2 0 0 0\n"}, {"data0.tmp", "abcd"}},
-       -1, 0, -1,
-       {{"data0.tmp", GONE}, {"checkpoint.sizes", GONE}},
-       dropped("\"checkpoint.sizes\" names the checkpoint of system 3, draw count 22, not this one of system 3, "
-               "draw count 21"),
-       true},
-      // Size records of the older forms keep no content sums: a size is taken only where it
-      // ends a line and the accumulator's bytes after it are the start of its output (the
-      // part of a later checkpoint's append that the kill cut off).
-      {"an older record: the entry of the checkpoint found is used, the later one ignored",
-       {{"checkpoint.dat", "3 21 0  1 "}, {"checkpoint.sizes", "6 42 9 0 0 0\n3 21 3 0 0 2\n"},
-        {"data0.tmp", "r0\nr1\nr2\n"}, {"data0.dat", "r1\nr2\nr3\n"}, {"error.tmp", "e\nmore"}, {"error.dat", "more\n"}},
-       3, 21, 1,
-       {{"data0.tmp", "r0\n"}, {"error.tmp", "e\n"}, {"data0.dat", GONE}, {"error.dat", GONE}},
-       {}, false},
-      {"an older record with a torn append of the next checkpoint after it",
-       {{"checkpoint.dat", "3 21 0  1 "}, {"checkpoint.sizes", "3 21 3 0 0 0\n"}, {"data0.tmp", "r0\nr1\nr"},
-        {"data0.dat", "r1\nr2\n"}},
-       3, 21, 1,
-       {{"data0.tmp", "r0\n"}, {"data0.dat", GONE}},
-       {}, false},
-      {"an older record of sizes 0 beside full accumulators would lose every record",
-       {{"checkpoint.dat", "3 21 0  1 "}, {"checkpoint.sizes", "3 21 0 0 0 0\n"}, {"data0.tmp", "r0\nr1\n"},
-        {"data0.dat", "r4\n"}},
-       -1, 0, -1, {{"data0.tmp", GONE}, {"data0.dat", GONE}, {"checkpoint.dat", GONE}},
-       dropped("the 6 bytes of \"data0.tmp\" after its size 0 (of an older size record) are not the start of "
-               "\"data0.dat\""),
-       true},
-      {"an older size inside a line would glue two records",
-       {{"checkpoint.dat", "3 21 0  1 "}, {"checkpoint.sizes", "3 21 4 0 0 0\n"}, {"data0.tmp", "r0\nr1\n"},
-        {"data0.dat", "1\n"}},
-       -1, 0, -1, untrusted_after, dropped("size 4 of \"data0.tmp\" (of an older size record) ends inside a line"),
-       true},
-      {"an older record of the checkpoint before under this checkpoint's counts would lose its systems",
-       {{"checkpoint.dat", "3 21 0  1 "}, {"checkpoint.sizes", "3 21 3 0 0 0\n"}, {"data0.tmp", "r0\nr1\nr2\n"},
-        {"data0.dat", "r3\n"}},
-       -1, 0, -1, untrusted_after,
-       dropped("the 6 bytes of \"data0.tmp\" after its size 3 (of an older size record) are not the start of "
-               "\"data0.dat\""),
-       true},
+       {}, -1, 0, -1, untrusted_after,
+       dropped("\"checkpoint.sizes\" names the checkpoint of system 3, draw count 21, not this one of system 3, "
+               "draw count 22"),
+       true,
+       [] {
+         write_checkpoint_of_seed_77();
+         write_file(".", "checkpoint.dat", "3 22 0  1 ");
+       }},
       // The present form: the content of each accumulator up to its size is the checkpoint's.
       {"a checkpoint of the program with a torn append after it",
        {}, 3, 21, 1, {{"data0.tmp", "abcd"}, {"error.tmp", "e\n"}}, {}, false,
@@ -489,8 +521,7 @@ TEST(Checkpoint, RestartStates) {
          write_file(".", "data0.tmp", "wxyz and more of another run\n");
        }},
       {"a record of the present form without its parameters",
-       {}, -1, 0, -1, untrusted_after,
-       dropped("\"checkpoint.sizes\" cannot be verified (cut short or edited)"), true,
+       {}, -1, 0, -1, untrusted_after, dropped(cannot), true,
        [] {
          write_checkpoint_of_seed_77();
          const std::string sizes = read_file(".", "checkpoint.sizes");
@@ -520,16 +551,16 @@ TEST(Checkpoint, RestartStates) {
       // be trusted; it is dropped with its accumulators and the run starts from the first system
       // (it used to fail with a file error at every restart, or replay nothing).
       {"size beyond the accumulator",
-       {{"checkpoint.dat", "3 21 0  1 "}, {"checkpoint.sizes", "3 21 10 0 0 0\n-1 0 0 0 0 0\n"}, {"data0.tmp", "short\n"}},
+       {{"checkpoint.dat", "3 21 0  1 "}, {"checkpoint.sizes", beyond.c_str()}, {"data0.tmp", "short\n"}},
        -1, 0, -1, untrusted_after, dropped("impossible size 10 of \"data0.tmp\" (it holds 6 bytes)"), true},
       {"negative size",
-       {{"checkpoint.dat", "3 21 0  1 "}, {"checkpoint.sizes", "3 21 -1 0 0 0\n-1 0 0 0 0 0\n"}, {"data0.tmp", "short\n"}},
+       {{"checkpoint.dat", "3 21 0  1 "}, {"checkpoint.sizes", negative.c_str()}, {"data0.tmp", "short\n"}},
        -1, 0, -1, untrusted_after, dropped("impossible size -1 of \"data0.tmp\" (it holds 6 bytes)"), true},
       {"negative size of error.tmp",
-       {{"checkpoint.dat", "3 21 0  1 "}, {"checkpoint.sizes", "3 21 0 0 0 -9\n-1 0 0 0 0 0\n"}, {"data0.tmp", "short\n"}},
+       {{"checkpoint.dat", "3 21 0  1 "}, {"checkpoint.sizes", negative_error.c_str()}, {"data0.tmp", "short\n"}},
        -1, 0, -1, untrusted_after, dropped("impossible size -9 of \"error.tmp\" (it holds 0 bytes)"), true},
       {"negative draw count with its size record",
-       {{"checkpoint.dat", "3 -21 0  1 "}, {"checkpoint.sizes", "3 -21 6 0 0 0\n-1 0 0 0 0 0\n"}, {"data0.tmp", "short\n"}},
+       {{"checkpoint.dat", "3 -21 0  1 "}, {"checkpoint.sizes", of_negative.c_str()}, {"data0.tmp", "short\n"}},
        -1, 0, -1, untrusted_after, dropped("draw count -21 outside 0 to 1000000000000"), true},
       {"negative draw count of an interrupted checkpoint",
        {{"checkpoint.dat", "3 -1 0 "}, {"data0.tmp", "short\n"}},
@@ -604,9 +635,12 @@ TEST(Checkpoint, KilledAtEveryStepThenRestarted) {
       int passes = -1;
       ASSERT_TRUE(run_once(d, {-1, 0, 0}, &passes));
       expect_finished_run(w, d);
-      // Once the completion record stands (cleaning step 5), a restart evolves nothing again.
+      // Once the completion record stands (cleaning step 5), a restart evolves nothing again;
+      // a kill after the first checkpoint's commit resumes, whatever the torn append.
       if (k.clean_k >= 5) {
         EXPECT_EQ(passes, 0);
+      } else if (k.kill_j > 3 || k.make_k == 9 || k.clean_k > 0) {
+        EXPECT_LT(passes, d);
       }
     }
   }
@@ -877,6 +911,18 @@ TEST(Checkpoint, OutputsChangedUnderTheRun) {
        "file error: cannot append \"data0.dat\": it is no longer the file the run writes to (replaced)"},
       {"removed", [] { ASSERT_EQ(std::remove("data0.dat"), 0); },
        "file error: cannot read \"data0.dat\": missing or not a regular file"},
+      // Its size kept: only the content sum of what the run wrote finds it (the run used to end
+      // normally with the other bytes in its records).
+      {"overwritten in place", [] {
+         std::FILE* f = std::fopen("data0.dat", "r+");
+         std::fputs("XX", f);
+         std::fclose(f);
+       },
+       "file error: cannot append \"data0.dat\": its content is not what the run wrote to it (changed in place)"},
+      {"cut and written again to its size, as an editor saves it", [] {
+         write_file(".", "data0.dat", "rec 9\n");
+       },
+       "file error: cannot append \"data0.dat\": its content is not what the run wrote to it (changed in place)"},
       {"error.dat cut", [] {
          std::fflush(fp_err);
          ASSERT_EQ(::truncate("error.dat", 1), 0);
@@ -914,8 +960,72 @@ TEST(Checkpoint, OutputsChangedUnderTheRun) {
   }
 }
 
-// The size record keeps the seed of the run with a check sum; a record of the older form
-// (six integers a line) still resumes, with no seed.
+// Records of a release of another records version, a checkpoint's or a finished run's, are
+// neither resumed nor dropped, nor taken as finished: the start is to be refused as under other
+// parameters, naming the version, and no file is changed (a checkpoint of the release before
+// the version was kept was resumed, and its records mixed with this release's).
+TEST(Checkpoint, RecordsOfAnotherRelease) {
+  OUTPUT = 3;
+  // The lines of a record after its first (the records version).
+  const auto after_version = [](const std::string& text) { return text.substr(text.find('\n') + 1); };
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    int version;
+    int istart;  // -1: a finished run's
+  };
+  const Case cases[] = {
+      {"a checkpoint of the release before the version was kept", [&] {
+         write_checkpoint_of_seed_77();
+         write_file(".", "checkpoint.sizes", after_version(read_file(".", "checkpoint.sizes")));
+       },
+       1, 3},
+      {"a checkpoint of a later release", [&] {
+         write_checkpoint_of_seed_77();
+         write_file(".", "checkpoint.sizes", records_line(RECORDS_VERSION + 1) + "a form of its own\n");
+       },
+       RECORDS_VERSION + 1, 3},
+      {"a finished run of the release before the version was kept", [&] {
+         write_file(".", "data0.dat", "final\n");
+         const std::string mine = completion_of_files(3, 21, finished_params());
+         write_file(".", "finished.dat", "3 21\n" + after_version(after_version(mine)));
+       },
+       1, -1},
+      {"a finished run of a later release, beside its checkpoint", [&] {
+         write_checkpoint_of_seed_77();
+         write_file(".", "finished.dat", records_line(RECORDS_VERSION + 5) + "3 21\n");
+       },
+       RECORDS_VERSION + 5, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scoped_workdir w("cp");
+    set_defaults();
+    OUTPUT = 3;
+    c.make();
+    const auto files_now = [&w] {
+      std::vector<std::string> files;
+      for (const char* name :
+           {"checkpoint.dat", "checkpoint.sizes", "data0.tmp", "error.tmp", "data0.dat", "finished.dat"})
+        files.push_back(file_exists(w.dir, name) ? read_file(w.dir, name) : "(none)");
+      return files;
+    };
+    const std::vector<std::string> files = files_now();
+    int istart, n;
+    long long pp;
+    EXPECT_EQ(resume_checkpoint(&istart, &pp, &n), 3);
+    int of = -7;
+    EXPECT_EQ(other_records_version(&of), c.version);
+    EXPECT_EQ(of, c.istart);
+    EXPECT_EQ(files_now(), files);
+  }
+  set_defaults();
+  OUTPUT = 3;
+}
+
+// The size record keeps the seed of the run with a check sum; one that names no seed (0, as in
+// the records of before seeds were kept) or a seed no population run has cannot belong to a
+// checkpoint of this release (a positive seed used to be resumed).
 TEST(Checkpoint, SizeRecordKeepsTheSeed) {
   OUTPUT = 3;
   {
@@ -928,17 +1038,21 @@ TEST(Checkpoint, SizeRecordKeepsTheSeed) {
     EXPECT_EQ(checkpoint_seed(), -77);
     EXPECT_EQ(read_file(w.dir, "data0.tmp"), "abcd");
   }
-  {
+  for (const int seed : {0, 5, -1000001}) {
+    SCOPED_TRACE(seed);
     scoped_workdir w("cp");
-    write_file(w.dir, "checkpoint.dat", "3 21 0  1 ");
-    write_file(w.dir, "checkpoint.sizes", "3 21 4 0 0 2\n-1 0 0 0 0 0\n");
-    write_file(w.dir, "data0.tmp", "abcd");
-    write_file(w.dir, "error.tmp", "e\n");
+    write_checkpoint_of_seed_77();
+    cp_record rec = parse_record(read_file(w.dir, "checkpoint.sizes"));
+    ASSERT_TRUE(rec.ok);
+    rec.e[0].seed = rec.e[1].seed = seed;
+    write_file(w.dir, "checkpoint.sizes", format_record(rec.e[0], rec.e[1], rec.params));
     const resumed r = resume();
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.istart, 3);
+    EXPECT_EQ(r.istart, -1);
     EXPECT_EQ(checkpoint_seed(), 0);
-    EXPECT_EQ(read_file(w.dir, "data0.tmp"), "abcd");
+    EXPECT_FALSE(file_exists(w.dir, "data0.tmp"));
+    EXPECT_EQ(log_messages(w.log()).back(), "checkpoint: \"checkpoint.sizes\" names the seed " + std::to_string(seed) +
+                                                ", outside -1000000 to -1: starting from the first system");
   }
 }
 
@@ -953,12 +1067,23 @@ TEST(Checkpoint, UnverifiableSizeRecordsDropTheCheckpoint) {
     const char* why;
   };
   auto put = [](const std::string& text) { write_file(".", "checkpoint.sizes", text); };
-  const std::string cannot = "\"checkpoint.sizes\" cannot be verified (cut short or edited)";
+  const std::string cannot = "\"checkpoint.sizes\" cannot be verified (cut short, edited or of an older form)";
   const Case cases[] = {
       {"cut in its second line", [&](const std::string& s) { put(s.substr(0, s.size() - 5)); }, cannot.c_str()},
       {"cut in its first line", [&](const std::string& s) { put(s.substr(0, 9)); }, cannot.c_str()},
       {"empty", [&](const std::string&) { put(""); }, cannot.c_str()},
-      {"data0 size edited smaller", [&](const std::string& s) { put("3 21 2" + s.substr(6)); }, cannot.c_str()},
+      {"data0 size edited smaller", [&](const std::string& s) {
+         const size_t at = s.find("\n3 21 4 ") + 6;
+         put(s.substr(0, at) + "2" + s.substr(at + 1));
+       },
+       cannot.c_str()},
+      // A kept line of an earlier development build, which lacked keys this release keeps.
+      {"a kept line that lacks a key", [&](const std::string& s) {
+         const cp_record rec = parse_record(s);
+         ASSERT_TRUE(rec.ok);
+         put(format_record(rec.e[0], rec.e[1], without(rec.params, "MERGERS")));
+       },
+       cannot.c_str()},
       {"a blank added", [&](const std::string& s) { put(" " + s); }, cannot.c_str()},
       {"a directory", [](const std::string&) { ::mkdir("checkpoint.sizes", 0755); },
        "\"checkpoint.sizes\" unreadable (not a regular file)"},
@@ -1033,10 +1158,12 @@ TEST(Checkpoint, UnreadableCheckpointFile) {
   }
 }
 
-// A completion record is trusted only when it agrees with the checkpoint files beside it. One
-// that stands but cannot be read or verified protects the records as an intact one does: the
-// start is to be refused, with the reason, and no file is changed (such a record used to be
-// removed and the directory's records replaced by a new run, or the checkpoint beside it resumed).
+// A completion record is trusted only when it agrees with the checkpoint files beside it and
+// the outputs are still those it vouches for. One that stands but cannot be read or verified,
+// or beside an output that is missing, cut or changed, protects the records as an intact one
+// does: the start is to be refused, with the reason, and no file is changed (such a record used
+// to be removed and the directory's records replaced by a new run, or the checkpoint beside it
+// resumed; outputs removed or changed after the run were said to be its records).
 TEST(Checkpoint, CompletionRecordMustMatch) {
   OUTPUT = 3;
   struct Case {
@@ -1044,29 +1171,70 @@ TEST(Checkpoint, CompletionRecordMustMatch) {
     bool checkpoint;             // a checkpoint of system 3 beside it (else the records of a finished run)
     std::function<void()> make;  // the completion record
     const char* why;             // nullptr: trusted, the run is finished
+    int state = 2;               // 2: the record cannot be verified; 4: its outputs are not the run's
   };
-  // The record the final cleaning of a run of 4 systems of the seed -77 writes.
-  const auto record = [] { return format_done_record(3, 21, "num_tested=4 idum=-77 " + record_params_words()); };
+  // The record the final cleaning of a run of 4 systems of the seed -77 writes, for the outputs
+  // as they stand.
+  const auto record = [] { return completion_of_files(3, 21, finished_params()); };
+  const auto put = [](const std::string& text) { write_file(".", "finished.dat", text); };
+  const std::string not_one = "it is not a completion record (cut short, edited or of an older form)";
   const Case cases[] = {
-      {"of this checkpoint, killed in the final cleaning", true, [] { write_file(".", "finished.dat", "3 21\n"); },
-       nullptr},
-      {"stale, of an earlier run", true, [] { write_file(".", "finished.dat", "2 14\n"); },
+      {"of this checkpoint, killed in the final cleaning", true, [&] { put(record()); }, nullptr},
+      {"stale, of an earlier run", true, [&] { put(completion_of_files(2, 14, finished_params())); },
        "the checkpoint of system 3, draw count 21, belongs to an unfinished run"},
-      {"of another draw count", true, [] { write_file(".", "finished.dat", "3 22\n"); },
+      {"of another draw count", true, [&] { put(completion_of_files(3, 22, finished_params())); },
        "the checkpoint of system 3, draw count 21, belongs to an unfinished run"},
-      {"empty", true, [] { write_file(".", "finished.dat", ""); }, "it is not a completion record"},
-      {"cut short", true, [] { write_file(".", "finished.dat", "3 2"); }, "it is not a completion record"},
+      {"empty", true, [&] { put(""); }, not_one.c_str()},
+      {"cut short", true, [&] { put(record().substr(0, 30)); }, not_one.c_str()},
       {"a directory", true, [] { ::mkdir("finished.dat", 0755); }, "it is unreadable (not a regular file)"},
-      {"intact, of a finished run", false, [&] { write_file(".", "finished.dat", record()); }, nullptr},
-      {"cut to 100 bytes", false, [&] { write_file(".", "finished.dat", record().substr(0, 100)); },
-       "it is not a completion record"},
+      {"intact, of a finished run", false, [&] { put(record()); }, nullptr},
+      {"cut to 100 bytes", false, [&] { put(record().substr(0, 100)); }, not_one.c_str()},
+      {"cut after its first line", false, [&] { put(record().substr(0, record().find('\n') + 1)); }, not_one.c_str()},
       {"edited (one value of its parameters)", false,
        [&] {
          std::string t = record();
          t.replace(t.find("OUTPUT=3"), 8, "OUTPUT=8");
-         write_file(".", "finished.dat", t);
+         put(t);
        },
-       "it is not a completion record"},
+       not_one.c_str()},
+      // The forms of earlier development builds: the last system and draw count alone, or a
+      // kept line that lacks keys (its line sum holds).
+      {"of the older form that keeps only the run's size", false, [&] { put("3 21\n"); }, not_one.c_str()},
+      {"beside a checkpoint, of the older form", true, [&] { put("3 21\n"); }, not_one.c_str()},
+      {"a kept line that lacks a key", false,
+       [&] { put(completion_of_files(3, 21, without(finished_params(), "MERGERS"))); }, not_one.c_str()},
+      // The outputs it vouches for, changed after the run: each is read whole.
+      {"an output removed", false,
+       [&] {
+         put(record());
+         ASSERT_EQ(std::remove("data0.dat"), 0);
+       },
+       "\"data0.dat\" is missing", 4},
+      {"an output cut to half", false,
+       [&] {
+         put(record());
+         ASSERT_EQ(::truncate("data0.dat", 3), 0);
+       },
+       "\"data0.dat\" holds 3 bytes, not the 6 the run left in it", 4},
+      {"a byte of error.dat changed", false,
+       [&] {
+         put(record());
+         write_file(".", "error.dat", "errorS\n");
+       },
+       "\"error.dat\" does not hold the records the run left in it (changed)", 4},
+      {"an output replaced by a directory", false,
+       [&] {
+         put(record());
+         ASSERT_EQ(std::remove("data0.dat"), 0);
+         ASSERT_EQ(::mkdir("data0.dat", 0755), 0);
+       },
+       "\"data0.dat\" cannot be read (not a regular file)", 4},
+      {"beside the checkpoint, an output changed", true,
+       [&] {
+         put(record());
+         write_file(".", "data0.dat", "FINAL\n");
+       },
+       "\"data0.dat\" does not hold the records the run left in it (changed)", 4},
       {"a FIFO", false, [] { ASSERT_EQ(::mkfifo("finished.dat", 0644), 0); }, "it is unreadable (not a regular file)"},
       {"a dangling link", false, [] { ASSERT_EQ(::symlink("gone.dat", "finished.dat"), 0); },
        "it names no file (a link to nothing)"},
@@ -1105,7 +1273,7 @@ TEST(Checkpoint, CompletionRecordMustMatch) {
       EXPECT_TRUE(file_exists(w.dir, "finished.dat"));
       continue;
     }
-    EXPECT_EQ(r, 2);
+    EXPECT_EQ(r, c.state);
     bool beside = !c.checkpoint;
     EXPECT_EQ(unverified_completion_record(&beside), c.why);
     EXPECT_EQ(beside, c.checkpoint);
@@ -1123,17 +1291,8 @@ namespace {
 // The size record with its parameter words edited (its line sums made anew).
 void edit_kept_params(const std::function<std::string(const std::string&)>& edit) {
   const cp_record rec = parse_record(read_file(".", "checkpoint.sizes"));
-  ASSERT_EQ(rec.entries, 2);
-  ASSERT_TRUE(rec.has_params);
+  ASSERT_TRUE(rec.ok);
   write_file(".", "checkpoint.sizes", format_record(rec.e[0], rec.e[1], edit(rec.params)));
-}
-
-// The words without the one of key.
-std::string without(const std::string& words, const std::string& key) {
-  const size_t at = (" " + words).find(" " + key + "=");
-  if (at == std::string::npos) return words;
-  const size_t end = words.find(' ', at);
-  return words.substr(0, at) + (end == std::string::npos ? "" : words.substr(end + 1));
 }
 
 }  // namespace
@@ -1142,8 +1301,7 @@ std::string without(const std::string& words, const std::string& key) {
 // names the keys that changed, from what to what, and changes no file; under values that do
 // the same (the same number in other words, a further value of an integer key that acts as the
 // one kept, a key the run does not read) it resumes. The seed and num_tested have rules of
-// their own and are not compared. A key the kept line lacks compares as its default; one this
-// program does not know cannot be put back.
+// their own and are not compared. A kept key this program does not know cannot be put back.
 TEST(Checkpoint, RestartComparesTheParameters) {
   struct Case {
     const char* what;
@@ -1205,11 +1363,7 @@ TEST(Checkpoint, RestartComparesTheParameters) {
       {"a Gaussian dispersion beside a Maxwellian model", none, [] { Sigma1 = 5; }, ""},
       {"the spin of model 1 beside model 4", none, [] { aspin_init = 0.5; }, ""},
       {"the quark-star mass with the conversion off", none, [] { QS_Mmaxns = 2; }, ""},
-      // Kept lines of other releases.
-      {"a kept line without a key that has its default", none, none, "",
-       [](const std::string& w) { return without(w, "MERGERS"); }},
-      {"a kept line without a key, now set otherwise", none, [] { MERGERS = 1; }, "MERGERS from 0 to 1",
-       [](const std::string& w) { return without(w, "MERGERS"); }},
+      // A kept line of another release.
       {"a kept line with a key of another release", none, none, "",
        [](const std::string& w) { return w + " NEWKEY=3"; }, "NEWKEY=3"},
   };
@@ -1301,17 +1455,9 @@ TEST(Checkpoint, FinishedRunStates) {
       {"killed after the record, started with another size and mode", finished(5),
        [] { num_tested = 9; OUTPUT = 3; }, false, "num_tested from 4 to 9, OUTPUT from 8 to 3", "", {}},
       {"killed after the record, started again", finished(5), same, false, "", "", {done}},
-      {"an older record", [] { write_file(".", "finished.dat", "3 21\n"); }, same, false, "", "",
-       {"completion record \"finished.dat\" keeps no parameters: only num_tested is compared", done}},
-      {"an older record, another size", [] { write_file(".", "finished.dat", "3 21\n"); },
-       [] { num_tested = 9; }, false, "num_tested from 4 to 9", "",
-       {"completion record \"finished.dat\" keeps no parameters: only num_tested is compared"}},
       {"a record with a key of another release",
-       [] { write_file(".", "finished.dat", format_done_record(3, 21, "num_tested=4 idum=-77 NEWKEY=1")); },
+       [] { write_file(".", "finished.dat", completion_of_files(3, 21, finished_params() + " NEWKEY=1")); },
        [] { num_tested = 4; }, false, "", "NEWKEY=1", {}},
-      {"a record without a key that has its default",
-       [] { write_file(".", "finished.dat", format_done_record(3, 21, "num_tested=4 idum=-77")); },
-       [] { num_tested = 4; MERGERS = 1; }, false, "MERGERS from 0 to 1", "", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

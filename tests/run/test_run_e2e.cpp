@@ -19,10 +19,13 @@
 
 #include "numerics/random.h"
 #include "run/checkpoint.h"
+#include "run/cprecord.h"
 #include "run/params.h"
+#include "run/recversion.h"
 #include "run/runctl.h"
 #include "run/runctl_detail.h"
 #include "run/runstate.h"
+#include "support/cpfiles.h"
 #include "support/e2e.h"
 #include "support/record_check.h"
 
@@ -143,6 +146,8 @@ TEST(RunE2E, TwoSystemsCheckpointAndCleanWithTheLowestSeed) {
   const run_result r = run_binpop(d.path, {});
   EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
   const std::string log = read_file(d.path, "log.txt");
+  EXPECT_EQ(lines_starting(log, "records version "),
+            std::vector<std::string>{"records version " + std::to_string(RECORDS_VERSION)});
   EXPECT_EQ(lines_starting(log, "idum: "), std::vector<std::string>{"idum: -1000000; num_tested: 2"});
   const std::vector<std::string> cps = lines_starting(log, "making checkpoint: ");
   ASSERT_EQ(cps.size(), 1u);
@@ -180,12 +185,9 @@ TEST(RunE2E, CheckpointsOf2500Systems) {
 TEST(RunE2E, RestartAfterTheLastCheckpointStillCleans) {
   temp_dir d("e2e");
   write_file(d.path, "param.in", "SET idum -5\nSET num_tested 2\n");
-  write_file(d.path, "checkpoint.dat", "1 8 0  1 ");
-  write_file(d.path, "checkpoint.sizes", "1 8 6 0 0 6\n-1 0 0 0 0 0\n");
-  // An append cut after the checkpoint (a size record of the older form keeps no content sums:
-  // the part cut must be the start of the output it was copied from).
+  write_program_checkpoint(d.path, 1, 8, -5, {"rec 0\n", "", "", "err 0\n"});
+  // An append cut after the checkpoint.
   write_file(d.path, "data0.tmp", "rec 0\nrec 1 cut");
-  write_file(d.path, "error.tmp", "err 0\n");
   write_file(d.path, "data0.dat", "rec 1 cut short\n");
   write_file(d.path, "error.dat", "err 1\n");
   write_file(d.path, "data1.dat", "rec 1\n");
@@ -217,11 +219,14 @@ TEST(RunE2E, RestartAfterTheLastCheckpointStillCleans) {
 
 // Three arguments also run a population run. An accumulator of a data file left from another
 // run goes with the run's own files (it used to survive the run and make every later
-// single-system run in the directory take it for a population run's).
+// single-system run in the directory take it for a population run's), and so do the data files
+// of another run, here of an interrupted run of OUTPUT 8 whose checkpoint files were removed by
+// hand (they used to stand beside this run's completion record as if they were its records).
 TEST(RunE2E, OutputZeroOpensNoDataFile) {
   temp_dir d("e2e");
   write_file(d.path, "param.in", "SET idum -5\nSET num_tested 2\nSET OUTPUT 0\n");
   write_file(d.path, "data1.tmp", "of another run\n");
+  for (const char* f : {"data0.dat", "data1.dat", "data2.dat"}) write_file(d.path, f, "partial, of another run\n");
   const run_result r = run_binpop(d.path, {"5", "4", "100"});
   EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
   EXPECT_TRUE(file_exists(d.path, "error.dat"));
@@ -492,21 +497,15 @@ TEST(RunE2E, CalculateMassWithNoSystemsPrintsZeroPercent) {
 TEST(RunE2E, RestartResumesAfterTheCheckpointWithTheDrawsReplayed) {
   temp_dir d("e2e");
   write_file(d.path, "param.in", "SET idum -5\nSET num_tested 2002\n");
-  write_file(d.path, "checkpoint.dat", "2000 123456 0  1 ");
   const std::string acc = "error: from systems 0 to 2000\n";
-  // A size record of the oldest form (sizes alone: no seed, sums or parameters).
-  write_file(d.path, "checkpoint.sizes", "2000 123456 0 0 0 " + std::to_string(acc.size()) + "\n");
-  write_file(d.path, "error.tmp", acc);
+  write_program_checkpoint(d.path, 2000, 123456, -5, {"", "", "", acc});
   write_file(d.path, "error.dat", "error: from system 2001 before the interruption\n");
   const run_result r = run_binpop(d.path, {});
   EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
   const std::string log = read_file(d.path, "log.txt");
   EXPECT_EQ(lines_starting(log, "checkpoint: "),
             (std::vector<std::string>{"checkpoint: istart: 2000; pp: 123456; n: 1",
-                                      "checkpoint: no seed kept with the checkpoint: its draws are replayed with "
-                                      "the seed -5",
-                                      "checkpoint: no parameters kept with the checkpoint: the run goes on with "
-                                      "those of \"param.in\"",
+                                      "checkpoint: seed -5 kept with the checkpoint",
                                       "checkpoint: random number generator initialised: 123456"}));
   EXPECT_EQ(checkpoints_made(log), std::vector<int>{2001});
   EXPECT_EQ(read_file(d.path, "error.dat").rfind("error: from systems 0 to 2000\n", 0), 0u);
@@ -645,26 +644,32 @@ TEST(RunE2E, UntrustedCheckpointsStartAfresh) {
   temp_dir ref("e2e");
   write_file(ref.path, "param.in", SMALL_RUN);
   struct Case {
-    const char* checkpoint;
-    const char* sizes;     // nullptr: no "checkpoint.sizes"
+    const char* checkpoint;  // nullptr: the program's checkpoint of system 5 of a larger run
+    std::string sizes;       // empty: no "checkpoint.sizes"
     const char* data0_tmp;
-    const char* why;       // the reason logged
+    const char* why;         // the reason logged
     const char* data0_dat = nullptr;
   };
   const Case cases[] = {
       // As a kill in the next checkpoint's append leaves it, once its size record is lost: the
       // accumulator holds part of that append, the output all of it (the appended systems came
       // out twice, and the run ended normally).
-      {"1 8 0  1 ", nullptr, "rec 0\nrec 1\nre", "no size record \"checkpoint.sizes\": the accumulators cannot be verified",
+      {"1 8 0  1 ", "", "rec 0\nrec 1\nre", "no size record \"checkpoint.sizes\": the accumulators cannot be verified",
        "rec 1\nrec 2\n"},
-      {"1 -5 0  1 ", nullptr, "acc\n", "draw count -5 outside 0 to 1000000000000"},
-      {"1 -5 0 ", nullptr, "acc\n", "draw count -5 outside 0 to 1000000000000"},
-      {"1 1000000000001 0  1 ", nullptr, "acc\n", "draw count 1000000000001 outside 0 to 1000000000000"},
-      {"1 8 0  1 ", "1 8 -6 0 0 0\n-1 0 0 0 0 0\n", "rec 0\n", "impossible size -6 of \"data0.tmp\" (it holds 6 bytes)"},
-      {"1 8 0  1 ", "1 8 100 0 0 0\n-1 0 0 0 0 0\n", "rec 0\n",
+      {"1 -5 0  1 ", "", "acc\n", "draw count -5 outside 0 to 1000000000000"},
+      {"1 -5 0 ", "", "acc\n", "draw count -5 outside 0 to 1000000000000"},
+      {"1 1000000000001 0  1 ", "", "acc\n", "draw count 1000000000001 outside 0 to 1000000000000"},
+      {"1 8 0  1 ", crafted_size_record(1, 8, {-6, 0, 0, 0}), "rec 0\n",
+       "impossible size -6 of \"data0.tmp\" (it holds 6 bytes)"},
+      {"1 8 0  1 ", crafted_size_record(1, 8, {100, 0, 0, 0}), "rec 0\n",
        "impossible size 100 of \"data0.tmp\" (it holds 6 bytes)"},
+      // The oldest form of the size record of development builds: any six integers a line passed
+      // (a checkpoint was resumed under other parameters, mixing two configurations in one set
+      // of records); no form but this release's vouches for accumulators.
+      {"1 8 0  1 ", "1 8 6 0 0 0\n-1 0 0 0 0 0\n", "rec 0\n",
+       "\"checkpoint.sizes\" cannot be verified (cut short, edited or of an older form)"},
       // A checkpoint of a larger run (num_tested lowered since): not this run's records.
-      {"5 40 0  1 ", "5 40 6 0 0 0\n-1 0 0 0 0 0\n", "rec 0\n", "last system 5 is beyond num_tested 2"},
+      {nullptr, "", "rec 0\n", "last system 5 is beyond num_tested 2"},
   };
   // The cases run side by side, as many as there are cores; each mostly waits in the end-of-run
   // sleep.
@@ -676,9 +681,13 @@ TEST(RunE2E, UntrustedCheckpointsStartAfresh) {
     dirs.emplace_back("e2e");
     const std::string& dir = dirs.back().path;
     write_file(dir, "param.in", SMALL_RUN);
-    write_file(dir, "checkpoint.dat", c.checkpoint);
-    if (c.sizes != nullptr) write_file(dir, "checkpoint.sizes", c.sizes);
-    write_file(dir, "data0.tmp", c.data0_tmp);
+    if (c.checkpoint == nullptr) {
+      write_program_checkpoint(dir, 5, 40, -5, {c.data0_tmp, "", "", ""}, [] { hub_val = 50; });
+    } else {
+      write_file(dir, "checkpoint.dat", c.checkpoint);
+      if (!c.sizes.empty()) write_file(dir, "checkpoint.sizes", c.sizes);
+      write_file(dir, "data0.tmp", c.data0_tmp);
+    }
     if (c.data0_dat != nullptr) write_file(dir, "data0.dat", c.data0_dat);
     jobs.push_back({dir, {}});
   }
@@ -689,7 +698,7 @@ TEST(RunE2E, UntrustedCheckpointsStartAfresh) {
   for (int i = 0; i < N; ++i) {
     const Case& c = cases[i];
     const temp_dir& d = dirs[i];
-    SCOPED_TRACE(c.checkpoint + std::string(" / ") + (c.sizes ? c.sizes : "no sizes"));
+    SCOPED_TRACE(std::string(c.checkpoint ? c.checkpoint : "system 5") + " / " + c.why);
     const run_result& r = results[i + 1];
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0) << all_stderr(d.path, r);
@@ -757,6 +766,7 @@ TEST(RunE2E, KilledAfterTheFinalCleaningOnlyFinishes) {
   };
   const std::string other = "invalid start: the finished run in this directory was made with other parameters: ";
   const std::string unverified = "invalid start: the completion record \"finished.dat\" cannot be verified: ";
+  const char* const not_one = "it is not a completion record (cut short, edited or of an older form)";
   const auto cut = [](const std::string& dir) { ASSERT_EQ(::truncate((dir + "/finished.dat").c_str(), 100), 0); };
   const auto replaced_by = [](std::function<int(const char*)> make) {
     return [make](const std::string& dir) {
@@ -774,9 +784,21 @@ TEST(RunE2E, KilledAfterTheFinalCleaningOnlyFinishes) {
       // The same run in other words: a prescription number that does what 2 does, a key the run
       // does not read.
       {"SET WIND 7\nSET Mmaxb 7\n", 0, "run already finished"},
-      {"SET OUTPUT 8\n", 2, "it is not a completion record", cut},
-      {"", 2, "it is not a completion record", cut, true},
-      {"", 2, "it is not a completion record",
+      {"SET OUTPUT 8\n", 2, not_one, cut},
+      {"", 2, not_one, cut, true},
+      // The older form of development builds kept only the run's size, and took a start under
+      // any other parameters as the finished run (exit 0).
+      {"SET ZZ 0.01\n", 2, not_one,
+       [](const std::string& dir) {
+         const done_record rec = parse_done_record(read_file(dir, "finished.dat"));
+         write_file(dir, "finished.dat", std::to_string(rec.j) + " " + std::to_string(rec.pp) + "\n");
+       }},
+      {"SET OUTPUT 8\n", 2, not_one,
+       [](const std::string& dir) {
+         const std::string t = read_file(dir, "finished.dat");
+         write_file(dir, "finished.dat", t.substr(0, t.find('\n') + 1));
+       }},
+      {"", 2, not_one,
        [](const std::string& dir) {
          std::string t = read_file(dir, "finished.dat");
          t.replace(t.find("hub_val=50"), 10, "hub_val=60");
@@ -884,10 +906,10 @@ TEST(RunE2E, RestartKeepsTheSeedOfTheCheckpoint) {
   write_file(two.path, "param.in", SMALL_RUN);  // the first two systems of the same seed
   const run_result r2 = run_binpop(two.path, {}, RUN_GUARD);
   ASSERT_EQ(r2.status, 0) << all_stderr(two.path, r2);
-  int last = -1;
-  long long draws = -1;
-  ASSERT_EQ(std::sscanf(read_file(two.path, "finished.dat").c_str(), "%d %lld", &last, &draws), 2);
-  ASSERT_EQ(last, 1);
+  const done_record finished = parse_done_record(read_file(two.path, "finished.dat"));
+  ASSERT_TRUE(finished.ok);
+  ASSERT_EQ(finished.j, 1);
+  const long long draws = finished.pp;
   const std::vector<std::string> first_two = outputs_of(two.path);
   scoped_workdir w("e2e");
   // The checkpoint after system 1 of the seed -5, as the program writes it.
@@ -1330,6 +1352,153 @@ std::vector<std::pair<std::string, std::string>> files_of(const std::string& dir
 
 }  // namespace
 
+// A finished run vouches for its outputs: its completion record keeps the size and content sum
+// of each, and a start in its directory reads them all. One removed, cut, changed or replaced
+// refuses the start with status 2, names the file and the way on, and changes no file (such a
+// start used to end with status 0 and "run already finished: its records stand in this
+// directory").
+TEST(RunE2E, FinishedRunVouchesForItsOutputs) {
+  const std::string param = "SET idum -6161\nSET num_tested 200\nSET hub_val 10\nSET OUTPUT 8\nSET ZZ 0.04\n";
+  temp_dir d("e2e");
+  write_file(d.path, "param.in", param);
+  const run_result first = run_binpop(d.path, {}, RUN_GUARD);
+  ASSERT_EQ(first.status, 0) << all_stderr(d.path, first);
+  const std::vector<std::string> outputs = outputs_of(d.path);
+  for (int i = 0; i < 4; ++i) ASSERT_GT(outputs[i].size(), 10u) << OUTS[i];  // every case has bytes to spoil
+  struct Spoil {
+    const char* name;
+    std::function<void(const std::string& path)> spoil;
+    std::string says;
+  };
+  const Spoil spoils[] = {
+      {"data1.dat", [](const std::string& p) { ASSERT_EQ(std::remove(p.c_str()), 0); }, "\"data1.dat\" is missing"},
+      {"data0.dat", [&](const std::string& p) { ASSERT_EQ(::truncate(p.c_str(), outputs[0].size() / 2), 0); },
+       "\"data0.dat\" holds " + std::to_string(outputs[0].size() / 2) + " bytes, not the " +
+           std::to_string(outputs[0].size()) + " the run left in it"},
+      {"error.dat",
+       [&](const std::string& p) {
+         std::string t = outputs[3];
+         t[t.size() / 2] = t[t.size() / 2] == '1' ? '2' : '1';
+         write_file(p.substr(0, p.rfind('/')), "error.dat", t);
+       },
+       "\"error.dat\" does not hold the records the run left in it (changed)"},
+      {"data2.dat",
+       [](const std::string& p) {
+         ASSERT_EQ(std::remove(p.c_str()), 0);
+         ASSERT_EQ(::mkdir(p.c_str(), 0755), 0);
+       },
+       "\"data2.dat\" cannot be read (not a regular file)"},
+  };
+  for (const Spoil& sp : spoils) {
+    SCOPED_TRACE(sp.says);
+    const std::string path = d.path + "/" + sp.name;
+    sp.spoil(path);
+    const auto before = files_of(d.path);
+    const size_t from = read_file(d.path, "log.txt").size();
+    const run_result r = run_binpop(d.path, {}, RUN_GUARD);
+    EXPECT_EQ(r.status, 2) << all_stderr(d.path, r);
+    const std::string said =
+        "invalid start: the records of the finished run in this directory are not those it left: " + sp.says + "\n";
+    EXPECT_NE(r.err.find(said + "invalid start: no record was changed; remove \"finished.dat\" to start a new run in "
+                                "this directory (its records are then replaced)\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out, "");
+    const std::string log = read_file(d.path, "log.txt").substr(from);
+    EXPECT_EQ(lines_starting(log, said.substr(0, said.size() - 1)).size(), 1u) << log;
+    EXPECT_TRUE(files_of(d.path) == before);
+    ::rmdir(path.c_str());
+    write_file(d.path, sp.name, outputs[std::find(OUTS, OUTS + 4, std::string(sp.name)) - OUTS]);
+  }
+  // Put back as the run left them, they stand again.
+  const run_result again = run_binpop(d.path, {}, RUN_GUARD);
+  EXPECT_EQ(again.status, 0) << all_stderr(d.path, again);
+  EXPECT_EQ(again.out.rfind("run already finished", 0), 0u) << again.out;
+  expect_outputs(d.path, outputs);
+}
+
+// Records of a release of another records version, crafted as such a release leaves them: a
+// checkpoint and a finished run of the release before the version was kept (its records are
+// those of this release without their first line) and of a later release. Each start is
+// refused with status 2, names both versions and the ways on, and changes no file (a
+// checkpoint of the release before was resumed, and its records mixed with this release's).
+TEST(RunE2E, RecordsOfAnotherReleaseRefused) {
+  temp_dir fin("e2e");
+  write_file(fin.path, "param.in", SMALL_RUN);
+  const run_result finished = run_binpop(fin.path, {}, RUN_GUARD);
+  ASSERT_EQ(finished.status, 0) << all_stderr(fin.path, finished);
+  const std::string done = read_file(fin.path, "finished.dat");
+  const auto line = [](const std::string& text, int k) {
+    size_t at = 0;
+    for (int i = 0; i < k; ++i) at = text.find('\n', at) + 1;
+    return text.substr(at, text.find('\n', at) + 1 - at);
+  };
+  const done_record rec = parse_done_record(done);
+  ASSERT_TRUE(rec.ok);
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& dir)> make;
+    int version;
+    bool checkpoint;
+  };
+  const int later = RECORDS_VERSION + 1;
+  const Case cases[] = {
+      {"a checkpoint of the release before", [](const std::string& dir) {
+         write_program_checkpoint(dir, 1, 8, -5, {"rec 0\n", "", "", ""}, [] { hub_val = 50; });
+         const std::string sizes = read_file(dir, "checkpoint.sizes");
+         write_file(dir, "checkpoint.sizes", sizes.substr(sizes.find('\n') + 1));
+       },
+       1, true},
+      {"a checkpoint of a later release", [=](const std::string& dir) {
+         write_program_checkpoint(dir, 1, 8, -5, {"rec 0\n", "", "", ""}, [] { hub_val = 50; });
+         write_file(dir, "checkpoint.sizes", records_line(later) + "1 8 of its own form\n");
+       },
+       later, true},
+      {"a finished run of the release before", [&](const std::string& dir) {
+         for (const char* f : OUTS) write_file(dir, f, read_file(fin.path, f));
+         write_file(dir, "finished.dat", std::to_string(rec.j) + " " + std::to_string(rec.pp) + "\n" + line(done, 2));
+       },
+       1, false},
+      {"a finished run of a later release", [&](const std::string& dir) {
+         for (const char* f : OUTS) write_file(dir, f, read_file(fin.path, f));
+         write_file(dir, "finished.dat", records_line(later) + line(done, 1) + line(done, 2));
+       },
+       later, false},
+  };
+  const int N = sizeof cases / sizeof cases[0];
+  std::vector<temp_dir> dirs;
+  dirs.reserve(N);
+  std::vector<run_job> jobs;
+  std::vector<std::vector<std::pair<std::string, std::string>>> before;
+  for (const Case& c : cases) {
+    dirs.emplace_back("e2e");
+    write_file(dirs.back().path, "param.in", SMALL_RUN);
+    c.make(dirs.back().path);
+    before.push_back(files_of(dirs.back().path));
+    jobs.push_back({dirs.back().path, {}});
+  }
+  const std::vector<run_result> results = run_jobs(jobs, RUN_GUARD);
+  for (int i = 0; i < N; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const run_result& r = results[i];
+    EXPECT_EQ(r.status, 2) << all_stderr(dirs[i].path, r);
+    const std::string head = c.checkpoint ? "invalid restart: " : "invalid start: ";
+    const std::string what = c.checkpoint ? "the checkpoint of system 1" : "the finished run in this directory";
+    const std::string kept = c.checkpoint ? "no record or checkpoint file was changed" : "no record was changed";
+    const std::string files =
+        c.checkpoint ? "checkpoint.dat\", \"checkpoint.sizes\" and the accumulators" : "finished.dat\"";
+    const std::string said = head + what + " was made by a release of records version " + std::to_string(c.version) +
+                             "; this release writes records version " + std::to_string(RECORDS_VERSION) + "\n" +
+                             head + kept + "; go on with the release that made it, or remove \"" + files;
+    EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+    const std::string log = read_file(dirs[i].path, "log.txt");
+    EXPECT_EQ(lines_starting(log, said.substr(0, said.find('\n'))).size(), 1u) << log;
+    EXPECT_EQ(lines_starting(log, "records version " + std::to_string(RECORDS_VERSION)).size(), 1u) << log;
+    EXPECT_TRUE(files_of(dirs[i].path) == before[i]);
+  }
+}
+
 // A run killed after a checkpoint and started again with "param.in" edited: each restart under
 // other values, a seed that "param.in" sets among them, is refused, names the keys that changed
 // and leaves every file as it was; with the values put back (and no seed in "param.in": the
@@ -1421,6 +1590,17 @@ TEST(RunE2E, FilesChangedWhileTheRunGoesOn) {
   const auto after_first_checkpoint = [](const std::string& dir) {
     return read_file(dir, "checkpoint.dat").rfind("1000 ", 0) == 0;
   };
+  // The output reopened after the checkpoint and written to, at least `bytes` of it on the disk:
+  // not the tail of the accumulator that it was appended to.
+  const auto written_since = [&](const char* name, size_t bytes) {
+    return [=](const std::string& dir) {
+      if (!after_first_checkpoint(dir)) return false;
+      const std::string out = read_file(dir, name);
+      const std::string acc = read_file(dir, std::string(name).replace(std::strlen(name) - 3, 3, "tmp"));
+      return out.size() >= bytes &&
+             (out.size() > acc.size() || acc.compare(acc.size() - out.size(), out.size(), out) != 0);
+    };
+  };
   struct Case {
     const char* what;
     // The moment to change the file has come (the run is held still while it is changed).
@@ -1445,16 +1625,25 @@ TEST(RunE2E, FilesChangedWhileTheRunGoesOn) {
        "file error: cannot copy back \"data1.tmp\": its content is not that of the checkpoint of system 1599 (changed "
        "in place)",
        false},
-      {"an output cut to nothing once the run has written to it",
-       [&](const std::string& dir) {
-         // The output reopened after the checkpoint and written to: not the tail of the accumulator
-         // that it was appended to.
-         if (!after_first_checkpoint(dir)) return false;
-         const std::string out = read_file(dir, "data1.dat"), acc = read_file(dir, "data1.tmp");
-         return !out.empty() && (out.size() > acc.size() || acc.compare(acc.size() - out.size(), out.size(), out) != 0);
-       },
+      {"an output cut to nothing once the run has written to it", written_since("data1.dat", 1),
        [](const std::string& dir) { return ::truncate((dir + "/data1.dat").c_str(), 0) == 0; },
        "file error: cannot append \"data1.dat\": ", true},
+      // Its size kept: only the content sum of what the run wrote tells (the run used to end
+      // normally with the other bytes in its records).
+      {"four bytes of an output overwritten in place", written_since("data1.dat", 304),
+       [](const std::string& dir) {
+         std::FILE* f = std::fopen((dir + "/data1.dat").c_str(), "r+");
+         const bool ok = f != nullptr && std::fseek(f, 300, SEEK_SET) == 0 && std::fputs("XXXX", f) >= 0;
+         return f != nullptr && std::fclose(f) == 0 && ok;
+       },
+       "file error: cannot append \"data1.dat\": its content is not what the run wrote to it (changed in place)", true},
+      {"an output cut and written again to its size with other bytes, as an editor saves it",
+       written_since("error.dat", 1),
+       [](const std::string& dir) {
+         write_file(dir, "error.dat", std::string(read_file(dir, "error.dat").size(), 'x'));
+         return true;
+       },
+       "file error: cannot append \"error.dat\": its content is not what the run wrote to it (changed in place)", true},
   };
   temp_dir ref("e2e");
   reference_run reference(ref.path, param);

@@ -1,0 +1,9 @@
+// The records version: one number for the records a seed and its parameters give. It moves
+// whenever a change of the program may change any record, error line or trace line (the golden
+// digests of tests/run/golden move with it: the golden test fails when they change and this
+// does not). The size record and the completion record keep it, so that a checkpoint or a
+// finished run of one release is never taken up by a release that writes other records.
+#pragma once
+
+// Version 1 is that of the release before the version was kept: its records name none.
+constexpr int RECORDS_VERSION = 2;
