@@ -20,7 +20,7 @@ enum dir_lock {
 // Takes the directory's lock as the library does (the whole of "boinc_lockfile" write-locked,
 // the file made when missing with the library's mode). Held, it is kept until the process ends:
 // a lock belongs to the process, so the library's own lock in this process then succeeds, and
-// no second process can come between the two. Otherwise nothing is changed.
+// no second process can come between the two. A lock held elsewhere changes nothing.
 dir_lock take_directory_lock(std::string* why);
 
 // A run started by hand: the directory holds no "init_data.xml", which a BOINC client gives every
