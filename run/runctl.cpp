@@ -26,6 +26,7 @@
 #include "numerics/random.h"
 #include "run/checkpoint.h"
 #include "run/draw.h"
+#include "run/libfiles.h"
 #include "run/log.h"
 #include "run/output.h"
 #include "run/params.h"
@@ -331,6 +332,32 @@ void startup_done() {
 
 // ---- The steps of the start, in their order.
 
+// Before the library starts, and so before any file is changed (the log included): its own
+// files, which it would open even as a FIFO and wait on for ever, and the directory's lock. A
+// second process started by hand in a held directory is told at once; under a client the
+// library's answer stands (it waits for the task's previous process, then exits for the client
+// to start the task again later).
+void check_library_files_and_lock() {
+  std::string why;
+  const char* const name = unusable_library_file(&why);
+  if (name != nullptr) {
+    std::fprintf(stderr,
+                 "file error: cannot start: the BOINC library's file \"%s\" %s (remove it to run in this "
+                 "directory); no file was changed\n",
+                 name, why.c_str());
+    std::exit(EXIT_IO);
+  }
+  const dir_lock lock = take_directory_lock(&why);
+  if (lock == LOCK_TAKEN || !started_by_hand()) return;
+  if (lock == LOCK_HELD) {
+    std::fprintf(stderr, "invalid start: another binpop process runs in this directory (it holds \"boinc_lockfile\"); "
+                         "no file was changed; start again once it has ended\n");
+    std::exit(EXIT_BAD_INPUT);
+  }
+  std::fprintf(stderr, "file error: %s\n", why.c_str());
+  std::exit(EXIT_IO);
+}
+
 // The library, the terminal kept for the start, and the log with its first line.
 void start_library_and_log() {
   keep_terminal_stderr();
@@ -614,6 +641,7 @@ int binpop_main(int argc, char** argv) {
   long long seed_arg = 0, count_arg = 0;
   if (m.single && check_args(argc, argv, &seed_arg, &count_arg) != 0) return EXIT_BAD_INPUT;
 
+  check_library_files_and_lock();
   start_library_and_log();
   log_msg("records version %d\n", RECORDS_VERSION);
   found_run found = find_population_run(m);

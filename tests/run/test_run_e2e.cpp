@@ -3,6 +3,7 @@
 // parameters and command lines, and the single-system and mass-counting modes.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -940,7 +941,7 @@ TEST(RunE2E, RestartKeepsTheSeedOfTheCheckpoint) {
 TEST(RunE2E, RefusalsAtStartReachTheTerminal) {
   struct Case {
     const char* param;
-    bool no_stderr_txt;  // "stderr.txt" cannot be made (a directory of that name)
+    bool no_stderr_txt;  // "stderr.txt" cannot be made (a link into a directory that does not exist)
     int status;
     const char* message;
     bool logged;
@@ -962,7 +963,7 @@ TEST(RunE2E, RefusalsAtStartReachTheTerminal) {
     temp_dir d("e2e");
     write_file(d.path, "param.in", c.param);
     if (c.no_stderr_txt) {
-      ASSERT_EQ(::mkdir((d.path + "/stderr.txt").c_str(), 0755), 0);
+      ASSERT_EQ(::symlink("missing/stderr.txt", (d.path + "/stderr.txt").c_str()), 0);
     }
     const run_result r = run_binpop(d.path, {}, START_GUARD);
     EXPECT_EQ(r.status, c.status);
@@ -1350,6 +1351,36 @@ std::vector<std::pair<std::string, std::string>> files_of(const std::string& dir
   return out;
 }
 
+// Every entry of a directory by name, as what it is: a regular file by its content, anything
+// else by its kind (never opened: a FIFO would block), a link by its target. The files in which
+// the test catches a run's standard output and error are left out.
+std::vector<std::pair<std::string, std::string>> entries_of(const std::string& dir) {
+  std::vector<std::pair<std::string, std::string>> out;
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return out;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == ".." || name.rfind(".test_", 0) == 0) continue;
+    struct stat st;
+    std::string what = "(gone)";
+    if (::lstat((dir + "/" + name).c_str(), &st) == 0) {
+      if (S_ISREG(st.st_mode)) {
+        what = "file: " + read_file(dir, name);
+      } else if (S_ISLNK(st.st_mode)) {
+        char target[4096] = {};
+        const ssize_t n = ::readlink((dir + "/" + name).c_str(), target, sizeof target - 1);
+        what = "link to " + std::string(target, n > 0 ? static_cast<size_t>(n) : 0);
+      } else {
+        what = S_ISFIFO(st.st_mode) ? "fifo" : S_ISDIR(st.st_mode) ? "directory" : "other";
+      }
+    }
+    out.emplace_back(name, what);
+  }
+  ::closedir(d);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 }  // namespace
 
 // A finished run vouches for its outputs: its completion record keeps the size and content sum
@@ -1694,55 +1725,136 @@ TEST(RunE2E, FilesChangedWhileTheRunGoesOn) {
 // A fresh start reads, copies and opens only regular files: accumulators left as an endless
 // device or a FIFO are not copied (they filled the disk, or hung the start) and go with the
 // cleaning; an output or log that is a FIFO or a device ends the start at once as a file
-// error instead of hanging it.
+// error instead of hanging it. The BOINC library's own files are looked at before the library
+// starts: one that is a FIFO (the library waited on it for ever: at its start, or after the
+// final cleaning for "boinc_finish_called"), a directory or a device ends the start with status
+// 3 and changes no file, the log included; a link is followed, and one to nothing is a file
+// the library makes. A second start by hand in a directory that a run holds is refused at once
+// and changes no file (it used to wait 35 s and end with status 0, its message only in
+// "stderr.txt"), and the run that holds it goes on to its own records; a lock that cannot be
+// made ends the start at once too (it used to wait 35 s and end with status 0, having run
+// nothing).
 TEST(RunE2E, SpecialFilesAtStartNeverHang) {
   struct Case {
     const char* name;
-    const char* make;  // "fifo" or the target of a symbolic link
+    const char* make;  // "fifo", "directory", "held" (a run holds the directory), or the target of a link
     int status;
-    const char* logged;  // in the log (status 0, 3) or the standard error (no log)
+    const char* logged;  // in the log, or nullptr
+    std::string told;    // on the terminal, or empty
+    bool untouched;      // every file of the directory stays as it was
+  };
+  const auto refused = [](const char* name) {
+    return std::string("file error: cannot start: the BOINC library's file \"") + name +
+           "\" is not a regular file (remove it to run in this directory); no file was changed\n";
   };
   const Case cases[] = {
-      {"data0.tmp", "/dev/zero", 0, "gw_cpfile: source file \"data0.tmp\" is not a regular file: not copied"},
-      {"data1.tmp", "fifo", 0, "gw_cpfile: source file \"data1.tmp\" is not a regular file: not copied"},
-      {"data0.dat", "fifo", 3, "file error: cannot open \"data0.dat\": not a regular file"},
-      {"error.dat", "/dev/null", 3, "file error: cannot open \"error.dat\": not a regular file"},
-      {"log.txt", "fifo", 3, nullptr},
+      {"data0.tmp", "/dev/zero", 0, "gw_cpfile: source file \"data0.tmp\" is not a regular file: not copied", "",
+       false},
+      {"data1.tmp", "fifo", 0, "gw_cpfile: source file \"data1.tmp\" is not a regular file: not copied", "", false},
+      {"data0.dat", "fifo", 3, "file error: cannot open \"data0.dat\": not a regular file", "", false},
+      {"error.dat", "/dev/null", 3, "file error: cannot open \"error.dat\": not a regular file", "", false},
+      {"log.txt", "fifo", 3, nullptr, "file error: cannot open \"log.txt\"", false},
+      {"stderr.txt", "fifo", 3, nullptr, refused("stderr.txt"), true},
+      {"init_data.xml", "fifo", 3, nullptr, refused("init_data.xml"), true},
+      {"boinc_lockfile", "fifo", 3, nullptr, refused("boinc_lockfile"), true},
+      {"boinc_mmap_file", "fifo", 3, nullptr, refused("boinc_mmap_file"), true},
+      {"boinc_finish_called", "fifo", 3, nullptr, refused("boinc_finish_called"), true},
+      {"boinc_temporary_exit", "fifo", 3, nullptr, refused("boinc_temporary_exit"), true},
+      {"boinc_lockfile", "directory", 3, nullptr, refused("boinc_lockfile"), true},
+      {"init_data.xml", "/dev/zero", 3, nullptr, refused("init_data.xml"), true},
+      {"stderr.txt", "library.txt", 0, nullptr, "", false},  // made through the link
+      {"boinc_lockfile", "missing/boinc_lockfile", 3, nullptr,
+       "file error: cannot open \"boinc_lockfile\": No such file or directory\n", true},
+      {"boinc_lockfile", "held", 2, nullptr,
+       "invalid start: another binpop process runs in this directory (it holds \"boinc_lockfile\"); no file was "
+       "changed; start again once it has ended\n",
+       true},
   };
   temp_dir ref("e2e");
   write_file(ref.path, "param.in", SMALL_RUN);
   std::vector<temp_dir> dirs;
   dirs.reserve(sizeof cases / sizeof cases[0]);
   std::vector<run_job> jobs = {{ref.path, {}}};
+  // A run held still, ended if the test stops before it has let it go on. What it writes to
+  // the standard output and error goes on into its own files, moved aside while the second
+  // start uses the directory's.
+  struct held_run {
+    int pid = -1;
+    std::string dir;
+    void move_output(const char* from, const char* to) const {
+      for (const char* f : {"stdout", "stderr"})
+        std::rename((dir + "/" + from + f).c_str(), (dir + "/" + to + f).c_str());
+    }
+    run_result wait() {
+      move_output(".test_held_", ".test_");
+      const run_result r = wait_binpop(pid, dir, RUN_GUARD);
+      pid = -1;
+      return r;
+    }
+    ~held_run() {
+      if (pid <= 0) return;
+      ::kill(pid, SIGKILL);
+      wait();
+    }
+  } holder;
   for (const Case& c : cases) {
     dirs.emplace_back("e2e");
-    const std::string path = dirs.back().path + "/" + c.name;
-    write_file(dirs.back().path, "param.in", SMALL_RUN);
-    if (std::string(c.make) == "fifo") {
+    const std::string& dir = dirs.back().path;
+    const std::string path = dir + "/" + c.name;
+    write_file(dir, "param.in", SMALL_RUN);
+    const std::string make = c.make;
+    if (make == "fifo") {
       ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    } else if (make == "directory") {
+      ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+    } else if (make == "held") {
+      // A run of the same population, held still while it runs (before the pause that ends it).
+      holder.dir = dir;
+      holder.pid = start_binpop(dir, {});
+      ASSERT_GT(holder.pid, 0);
+      for (int i = 0; i < 600000 && read_file(dir, "log.txt").find("PROGRAM START") == std::string::npos; ++i)
+        usleep(1000);
+      ASSERT_TRUE(hold_still(holder.pid));
+      ASSERT_FALSE(file_exists(dir, "boinc_finish_called"));
+      holder.move_output(".test_", ".test_held_");
     } else {
       ASSERT_EQ(::symlink(c.make, path.c_str()), 0);
     }
-    jobs.push_back({dirs.back().path, {}});
+    jobs.push_back({dir, {}});
   }
+  std::vector<std::vector<std::pair<std::string, std::string>>> before;
+  for (const temp_dir& d : dirs) before.push_back(entries_of(d.path));
   const std::vector<run_result> results = run_jobs(jobs, RUN_GUARD);
   ASSERT_EQ(results[0].status, 0);
   for (size_t i = 0; i < dirs.size(); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(std::string(c.name) + " " + c.make);
+    const std::string& dir = dirs[i].path;
     const run_result& r = results[i + 1];
     EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.status, c.status) << all_stderr(dirs[i].path, r);
-    if (c.logged == nullptr) {
-      EXPECT_NE(r.err.find("file error: cannot open \"log.txt\""), std::string::npos) << r.err;
-      continue;
+    EXPECT_EQ(r.status, c.status) << all_stderr(dir, r);
+    if (!c.told.empty()) {
+      EXPECT_NE(r.err.find(c.told), std::string::npos) << r.err;
     }
-    const std::string log = read_file(dirs[i].path, "log.txt");
-    EXPECT_EQ(lines_starting(log, c.logged).size(), 1u) << log;
+    if (c.untouched) {
+      EXPECT_TRUE(entries_of(dir) == before[i]);
+    }
+    if (c.logged != nullptr) {
+      const std::string log = read_file(dir, "log.txt");
+      EXPECT_EQ(lines_starting(log, c.logged).size(), 1u) << log;
+    }
     if (c.status == 0) {
-      EXPECT_FALSE(file_exists(dirs[i].path, c.name));
-      expect_outputs(dirs[i].path, outputs_of(ref.path));
-      expect_no_checkpoint_files(dirs[i].path);
+      expect_outputs(dir, outputs_of(ref.path));
+      expect_no_checkpoint_files(dir);
+    }
+    if (std::string(c.name) == "stderr.txt" && c.status == 0) {  // the library's lines in the file it made
+      EXPECT_NE(read_file(dir, c.make).find("called boinc_finish(0)"), std::string::npos);
     }
   }
+  // The run that held its directory goes on as if no other start had come.
+  ASSERT_GT(holder.pid, 0);
+  ::kill(holder.pid, SIGCONT);
+  const run_result h = holder.wait();
+  EXPECT_EQ(h.status, 0) << all_stderr(holder.dir, h);
+  expect_outputs(holder.dir, outputs_of(ref.path));
 }
