@@ -100,7 +100,9 @@ TEST(SizeRecord, OnlyThisReleasesFormIsRead) {
     const cp_record r = parse_record(c.text);
     EXPECT_EQ(r.version, c.version);
     EXPECT_EQ(r.ok, c.version == RECORDS_VERSION);
-    if (!r.ok) EXPECT_EQ(r.params, "");
+    if (!r.ok) {
+      EXPECT_EQ(r.params, "");
+    }
   }
 }
 
