@@ -1195,6 +1195,23 @@ TEST(RunE2E, ValuesTakenAtTheirBounds) {
   });
 }
 
+// The step keys all at their bounds at the ends of the metallicity range (at the lowest, the
+// first sub-step of a naked helium star's main sequence ran far past its end, to radii below 0),
+// and MERGERS 1 at every metallicity (the merged-away star kept its mass, a neutron star took
+// the mass of a helium star far above Mmaxns): possible records, by the record checker.
+TEST(RunE2E, ValuesTakenAtTheirBoundsAtEveryMetallicity) {
+  const std::string step =
+      "SET delms 1e300\nSET delhg 1e300\nSET delhe 1e300\nSET maxdR 1\nSET delrg 1\nSET delag 1\nSET maxdM 0.9\n";
+  const std::string low = step + "SET ZZ 0.0001\n", high = step + "SET ZZ 0.1\n";
+  expect_values({
+      {B8, low.c_str(), TAKEN_AS, low.c_str(), "", nullptr},
+      {B8, high.c_str(), TAKEN_AS, high.c_str(), "", nullptr},
+      {B8, "SET MERGERS 1\n", TAKEN_AS, "SET MERGERS 1\n", "", nullptr},
+      {B8, "SET MERGERS 1\nSET ZZ 0.0001\n", TAKEN_AS, "SET MERGERS 1\nSET ZZ 0.0001\n", "", nullptr},
+      {B8, "SET MERGERS 1\nSET ZZ 0.1\n", TAKEN_AS, "SET MERGERS 1\nSET ZZ 0.1\n", "", nullptr},
+  });
+}
+
 // The same in the other output modes and in calculateMass, and output modes that write no
 // records.
 TEST(RunE2E, ValuesTakenWithTheirMeaningInOtherModes) {
