@@ -5,6 +5,8 @@
 #include "binary/merge.h"
 #include "binary/merge_detail.h"
 
+#include <algorithm>
+
 #include "binary/bookkeep.h"
 #include "run/history.h"
 #include "run/log.h"
@@ -73,6 +75,9 @@ sys_rec merge_stars(sys_rec S) {
   S.mt = 0;
   S.A.dMmt = S.B.dMmt = 0;
   S.A.dMimp = S.B.dMimp = 0;
+  // The product's first step is the shorter of the two stars' own: a product that is no
+  // remnant may come from one (a white dwarf and a helium star), whose step is 1e50 Myr.
+  S.A.dt = std::min(S.A.dt, S.B.dt);
   // Star B, and a product of type 15, are destroyed stars from now on: no mass, radius,
   // luminosity or spin, as every star that becomes massless. The loop's previous state is the
   // merged system, so its own massless stage never sees this change.

@@ -200,6 +200,23 @@ TEST(MergeStars, MasslessStarsAreEmptied) {
   }
 }
 
+// The product's first step is the shorter of the two stars' own: a white dwarf (whose step is
+// 1e50 Myr, that of every remnant) and a helium star leave a helium giant, which must not step
+// to a time of 1e50 Myr now that the merged-away star has no step of its own.
+TEST(MergeStars, ProductStepsNoLongerThanEitherStar) {
+  struct Case { int KA; double dtA; int KB; double dtB; int K; double dt; };
+  const Case cases[] = {{11, 1e50, 7, 0.031, 9, 0.031}, {7, 0.02, 11, 1e50, 9, 0.02}, {1, 0.5, 1, 2.0, 1, 0.5}};
+  for (const Case& c : cases) {
+    sys_rec S = pair_of(1.0, c.KA, 2.5, c.KB);
+    S.A.dt = c.dtA;
+    S.B.dt = c.dtB;
+    const sys_rec R = merge_stars(S);
+    EXPECT_EQ(R.A.K, c.K);
+    EXPECT_EQ(R.A.dt, c.dt);
+    EXPECT_EQ(R.B.dt, 1e50);
+  }
+}
+
 TEST(MergeStars, MasslessPartnerGivesTypeMinusOne) {
   StreamCapture cap;
   const sys_rec R = merge_stars(pair_of(1.0, 1, 0.0, 15));
