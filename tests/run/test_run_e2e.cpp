@@ -845,8 +845,8 @@ TEST(RunE2E, KilledAfterTheFinalCleaningOnlyFinishes) {
 }
 
 // Keys whose range has no upper bound run at huge values, and the step keys all at their bounds
-// together (delms, delhg and delhe have none; all four with maxdR at 1e300 gave radii of 1e178
-// Rsun): the records stay possible. Gamma is read by the angular-momentum treatment only.
+// together (delms, delhg and delhe have none; above 1, maxdR would no longer keep a sub-step's
+// radius above 0): the records stay possible. Gamma is read by the angular-momentum treatment only.
 TEST(RunE2E, HugeValuesOfUnboundedKeysKeepRecordsPossible) {
   const char* const sets[3] = {"SET SS 1\n", "SET SS 0\n", "SET CE 2\n"};
   std::vector<temp_dir> dirs;
@@ -1288,8 +1288,8 @@ TEST(RunE2E, ValuesRefusedWithTheirReason) {
       // White dwarfs of 1e98 Rsun.
       {B8, "SET MCh 1e300\n", REFUSED, nullptr, nullptr,
        "MCh = 1e300: the Chandrasekhar mass (Msun) must be above 0 and at most 1e15"},
-      // With the other step keys at their bounds, infinite temperatures, then masses that are
-      // not numbers; negative radii.
+      // With the other step keys at their bounds, masses that are not numbers; a radius limit
+      // that keeps no radius above 0.
       {B8, "SET maxdM 1\n", REFUSED, nullptr, nullptr, "maxdM = 1: a mass-loss fraction must be from 0.0001 to 0.9"},
       {B8, "SET maxdR 1e300\nSET delms 1e300\n", REFUSED, nullptr, nullptr,
        "maxdR = 1e300: a relative radius change must be from 0.0001 to 1"},
