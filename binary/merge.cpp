@@ -1,11 +1,16 @@
 // Mergers and collisions: the product of two stars takes star A's slot with the type given by
 // the collision matrix and the mass left after half of the lighter star is lost (a compact
-// star keeps what falls on it); star B becomes a massless remnant and the orbit is gone.
+// star keeps what falls on it; a neutron star above Mmaxns is a black hole); star B becomes a
+// massless remnant, emptied as every destroyed star is, and the orbit is gone.
 #include "binary/merge.h"
 #include "binary/merge_detail.h"
 
+#include <algorithm>
+
+#include "binary/bookkeep.h"
 #include "run/history.h"
 #include "run/log.h"
+#include "run/params.h"
 
 // Type of the merger product of two stars of types 0 to 14 (rows and columns by type).
 static constexpr int NCOLL = 15;
@@ -49,6 +54,7 @@ double merger_mass(double M1, double M2, int K1, int K2) {
 }
 
 sys_rec merge_stars(sys_rec S) {
+  const sys_rec before = S;
   S = add_hist(S, "MERGER ");
   S.a = 1e50;
   S.e = 0;
@@ -58,7 +64,9 @@ sys_rec merge_stars(sys_rec S) {
   const int K = collision_matrix(S.A.K, S.B.K);
   S.A.M = merger_mass(S.A.M, S.B.M, S.A.K, S.B.K);
   S.A.age = 0;
-  S.A.K = K;
+  // A neutron star heavier than the largest one is a black hole, from the merger on, as one
+  // that grows past it by accretion.
+  S.A.K = (K == K_NS && S.A.M > Mmaxns) ? K_BH : K;
   S.A.flagsn = 0;
   S.B.K = K_MASSLESS;
   S.B.flagsn = 1;
@@ -67,5 +75,11 @@ sys_rec merge_stars(sys_rec S) {
   S.mt = 0;
   S.A.dMmt = S.B.dMmt = 0;
   S.A.dMimp = S.B.dMimp = 0;
-  return S;
+  // The product's first step is the shorter of the two stars' own: a product that is no
+  // remnant may come from one (a white dwarf and a helium star), whose step is 1e50 Myr.
+  S.A.dt = std::min(S.A.dt, S.B.dt);
+  // Star B, and a product of type 15, are destroyed stars from now on: no mass, radius,
+  // luminosity or spin, as every star that becomes massless. The loop's previous state is the
+  // merged system, so its own massless stage never sees this change.
+  return mark_massless(before, S);
 }

@@ -221,10 +221,10 @@ DBL_KEY("delag", delag, 0.01, NOT_BELOW(0.0001), AT_MOST(1), AT_START, READ_EVOL
         "as `delrg`")
 DBL_KEY("maxdM", maxdM, 0.01, NOT_BELOW(0.0001), AT_MOST(0.9), AT_START, READ_EVOLVE, "a mass-loss fraction",
         "largest fraction of the mass lost by wind in one sub-step",
-        "below 0.0001 the sub-steps multiply until a run no longer ends in reasonable time (at 0.00001 up to half a minute a system, at 0 no end); above 0.9, with the other step keys at their bounds, a sub-step may take nearly a star's whole mass: infinite temperatures (at 0.95 and 0.999), and at 1 masses that are not numbers")
+        "below 0.0001 the sub-steps multiply until a run no longer ends in reasonable time (at 0.00001 up to half a minute a system, at 0 no end); above 0.9, with the other step keys at their bounds, a sub-step may take nearly a star's whole mass: values that are not numbers at 0.999 (a system at `ZZ` 0.1), masses that are not numbers at 1")
 DBL_KEY("maxdR", maxdR, 0.01, NOT_BELOW(0.0001), AT_MOST(1), AT_START, READ_EVOLVE, "a relative radius change",
         "largest relative radius change in one sub-step",
-        "below 0.0001 the sub-steps multiply until a run no longer ends in reasonable time (at 0.00001 up to half a minute a system, at 0 no end); above 1 a sub-step may take a radius below 0 (with `delms` above 1 too, records hold negative radii)")
+        "below 0.0001 the sub-steps multiply until a run no longer ends in reasonable time (at 0.00001 up to half a minute a system, at 0 no end); above 1 the limit no longer keeps a sub-step's radius above 0, and at 1e300, with the other step keys at their bounds, radii pass 1e5 Rsun (at `ZZ` 0.1)")
 INT_KEY("QS_flag", QS_flag, 0, "0 or 1",
         OTHERS_AS("any", "off, as 0", "the switch is on only at 1", 0),
         AT_START, READ_EVOLVE, "a switch",

@@ -70,13 +70,15 @@ int HGf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpre
     s.R = Rhgf(M, mstate.M0, s.age);
     perturbf(M, s.core, s.L, s.R, s.age, K_HG);
   }
-  if (mstate.flaghg == 1)
-    h = std::min(delhg * thgf(mstate.M0), mstate.tstar - t);  // also in a probe
-  else
-    h = substep_first(delhg * thgf(M), t);
-
   int envlost = 0;
   double E = (mstate.flaghg == 1) ? tmsf(mstate.M0) + thgf(mstate.M0) : tmsf(M) + thgf(M);
+  // The first sub-step, like every later one, ends at the end of the gap at the latest (but in
+  // a probe, whose first sub-step is the whole interval).
+  const double to_end = mstate.probe ? mstate.tstar - t : std::max(E - s.age, 1e-11);
+  if (mstate.flaghg == 1)
+    h = std::min(std::min(delhg * thgf(mstate.M0), mstate.tstar - t), to_end);  // also in a probe
+  else
+    h = substep_first(std::min(delhg * thgf(M), to_end), t);
   double Tn = 0.0;
   int follows = 0;  // 1 when the trial moved M0 with the mass
 

@@ -208,8 +208,9 @@ int HeGf(double& M, double& t, double age0, double& McHe, double& Mco, int& Kpre
         tr.L = Lhegbf(M0, tr.core);
         Kn = Kt;
         tr.R = Rhegf(tr.M, tr.L, LT, Rzhef(tr.M), Kn);
-        if (in_ec_window(M0) && tr.core > 1.38) {
-          // Electron capture: the trial masses go to the remnant.
+        if (in_ec_window(M0) && tr.core > 1.38 && tr.core <= tr.M) {
+          // Electron capture: the trial masses go to the remnant. A trial whose core outgrew
+          // the star (a long sub-step) has lost its envelope first: the test below.
           McHe = tr.M;
           Mco = tr.core;
           Kprev = Kn;

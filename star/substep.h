@@ -171,7 +171,9 @@ int mainseq_step(const char* fn, int K, double& M, double& t, double& McHe, doub
                  Rejuv rejuv) {
   phase_pt s{M, age, 0.0, lum(M, age), rad(M, age)};
   double T = life(M);
-  double h = substep_first(delms * T, t);
+  // Like every later one, the first sub-step ends at the end of the main sequence at the latest:
+  // a step fraction above the lifetime's would take the fits far beyond it.
+  double h = substep_first(std::min(delms * T, std::max(T - age, 1e-11)), t);
   double Tn = T;
 
   substep_loop(

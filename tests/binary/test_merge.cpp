@@ -1,6 +1,6 @@
 // Tests of mergers: the collision matrix against its rule by type ranges, the mass-loss rule,
-// and the merged system (product in star A's slot, massless companion, history token, no
-// transfer marks of the pair).
+// and the merged system (product in star A's slot, a neutron star above Mmaxns a black hole,
+// an emptied massless companion, history token, no transfer marks of the pair).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -133,7 +133,7 @@ TEST(MergeStars, TwoMainSequenceStars) {
   EXPECT_EQ(R.A.flagsn, 0);
   EXPECT_EQ(R.B.K, K_MASSLESS);
   EXPECT_EQ(R.B.flagsn, 1);
-  EXPECT_EQ(R.B.M, 3.0);  // star B keeps its other fields
+  EXPECT_EQ(R.B.M, 0.0);  // the merged-away star weighs nothing
   EXPECT_EQ(R.a, 1e50);
   EXPECT_EQ(R.e, 0.0);
   EXPECT_EQ(R.binary, 0);
@@ -145,15 +145,75 @@ TEST(MergeStars, TwoMainSequenceStars) {
   EXPECT_EQ(R.A.M0, S.A.M0);
 }
 
+// A neutron star that takes half of a giant is a black hole once it is heavier than Mmaxns, as
+// one that accretes past it; either way the supernova stage still has it to handle (flagsn 0).
+// Two helium white dwarfs leave a massless remnant, which weighs nothing.
 TEST(MergeStars, CompactProducts) {
-  struct Case { double MA; int KA; double MB; int KB; int K; double M; };
-  const Case cases[] = {{1.4, 13, 10.0, 3, 13, 6.4}, {7.0, 14, 1.3, 13, 14, 8.3}, {0.3, 10, 0.2, 10, 15, 0.4},
-                        {1.3, 13, 0.9, 11, 13, 1.75}};
+  struct Case { double MA; int KA; double MB; int KB; double Mmaxns; int K; double M; int flagsn; };
+  const Case cases[] = {{1.4, 13, 10.0, 3, 2.5, 14, 6.4, 0},  {1.4, 13, 10.0, 3, 6.3, 14, 6.4, 0},
+                        {1.4, 13, 10.0, 3, 6.5, 13, 6.4, 0},  {10.0, 3, 1.4, 13, 2.5, 14, 6.4, 0},
+                        {2.0, 13, 1.3, 7, 2.5, 14, 2.65, 0},  {7.0, 14, 1.3, 13, 2.5, 14, 8.3, 0},
+                        {1.3, 13, 0.9, 11, 2.5, 13, 1.75, 0}, {0.3, 10, 0.2, 10, 2.5, 15, 0.0, 1}};
+  const double keep = Mmaxns;
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.KA) + " " + std::to_string(c.KB) + ", Mmaxns " + std::to_string(c.Mmaxns));
+    Mmaxns = c.Mmaxns;
     const sys_rec R = merge_stars(pair_of(c.MA, c.KA, c.MB, c.KB));
     EXPECT_EQ(R.A.K, c.K);
     EXPECT_DOUBLE_EQ(R.A.M, c.M);
-    EXPECT_EQ(R.A.flagsn, 0);
+    EXPECT_EQ(R.A.flagsn, c.flagsn);
+    EXPECT_STREQ(R.hist, "MERGER ");
+  }
+  Mmaxns = keep;
+}
+
+// Star B, merged away, and a product of type 15 are emptied as every star destroyed in a step:
+// no mass, radius, luminosity, spin or collision radius, no step of its own, and the time of
+// its end unless it had one.
+TEST(MergeStars, MasslessStarsAreEmptied) {
+  struct Case { double MA; int KA; double MB; int KB; double trem; };
+  const Case cases[] = {{3.0, 1, 1.0, 1, 0.0}, {6.0, 4, 0.9, 11, 40.0}, {0.3, 10, 0.2, 10, 0.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.KA) + " " + std::to_string(c.KB));
+    sys_rec S = pair_of(c.MA, c.KA, c.MB, c.KB);
+    S.t = 55.0;
+    S.A.w = S.B.w = 3.0;
+    S.A.L = S.B.L = 2.0;
+    S.A.RF = S.A.R;
+    S.B.RF = S.B.R;
+    S.A.dt = S.B.dt = 0.5;
+    S.B.trem = c.trem;
+    const sys_rec R = merge_stars(S);
+    for (const star_rec* s : {&R.A, &R.B}) {
+      if (s->K != K_MASSLESS) continue;
+      EXPECT_EQ(s->M, 0.0);
+      EXPECT_EQ(s->R, 0.0);
+      EXPECT_EQ(s->RF, 0.0);
+      EXPECT_EQ(s->L, 0.0);
+      EXPECT_EQ(s->w, 0.0);
+      EXPECT_EQ(s->dt, 1e50);
+      EXPECT_EQ(s->flagsn, 1);
+    }
+    EXPECT_EQ(R.B.K, K_MASSLESS);
+    EXPECT_EQ(R.B.trem, c.trem == 0.0 ? 55.0 : c.trem);
+    EXPECT_EQ(R.A.K == K_MASSLESS, c.KA == 10);
+  }
+}
+
+// The product's first step is the shorter of the two stars' own: a white dwarf (whose step is
+// 1e50 Myr, that of every remnant) and a helium star leave a helium giant, which must not step
+// to a time of 1e50 Myr now that the merged-away star has no step of its own.
+TEST(MergeStars, ProductStepsNoLongerThanEitherStar) {
+  struct Case { int KA; double dtA; int KB; double dtB; int K; double dt; };
+  const Case cases[] = {{11, 1e50, 7, 0.031, 9, 0.031}, {7, 0.02, 11, 1e50, 9, 0.02}, {1, 0.5, 1, 2.0, 1, 0.5}};
+  for (const Case& c : cases) {
+    sys_rec S = pair_of(1.0, c.KA, 2.5, c.KB);
+    S.A.dt = c.dtA;
+    S.B.dt = c.dtB;
+    const sys_rec R = merge_stars(S);
+    EXPECT_EQ(R.A.K, c.K);
+    EXPECT_EQ(R.A.dt, c.dt);
+    EXPECT_EQ(R.B.dt, 1e50);
   }
 }
 
@@ -193,6 +253,9 @@ TEST(MergeStars, NothingElseChanges) {
   want.A.flagsn = 0;
   want.B.K = K_MASSLESS;
   want.B.flagsn = 1;
+  want.B.M = want.B.R = want.B.RF = want.B.L = want.B.w = 0;
+  want.B.dt = 1e50;
+  want.B.trem = 12.5;
   const sys_rec R = merge_stars(S);
   EXPECT_EQ(std::memcmp(&R, &want, sizeof R), 0);
 }

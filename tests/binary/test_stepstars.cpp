@@ -84,16 +84,18 @@ TEST_F(Stages, StepProbeReachesTheTarget) {
   EXPECT_NEAR(S.B.tstar, 5.001, 1e-9);
 }
 
-// A star whose main sequence ends inside the step goes on in the gap and does not shorten it.
+// A star whose main sequence ends inside the step goes on past it (here through the gap onto the
+// giant branch) and does not shorten it.
 TEST_F(Stages, StepPhaseEndInsideTheStepKeepsIt) {
+  maxdR = 1e9;  // no radius limit: it would stop the star where its radius moves fast, at the end
   sys_rec S0 = ms_pair(2.0, 0.8, 5000.0, 20.0);
   S0.A.age = tmsf(2.0) - 0.5;
   S0.B.age = 5000.0;
   const star_rec a = evolved(S0.A, 5000.0, 5020.0, 1);
-  ASSERT_EQ(a.K, K_HG) << "the test star must leave the main sequence in the step";
+  ASSERT_GT(a.K, K_MS) << "the test star must leave the main sequence in the step";
   ASSERT_EQ(a.tstar, 5020.0);
   const sys_rec S = step_stars(S0, 0);
-  EXPECT_EQ(S.A.K, K_HG);
+  EXPECT_EQ(S.A.K, a.K);
   EXPECT_EQ(S.dt, 20.0);
   EXPECT_EQ(S.A.tstar, 5020.0);
   EXPECT_EQ(S.B.tstar, 5020.0);

@@ -41,6 +41,9 @@ const GoldenCase golden_cases[] = {
      "SET idum -4242\nSET num_tested 60\nSET OUTPUT 8\nSET REMNANT 1\nSET WIND 1\nSET XEdd 1\n"
      "SET MERGERS 1\nSET ZZ 0.002\nSET BHSPIN 1\n",
      {}, true},
+    // Mergers evolved on, with the merged-away stars, merger products that are neutron stars
+    // above Mmaxns (system 12390) and products of two main-sequence stars (system 3641).
+    {"mergers_m4242", "SET idum -4242\nSET num_tested 200\nSET OUTPUT 8\nSET hub_val 10\nSET MERGERS 1\n", {}, true},
     {"trace_seed_m777_3414", "", {"-777", "3414"}, false},
     {"trace_seed_m3_10620", "SET OUTPUT 8\n", {"-3", "10620"}, false},
     {"trace_system_20_15", "SET idum -20\n", {"20", "15", "300", "0.1"}, false},

@@ -1,6 +1,7 @@
-// The record checker of the tests' support code on a small fixture: the records of an OUTPUT 8
-// run (a disrupted-system block, black-hole lines, ended-system lines, error lines) pass it as
-// they are, and each kind of impossible value put into one of them is reported.
+// The record checker of the tests' support code on small fixtures: the records of an OUTPUT 8
+// run (a disrupted-system block, black-hole lines, ended-system lines, error lines) and the
+// track lines of an OUTPUT 9 run pass it as they are, and each kind of impossible value put
+// into one of them is reported.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -87,6 +88,16 @@ TEST(RecordCheck, EachImpossibleValueIsReported) {
       {"an eccentricity of 1.5 in a bound binary", "data1.dat", 1, 8, "1.50", "eccentricity 1.5 of a bound orbit"},
       {"a negative eccentricity in a bound binary", "data2.dat", 1, 9, "-0.010", "eccentricity -0.01 of a bound orbit"},
       {"a speed faster than light", "data0.dat", 5, 2, "-40000.000", "speed 40000 Rsun/day not below that of light"},
+      // System 3641 of seed -4242 with MERGERS 1: the star merged away kept its 5.994 Msun.
+      {"a massless remnant with mass", "data0.dat", 1, 2, "15", "a massless remnant (type 15) of mass 1.126"},
+      // System 12390 of the same run: a neutron star of 6.786 Msun, the product of a merger.
+      {"a neutron star above Mmaxns", "data0.dat", 1, 3, "6.786", "a neutron star of 6.786 Msun, above Mmaxns (2.5)"},
+      // With the step keys at their bounds (seed -4242, system 10729 at hub_val 100): a helium
+      // star of 1.207 Msun left a neutron star of 1.26.
+      {"a remnant heavier than its star", "data0.dat", 2, 8, "8.260",
+       "a remnant of 8.26 Msun from a star of 8.138 Msun"},
+      {"a system heavier than in its record before", "data1.dat", 2, 3, "8.60",
+       "the system's mass 52.84 above its mass 52.71 in an earlier record (line 1)"},
       {"an eccentricity of 1 printed with two decimals", "data1.dat", 2, 8, "1.00", nullptr},
       {"a disrupted system's separation marker", "data2.dat", 2, 8, "1.0e+50", nullptr},
   };
@@ -108,6 +119,44 @@ TEST(RecordCheck, EachImpossibleValueIsReported) {
     ASSERT_EQ(r.faults.size(), 1u) << faults_text(r);
     EXPECT_NE(r.faults[0].find(c.says), std::string::npos) << r.faults[0];
     EXPECT_EQ(r.faults[0].rfind(c.file, 0), 0u) << r.faults[0];
+  }
+}
+
+// The track lines of OUTPUT 9 carry no type: a star merged away that kept its mass shows as a
+// system that grew heavier from one step to the next. Each system starts at a line of time 0.
+TEST(RecordCheck, TracksOfASystemThatGrowsAreReported) {
+  const std::string A = "   0.000    14.04    4.812    29804\n   9.500    13.98    6.117    28810\n"
+                        "  10.100    16.97    6.330    28544\n   0.000     7.74    3.391        0\n";
+  struct Case {
+    const char* what;
+    const char* B;
+    const char* says;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"the merged-away star massless",
+       "   0.000     5.99    2.754    20133\n   9.500     5.99    2.840    20150\n"
+       "  10.100     0.00    0.000        0\n   0.000     7.18    3.245        0\n",
+       nullptr},
+      {"the merged-away star with its mass",
+       "   0.000     5.99    2.754    20133\n   9.500     5.99    2.840    20150\n"
+       "  10.100     5.99    0.000        0\n   0.000     7.18    3.245        0\n",
+       "data1.dat line 3: the system's mass 22.96 above its mass 19.97 in an earlier track line of the system "
+       "(line 2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scoped_workdir w("recordcheck");
+    write_file(w.dir, "param.in", "SET OUTPUT 9\nSET num_tested 2\n");
+    write_file(w.dir, "data0.dat", A);
+    write_file(w.dir, "data1.dat", c.B);
+    const records_report r = check_records(w.dir);
+    EXPECT_EQ(r.lines, 8);
+    if (c.says == nullptr) {
+      EXPECT_TRUE(r.faults.empty()) << faults_text(r);
+    } else {
+      ASSERT_EQ(r.faults.size(), 1u) << faults_text(r);
+      EXPECT_EQ(r.faults[0], c.says);
+    }
   }
 }
 

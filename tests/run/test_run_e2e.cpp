@@ -868,8 +868,8 @@ TEST(RunE2E, KilledAfterTheFinalCleaningOnlyFinishes) {
 }
 
 // Keys whose range has no upper bound run at huge values, and the step keys all at their bounds
-// together (delms, delhg and delhe have none; all four with maxdR at 1e300 gave radii of 1e178
-// Rsun): the records stay possible. Gamma is read by the angular-momentum treatment only.
+// together (delms, delhg and delhe have none; above 1, maxdR would no longer keep a sub-step's
+// radius above 0): the records stay possible. Gamma is read by the angular-momentum treatment only.
 TEST(RunE2E, HugeValuesOfUnboundedKeysKeepRecordsPossible) {
   const char* const sets[3] = {"SET SS 1\n", "SET SS 0\n", "SET CE 2\n"};
   std::vector<temp_dir> dirs;
@@ -1218,6 +1218,23 @@ TEST(RunE2E, ValuesTakenAtTheirBounds) {
   });
 }
 
+// The step keys all at their bounds at the ends of the metallicity range (at the lowest, the
+// first sub-step of a naked helium star's main sequence ran far past its end, to radii below 0),
+// and MERGERS 1 at every metallicity (the merged-away star kept its mass, a neutron star took
+// the mass of a helium star far above Mmaxns): possible records, by the record checker.
+TEST(RunE2E, ValuesTakenAtTheirBoundsAtEveryMetallicity) {
+  const std::string step =
+      "SET delms 1e300\nSET delhg 1e300\nSET delhe 1e300\nSET maxdR 1\nSET delrg 1\nSET delag 1\nSET maxdM 0.9\n";
+  const std::string low = step + "SET ZZ 0.0001\n", high = step + "SET ZZ 0.1\n";
+  expect_values({
+      {B8, low.c_str(), TAKEN_AS, low.c_str(), "", nullptr},
+      {B8, high.c_str(), TAKEN_AS, high.c_str(), "", nullptr},
+      {B8, "SET MERGERS 1\n", TAKEN_AS, "SET MERGERS 1\n", "", nullptr},
+      {B8, "SET MERGERS 1\nSET ZZ 0.0001\n", TAKEN_AS, "SET MERGERS 1\nSET ZZ 0.0001\n", "", nullptr},
+      {B8, "SET MERGERS 1\nSET ZZ 0.1\n", TAKEN_AS, "SET MERGERS 1\nSET ZZ 0.1\n", "", nullptr},
+  });
+}
+
 // The same in the other output modes and in calculateMass, and output modes that write no
 // records.
 TEST(RunE2E, ValuesTakenWithTheirMeaningInOtherModes) {
@@ -1294,8 +1311,8 @@ TEST(RunE2E, ValuesRefusedWithTheirReason) {
       // White dwarfs of 1e98 Rsun.
       {B8, "SET MCh 1e300\n", REFUSED, nullptr, nullptr,
        "MCh = 1e300: the Chandrasekhar mass (Msun) must be above 0 and at most 1e15"},
-      // With the other step keys at their bounds, infinite temperatures, then masses that are
-      // not numbers; negative radii.
+      // With the other step keys at their bounds, masses that are not numbers; a radius limit
+      // that keeps no radius above 0.
       {B8, "SET maxdM 1\n", REFUSED, nullptr, nullptr, "maxdM = 1: a mass-loss fraction must be from 0.0001 to 0.9"},
       {B8, "SET maxdR 1e300\nSET delms 1e300\n", REFUSED, nullptr, nullptr,
        "maxdR = 1e300: a relative radius change must be from 0.0001 to 1"},

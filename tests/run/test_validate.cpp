@@ -52,10 +52,12 @@ TEST(Validate, Table) {
       {[] { delrg = 1.01; }, "delrg = 1.01: a time-step fraction must be from 0.0001 to 1"},
       {[] { maxdM = 0; }, "maxdM = 0: a mass-loss fraction must be from 0.0001 to 0.9"},
       // With the other step keys at their bounds, a sub-step above 0.9 may take nearly a star's
-      // whole mass (infinite temperatures), and one of 1 all of it (masses that are not numbers).
+      // whole mass (values that are not numbers at 0.999), and one of 1 all of it (masses that
+      // are not numbers).
       {[] { maxdM = 1; }, "maxdM = 1: a mass-loss fraction must be from 0.0001 to 0.9"},
       {[] { maxdM = 0.95; }, "maxdM = 0.95: a mass-loss fraction must be from 0.0001 to 0.9"},
-      // Above 1 a radius may change sign in one sub-step: with delms above 1 too, negative radii.
+      // Above 1 the limit no longer keeps a sub-step's radius above 0; at 1e300, with the other
+      // step keys at their bounds, radii past 1e5 Rsun.
       {[] { maxdR = 1.01; }, "maxdR = 1.01: a relative radius change must be from 0.0001 to 1"},
       // Every step key at its bound at once stays possible.
       {[] {

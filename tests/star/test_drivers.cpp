@@ -18,6 +18,7 @@
 #include "star/hestar.h"
 #include "star/mainseq.h"
 #include "star/modstate.h"
+#include "star/teff.h"
 #include "star/wind.h"
 #include "star/zconst.h"
 #include "support/fixtures.h"
@@ -361,6 +362,86 @@ TEST(Drivers, HeliumGiantElectronCaptureKeepsTrialMass) {
   for (const auto& c : cases) {
     const star_rec o2 = evolve_to(phase_star(9, c.M0, c.M0, thegbf(c.M0, 1.3799)), 100.0, 100.01);
     EXPECT_EQ(o2.K == 13 && o2.nsform == 1, c.ec == 1) << c.M0 << " K=" << o2.K;
+  }
+}
+
+// A helium giant in the electron-capture window whose one long sub-step takes its core past
+// 1.38 Msun and past its own mass has lost its envelope first: it leaves a white dwarf of its
+// mass, not a neutron star of 1.26 Msun heavier than itself.
+TEST(Drivers, HeliumGiantCoreOutgrowingTheStarIsNoElectronCapture) {
+  reset_at_metallicity(0.02);
+  WIND1 = WIND2 = 0.0;
+  maxdR = 1e9;
+  delrg = 1.0;  // the first sub-step reaches the end of the branch's clock
+  const double M0 = 2.0;
+  for (double M : {1.2, 1.0}) {
+    SCOPED_TRACE(M);
+    const star_rec s = phase_star(8, M, M0, thegbf(M0, 0.85));
+    const star_rec o = evolve_to(s, 100.0, 200.0);
+    EXPECT_LE(o.M, M);
+    EXPECT_EQ(o.K, M > 1.08 ? 12 : 11);
+    EXPECT_EQ(o.M, M);
+  }
+}
+
+// The first sub-step of a phase step, like every later one, ends at the end of its phase: a star
+// 0.2% of its phase short of the end, evolved over 0.3% of it, crosses into the next phase at
+// the end; it does not stay in its phase with a clock past the end. With no wind and no radius
+// limit the next phase's clock runs with the time, so it shows where the crossing was.
+TEST(Drivers, FirstSubStepEndsAtThePhaseEnd) {
+  reset_at_metallicity(0.02);
+  WIND1 = WIND2 = 0.0;
+  maxdR = 1e9;
+  struct Case {
+    const char* what;
+    int K;
+    double M, age, span;  // span: the phase's length
+    int next;
+    double next_age;  // the next phase's clock where it starts
+  };
+  const double M = 5.0;
+  const Case cases[] = {
+      {"main sequence", 1, M, 0.998 * tmsf(M), tmsf(M), 2, tmsf(M)},
+      {"Hertzsprung gap", 2, M, tmsf(M) + 0.998 * thgf(M), thgf(M), 3, tbgbf(M)},
+      {"naked helium main sequence", 7, 3.0, 0.998 * themsf(3.0), themsf(3.0), 8, themsf(3.0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    star_rec s = phase_star(c.K, c.M, c.M, c.age);
+    s.age0 = 0.0;
+    const star_rec o = evolve_to(s, 10.0, 10.0 + 0.003 * c.span);
+    EXPECT_EQ(o.K, c.next);
+    EXPECT_NEAR(o.age, c.next_age + 0.001 * c.span, 1e-9 * c.span);
+    EXPECT_NEAR(o.tstar, 10.0 + 0.003 * c.span, 1e-12);
+  }
+}
+
+// Step fractions far above 1 (every step key at its bound) at the ends of the metallicity range:
+// a long first sub-step no longer takes a star's fits beyond its phase, where the naked helium
+// main sequence has radii below 0 and a main-sequence star of 40 Msun at ZZ 0.1 a radius of 0
+// (an infinite temperature).
+TEST(Drivers, StepKeysAtTheirBoundsKeepRadiiPositive) {
+  struct Case {
+    double Z;
+    int K;
+    double M, t;  // the interval of the call, from 0
+  };
+  const Case cases[] = {{0.0001, 7, 12.07, 100.0}, {0.0001, 7, 20.0, 100.0}, {0.1, 1, 40.6, 18.8},
+                        {0.1, 7, 12.07, 100.0},    {0.02, 7, 12.07, 100.0},  {0.0001, 1, 40.6, 18.8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Z) + " " + std::to_string(c.K) + " " + std::to_string(c.M));
+    reset_at_metallicity(c.Z);
+    delms = delhg = delhe = 1e300;
+    delrg = delag = maxdR = 1.0;
+    maxdM = 0.9;
+    star_rec s = c.K == 1 ? zams_star(c.M) : phase_star(c.K, c.M, c.M, 0.0);
+    double t = 0.0;
+    for (int n = 0; n < 50 && t < c.t - 1e-9 && s.K <= 9; ++n) {
+      s = evolve_to(s, t, c.t);
+      t = s.tstar;
+      EXPECT_GT(s.R, 0.0) << "type " << s.K << " at " << t;
+      EXPECT_TRUE(std::isfinite(Tefff(s.L, s.R))) << "type " << s.K << " at " << t;
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 // The record checker: every record of a run read by its documented layout, each field held to
-// what a star, an orbit or a speed can be.
+// what a star, an orbit or a speed can be, and the states of one system to one another (a
+// system never gains mass, a remnant weighs no more than its star).
 //
 // Where the two measured bounds come from. No law bounds a radius or the number of error lines
 // of a system, so they were measured on default populations (every parameter at its default):
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,18 +36,22 @@ constexpr double UNBOUND_A = 1e49;  // separations at and above mark a system th
 // zero-age masses by rounding alone.
 double mass_slack(double total) { return 0.15 + 1e-6 * total; }
 
-// One line of a record: its name and the kinds of its blank-separated fields (see check_block).
+// One line of a record: its name, the kinds of its blank-separated fields (see check_block), and
+// which state of the system it shows within its block: the system mass of the latest state is
+// held to those of the earlier ones.
+enum { NO_STATE = 0, EARLIER_STATE = 1, LATEST_STATE = 2 };
 struct line_spec {
   const char* name;
   const char* fields;
+  int state = NO_STATE;
 };
 
 const line_spec DCO[] = {
-    {"double-compact-object block, line 1", "t K1 K2 M1 M2 a e? n n bin"},
+    {"double-compact-object block, line 1", "t K1 K2 M1 M2 a e? n n bin", LATEST_STATE},
     {"double-compact-object block, line 2", "a e0 Z Z i i"},
     {"double-compact-object block, line 3", "n n v v v v v v"},
-    {"double-compact-object block, line 4", "M1 M2 K1 K2 a n t M M i"},
-    {"double-compact-object block, line 5", "M1 M2 K1 K2 a n t M M i"},
+    {"double-compact-object block, line 4", "M1 M2 K1 K2 a n t Mr1 M i", EARLIER_STATE},
+    {"double-compact-object block, line 5", "M1 M2 K1 K2 a n t Mr2 M i", EARLIER_STATE},
     {"double-compact-object block, line 6", "n n n n n n n M M"},
     {"double-compact-object block, line 7", "t n n m m t n n m m"},
     {"double-compact-object block, line 8",
@@ -55,9 +61,9 @@ const line_spec DCO[] = {
     {"double-compact-object block, line 11", ""},
 };
 const line_spec DISRUPTED[] = {
-    {"disrupted-system block, line 1", "K1 K2 M1 M2 n n n n Z Z a e0 i i"},
-    {"disrupted-system block, line 2", "M1 M2 K1 K2 a n t M M i i"},
-    {"disrupted-system block, line 3", "M1 M2 K1 K2 a n t M M i i"},
+    {"disrupted-system block, line 1", "K1 K2 M1 M2 n n n n Z Z a e0 i i", LATEST_STATE},
+    {"disrupted-system block, line 2", "M1 M2 K1 K2 a n t Mr1 M i i", EARLIER_STATE},
+    {"disrupted-system block, line 3", "M1 M2 K1 K2 a n t Mr2 M i i", EARLIER_STATE},
     {"disrupted-system block, line 4", "v v v"},
     {"disrupted-system block, line 5", "v v v"},
     {"disrupted-system block, line 6", "v v v"},
@@ -65,24 +71,25 @@ const line_spec DISRUPTED[] = {
     {"disrupted-system block, line 8", "h"},
     {"disrupted-system block, line 9", ""},
 };
-const line_spec BH_LINE = {"black-hole line", "t n M1 M2 K1 K2 a e R R n n n n i i n n v v v Z Z a e0 i i h"};
-const line_spec ENDED = {"ended-system line", "t n n K1 K2 M1 M2 a e? Z Z a e0 i i v v v R R t t h"};
+const line_spec BH_LINE = {"black-hole line", "t n M1 M2 K1 K2 a e R R n n n n i i n n v v v Z Z a e0 i id h"};
+const line_spec ENDED = {"ended-system line", "t n n K1 K2 M1 M2 a e? Z Z a e0 id i v v v R R t t h"};
 const line_spec MERGER = {"merger line", "t M1 M2 K1 K2 R R a e? Z Z a e0"};
-const line_spec STAR_A = {"star line of A", "Z R M R K n v v v i i t n"};
-const line_spec STAR_B = {"star line of B", "Z R M R K n v v v i i t n"};
+const line_spec STAR_A = {"star line of A", "Z R M1 R K1 n v v v i i t n"};
+const line_spec STAR_B = {"star line of B", "Z R M2 R K2 n v v v i i t n"};
 const line_spec TRACK = {"track line", "t M R n"};
-const line_spec BH_FORMED = {"black-hole formation line", "Z t M M M M K n kms"};
-const line_spec STRIPPED_BH = {"stripped-black-hole line", "m n M M M M K n kms"};
+const line_spec BH_FORMED = {"black-hole formation line", "Z t Mr1 M1 M M K1 n kms"};
+const line_spec STRIPPED_BH = {"stripped-black-hole line", "m n Mr1 M1 M M K1 n kms"};
 const line_spec MS_EXIT = {"main-sequence exit line", "Z M t"};
-const line_spec NSNS = {"double-neutron-star line", "t i i M1 M2 a e Z Z a e0 i i h"};
-const line_spec REMNANT = {"remnant line", "K M i t bin Z Z a e0 i i h"};
-const line_spec QS = {"quark-star line", "i bin t M M M M M K K a e? a n R n R n Z Z a e0 i i h"};
-const line_spec QS_BINARY = {"quark-star binary line", "i i t n M1 M2 a e K1 K2 Z Z a e0 i i h"};
-const line_spec ULX_RLOF = {"beamed overflow line", "t n M1 M2 K1 K2 a e? n n n i i i h"};
-const line_spec ULX_WIND = {"beamed wind line", "t n M1 M2 K1 K2 a e? n n n n i i i h"};
-const line_spec XRB_SHORT = {"short X-ray line", "M1 M2 a n t n i K n i i"};
-const line_spec XRB_LONG = {
-    "long X-ray line", "t n M1 M2 K1 K2 a e? R n n n n n n n i i i i i i i n n v v v M M M M Z Z a e0 n i i n i i i h"};
+const line_spec NSNS = {"double-neutron-star line", "t i i N1 N2 a e Z Z a e0 i id h"};
+const line_spec REMNANT = {"remnant line", "K1 M1 i t bin Z Z a e0 i i h"};
+const line_spec QS = {"quark-star line", "i bin t M M1 M M M2 K1 K2 a e? a n R n R n Z Z a e0 i i h"};
+const line_spec QS_BINARY = {"quark-star binary line", "i i t n M1 M2 a e K1 K2 Z Z a e0 i id h"};
+const line_spec ULX_RLOF = {"beamed overflow line", "t n M1 M2 K1 K2 a e? n n n i id i h"};
+const line_spec ULX_WIND = {"beamed wind line", "t n M1 M2 K1 K2 a e? n n n n i id i h"};
+const line_spec XRB_SHORT = {"short X-ray line", "M1 M2 a n t n i K1 n i id"};
+const line_spec XRB_LONG = {"long X-ray line",
+                             "t n M1 M2 K1 K2 a e? R n n n n n n n i i i i i i i n n v v v M M M M Z Z a e0 n i i n i "
+                             "id i h"};
 
 std::vector<std::string> split(const std::string& s) {
   std::vector<std::string> out;
@@ -123,27 +130,57 @@ struct block_line {
   const line_spec* spec;
 };
 
+// Half a unit of the last digit a number was printed with: how far the printed value may lie
+// from the one the program held.
+double resolution(const std::string& tok) {
+  const size_t e = tok.find_first_of("eE");
+  const std::string mant = tok.substr(0, e);
+  const size_t dot = mant.find('.');
+  const int decimals = dot == std::string::npos ? 0 : static_cast<int>(mant.size() - dot - 1);
+  const int exp10 = e == std::string::npos ? 0 : std::atoi(tok.c_str() + e + 1);
+  return 0.5 * std::pow(10.0, exp10 - decimals);
+}
+
+// The masses of a system's state in one record: their sum (a massless remnant counting
+// nothing), how far the printed sum may lie from the one held, and where it was printed.
+struct mass_state {
+  double sum;
+  double res;
+  int line;
+};
+
 struct checker {
   records_report report;
   std::string file;
+  double mmaxns = 2.5;                     // the largest neutron-star mass of the run
+  std::map<long long, mass_state> lightest;  // the lightest state so far of each system of the file
 
   void fault(int line, const std::string& what) {
     report.faults.push_back(file + " line " + std::to_string(line) + ": " + what);
   }
 
+  void start_file(const std::string& name) {
+    file = name;
+    lightest.clear();
+  }
+
   // Checks the lines of one record (a line, or the lines of a block) together: the initial
   // mass of the system is the sum of the two zero-age masses (Z) the record carries. Kinds: n, i,
-  // t any finite number; K a stellar type -1 to 18 (K1 and K2: those of stars A and B of one
-  // state); M a star's mass (M1 and M2: those of stars A and B of one state, whose sum is the
-  // system's, a massless remnant of type 15 counting nothing) and m the same or a mark -1 or -2;
-  // Z a zero-age mass; R a star's radius; a a separation; e the eccentricity of a bound system,
-  // e? the same where the line's bin is 1 (or, without one, its a is below 1e49), e0 the initial
-  // one; bin 0 or 1; v a velocity component in Rsun/day (three make a vector), kms a speed in
-  // km/s; h the history text, the rest of the line.
+  // t any finite number; id the system's draw count; K a stellar type -1 to 18 (K1 and K2: those
+  // of stars A and B of one state, or K1 that of the one star a line is about); M a star's mass
+  // (M1 and M2 likewise, with the type of the same number; the sum of the two is the system's, a
+  // massless remnant of type 15 counting nothing; N1 and N2 the same of a neutron star) and m the
+  // same or a mark -1 or -2; Mr1 and Mr2 the mass of the remnant that star 1 or 2 of the line
+  // formed (its progenitor is M1 or M2 of the line); Z a zero-age mass; R a star's radius; a
+  // a separation; e the eccentricity of a bound system, e? the same where the line's bin is 1
+  // (or, without one, its a is below 1e49), e0 the initial one; bin 0 or 1; v a velocity
+  // component in Rsun/day (three make a vector), kms a speed in km/s; h the history text, the
+  // rest of the line.
   void check_block(const std::vector<block_line>& block) {
     struct field {
       std::string kind;
       double v;
+      double res;
       int line;
       int index;
       const char* name;
@@ -171,7 +208,7 @@ struct checker {
                               "\" is not a finite number");
           v = NAN;
         }
-        fs.push_back({kinds[i], v, b.number, static_cast<int>(i) + 1, b.spec->name});
+        fs.push_back({kinds[i], v, resolution(toks[i]), b.number, static_cast<int>(i) + 1, b.spec->name});
         if (kinds[i] == "Z" && std::isfinite(v)) {
           total += v;
           ++zams;
@@ -180,14 +217,28 @@ struct checker {
       parsed.push_back(fs);
     }
     const bool known = zams == 2;
-    for (const std::vector<field>& fs : parsed) {
+    std::vector<mass_state> earlier, latest;
+    for (size_t l = 0; l < parsed.size(); ++l) {
+      const std::vector<field>& fs = parsed[l];
       double bin = NAN, a = NAN, m1 = NAN, k1 = NAN, k2 = NAN;
       bool has_bin = false;
+      // The stars of the line's state (index 1 A, 2 B): mass, type and the remnant each formed.
+      const field* mass[3] = {nullptr, nullptr, nullptr};
+      const field* rem[3] = {nullptr, nullptr, nullptr};
+      double type[3] = {NAN, NAN, NAN};
+      const field* id = nullptr;
       for (const field& f : fs) {
         if (f.kind == "bin") has_bin = true, bin = f.v;
         if (f.kind == "a" && std::isnan(a)) a = f.v;
         if (f.kind == "K1") k1 = f.v;
         if (f.kind == "K2") k2 = f.v;
+        const std::string& k = f.kind;
+        const int star = k.size() >= 2 && (k.back() == '1' || k.back() == '2') ? k.back() - '0' : 0;
+        if (star != 0 && (k[0] == 'M' || k[0] == 'N') && k.size() == 2) mass[star] = &f;
+        if (star != 0 && k[0] == 'N') type[star] = 13;
+        if (star != 0 && k[0] == 'K') type[star] = f.v;
+        if (star != 0 && k.rfind("Mr", 0) == 0) rem[star] = &f;
+        if (k == "id") id = &f;
       }
       int vec = 0;
       double v2 = 0;
@@ -202,17 +253,20 @@ struct checker {
         if ((k == "K" || k == "K1" || k == "K2") && !(f.v >= -1 && f.v <= 18 && f.v == std::floor(f.v)))
           fault(f.line, at + "stellar type " + num_text(f.v) + " outside -1 to 18");
         const bool mark = k == "m" && (f.v == -1 || f.v == -2);
-        if ((k == "M" || k == "M1" || k == "M2" || k == "m" || k == "Z") && !mark) {
+        const bool is_mass = k == "M" || k == "M1" || k == "M2" || k == "N1" || k == "N2" || k == "Mr1" ||
+                             k == "Mr2" || k == "m" || k == "Z";
+        if (is_mass && !mark) {
           if (f.v < 0) fault(f.line, at + "negative mass " + num_text(f.v));
           if (k != "Z" && known && f.v > total + mass_slack(total)) {
             fault(f.line, at + "mass " + num_text(f.v) + " above the system's initial mass " + num_text(total));
             heavy = true;
           }
         }
-        // A massless remnant (type 15) keeps the mass field of the star it was: it weighs nothing.
-        if (k == "M1") m1 = k1 == 15 ? 0.0 : f.v;
+        // A massless remnant (type 15) weighs nothing in the system's sum; that it shows a mass
+        // at all is reported below.
+        if (k == "M1" || k == "N1") m1 = k1 == 15 ? 0.0 : f.v;
         const double m2 = k2 == 15 ? 0.0 : f.v;
-        if (k == "M2" && !heavy && !std::isnan(m1) && known && m1 + m2 > total + mass_slack(total))
+        if ((k == "M2" || k == "N2") && !heavy && !std::isnan(m1) && known && m1 + m2 > total + mass_slack(total))
           fault(f.line, at + "the system's mass " + num_text(m1 + m2) + " above its initial mass " + num_text(total));
         if (k == "R") {
           report.max_radius = std::fmax(report.max_radius, f.v);
@@ -238,7 +292,54 @@ struct checker {
           }
         }
       }
+      for (int s = 1; s <= 2; ++s) {
+        const field* M = mass[s];
+        if (M == nullptr || std::isnan(M->v)) continue;
+        const std::string at = std::string(M->name) + ", field " + std::to_string(M->index) + ": ";
+        // A massless remnant has no mass, however it came to be one (destroyed, or merged away).
+        if (type[s] == 15 && M->v > 0)
+          fault(M->line, at + "a massless remnant (type 15) of mass " + num_text(M->v));
+        if (type[s] == 13 && M->v > mmaxns + M->res)
+          fault(M->line, at + "a neutron star of " + num_text(M->v) + " Msun, above Mmaxns (" + num_text(mmaxns) + ")");
+        // A remnant weighs no more than the star it formed from; a neutron star or black hole that
+        // grows by accretion into a black hole is no star forming a remnant.
+        const field* r = rem[s];
+        if (r != nullptr && !std::isnan(r->v) && type[s] != 13 && type[s] != 14 && r->v > M->v + M->res + r->res)
+          fault(r->line, std::string(r->name) + ", field " + std::to_string(r->index) + ": a remnant of " +
+                             num_text(r->v) + " Msun from a star of " + num_text(M->v) + " Msun");
+      }
+      // The system's mass in this state, for the states of the block and the system's records.
+      if (mass[1] == nullptr || mass[2] == nullptr || std::isnan(mass[1]->v) || std::isnan(mass[2]->v)) continue;
+      const mass_state st = {(type[1] == 15 ? 0.0 : mass[1]->v) + (type[2] == 15 ? 0.0 : mass[2]->v),
+                             mass[1]->res + mass[2]->res, mass[1]->line};
+      const int when = block[l].spec->state;
+      // A blank snapshot (no explosion) holds no state: all its masses are 0.
+      if (when == EARLIER_STATE && st.sum > 0) earlier.push_back(st);
+      if (when == LATEST_STATE) latest.push_back(st);
+      if (id != nullptr && !std::isnan(id->v)) held_to_lightest(lightest, static_cast<long long>(id->v), st, "record");
     }
+    for (const mass_state& now : latest)
+      for (const mass_state& before : earlier)
+        if (now.sum > before.sum + now.res + before.res) {
+          fault(now.line, "the system's mass " + num_text(now.sum) + " above its mass " + num_text(before.sum) +
+                              " in an earlier state of the record (line " + std::to_string(before.line) + ")");
+          break;
+        }
+  }
+
+  // A system loses mass or keeps it, never gains it: each state of one system (its draw count
+  // id, or its number in the file) is held to the lightest state of it seen before.
+  void held_to_lightest(std::map<long long, mass_state>& seen, long long id, const mass_state& st, const char* what) {
+    const auto it = seen.find(id);
+    if (it == seen.end()) {
+      seen[id] = st;
+      return;
+    }
+    const mass_state& before = it->second;
+    if (st.sum > before.sum + st.res + before.res)
+      fault(st.line, "the system's mass " + num_text(st.sum) + " above its mass " + num_text(before.sum) +
+                         " in an earlier " + what + " (line " + std::to_string(before.line) + ")");
+    if (st.sum < before.sum) it->second = st;
   }
 
   // Every line of a file, each one record of the spec its field count picks: a spec of that
@@ -274,8 +375,8 @@ struct checker {
   }
 
   // The track lines of both stars, step by step: a system starts at a line of time 0 and its
-  // initial mass is that of both stars there; each star's mass is held to it (the lines carry
-  // no type, so the sum of the two, in which a massless remnant keeps its mass field, is not).
+  // initial mass is that of both stars there; each star's mass is held to it, and the sum of the
+  // two, line by line, to the lightest sum of the system before.
   void check_tracks(const std::string& a, const std::string& b) {
     const std::vector<std::string> la = lines_of(a), lb = lines_of(b);
     if (la.size() != lb.size()) {
@@ -284,12 +385,21 @@ struct checker {
                                              std::to_string(la.size()) + " in \"data0.dat\"");
     }
     double total = NAN;
+    long long system = -1;
+    std::map<long long, mass_state> sums;
     for (size_t i = 0; i < la.size() && i < lb.size(); ++i) {
       const std::vector<std::string> ta = split(la[i]), tb = split(lb[i]);
-      double t, ma, mb;
-      if (ta.size() == 4 && tb.size() == 4 && number_of(ta[0], &t) && t == 0 && number_of(ta[1], &ma) &&
-          number_of(tb[1], &mb))
-        total = ma + mb;
+      double t = NAN, ma = NAN, mb = NAN;
+      const bool both = ta.size() == 4 && tb.size() == 4 && number_of(ta[1], &ma) && number_of(tb[1], &mb) &&
+                        std::isfinite(ma) && std::isfinite(mb);
+      const bool first = ta.size() == 4 && number_of(ta[0], &t) && t == 0;
+      if (first && both) total = ma + mb;
+      if (first) ++system;
+      if (both && system >= 0) {
+        file = "data1.dat";
+        held_to_lightest(sums, system, {ma + mb, resolution(ta[1]) + resolution(tb[1]), static_cast<int>(i) + 1},
+                         "track line of the system");
+      }
       for (int s = 0; s < 2; ++s) {
         file = s == 0 ? "data0.dat" : "data1.dat";
         const size_t before = report.faults.size();
@@ -348,17 +458,27 @@ struct checker {
   }
 };
 
-// The value of an integer key of "param.in" as the program reads it: tokens SET, key, value
-// across line ends, the last value wins, converted as atoi converts it.
-int param_int(const std::string& text, const char* key, int def) {
+// The last value "param.in" sets for a key, as the program reads the file: tokens SET, key,
+// value across line ends, the last value wins; false when it sets none.
+bool param_value(const std::string& text, const char* key, std::string* value) {
   const std::vector<std::string> t = split(text);
-  int v = def;
+  bool found = false;
   for (size_t i = 0; i < t.size(); ++i) {
     if (t[i] != "SET" || i + 2 >= t.size()) continue;
-    if (t[i + 1] == key) v = std::atoi(t[i + 2].c_str());
+    if (t[i + 1] == key) *value = t[i + 2], found = true;
     i += 2;
   }
-  return v;
+  return found;
+}
+
+// An integer key converted as atoi converts it, a double key as atof does.
+int param_int(const std::string& text, const char* key, int def) {
+  std::string v;
+  return param_value(text, key, &v) ? std::atoi(v.c_str()) : def;
+}
+double param_double(const std::string& text, const char* key, double def) {
+  std::string v;
+  return param_value(text, key, &v) ? std::atof(v.c_str()) : def;
 }
 
 }  // namespace
@@ -368,11 +488,12 @@ records_report check_records(const std::string& dir, long systems) {
   const std::string param = read_file(dir, "param.in");
   if (systems == 0) systems = param_int(param, "num_tested", 1000);
   const int mode = param_int(param, "OUTPUT", 3), xedd = param_int(param, "XEdd", 2);
+  c.mmaxns = param_double(param, "Mmaxns", 2.5);
   const std::string d0 = read_file(dir, "data0.dat"), d1 = read_file(dir, "data1.dat"),
                     d2 = read_file(dir, "data2.dat");
   // Merger lines (MERGERS 1) stand in "data2.dat" beside the records of the mode.
   auto data2 = [&](std::vector<const line_spec*> specs) {
-    c.file = "data2.dat";
+    c.start_file("data2.dat");
     specs.push_back(&MERGER);
     c.check_lines(d2, specs);
   };
@@ -380,40 +501,40 @@ records_report check_records(const std::string& dir, long systems) {
     case 0:
       break;
     case 1:
-      c.file = "data0.dat";
+      c.start_file("data0.dat");
       c.check_lines(d0, {xedd == 1 ? &XRB_LONG : &ULX_RLOF});
-      c.file = "data1.dat";
+      c.start_file("data1.dat");
       c.check_lines(d1, {xedd == 1 ? &XRB_LONG : &ULX_WIND});
       data2({});
       break;
     case 3:
-      c.file = "data0.dat";
+      c.start_file("data0.dat");
       c.check_blocks(d0, DCO, sizeof DCO / sizeof DCO[0]);
       data2({});
       break;
     case 5:
-      c.file = "data0.dat";
+      c.start_file("data0.dat");
       c.check_lines(d0, {&QS_BINARY});
-      c.file = "data1.dat";
+      c.start_file("data1.dat");
       c.check_lines(d1, {&QS});
       data2({});
       break;
     case 6:
-      c.file = "data0.dat";
+      c.start_file("data0.dat");
       c.check_lines(d0, {&XRB_SHORT});
       data2({});
       break;
     case 7: {
-      c.file = "data0.dat";
+      c.start_file("data0.dat");
       const line_spec pair[2] = {STAR_A, STAR_B};
       c.check_blocks(d0, pair, 2);
       data2({});
       break;
     }
     case 8:
-      c.file = "data0.dat";
+      c.start_file("data0.dat");
       c.check_blocks(d0, DISRUPTED, sizeof DISRUPTED / sizeof DISRUPTED[0]);
-      c.file = "data1.dat";
+      c.start_file("data1.dat");
       c.check_lines(d1, {&BH_LINE});
       data2({&ENDED});
       break;
@@ -422,12 +543,12 @@ records_report check_records(const std::string& dir, long systems) {
       data2({&BH_FORMED});
       break;
     case 501:
-      c.file = "data0.dat";
+      c.start_file("data0.dat");
       c.check_lines(d0, {&NSNS});
       data2({});
       break;
     case 601:
-      c.file = "data0.dat";
+      c.start_file("data0.dat");
       c.check_lines(d0, {&REMNANT});
       data2({});
       break;
