@@ -6,4 +6,6 @@
 #pragma once
 
 // Version 1 is that of the release before the version was kept: its records name none.
-constexpr int RECORDS_VERSION = 2;
+// Version 3: merged-away stars massless, merger neutron stars above Mmaxns black holes, the
+// first sub-step of a phase ended at its end.
+constexpr int RECORDS_VERSION = 3;
