@@ -6,7 +6,7 @@
 OUTPUT is the output mode the run used: 3 (the default) or 8. For mode 3 it reads the
 double-compact-object blocks of "data0.dat"; for mode 8 the disrupted-system blocks of
 "data0.dat", the black-hole lines of "data1.dat" and the ended-system lines of "data2.dat".
-Every record becomes a dict whose keys are the column names of the README's records section;
+Every record becomes a dict whose keys are the column names of docs/records.md;
 the script prints how many records of each kind it read and a few of their fields, and fails
 (status 1) on any line that does not have the columns of its record.
 

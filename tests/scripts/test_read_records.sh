@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The reading example of the README (scripts/read_records.py) on the files of real runs: a
+# The reading example of docs/records.md (scripts/read_records.py) on the files of real runs: a
 # fixed-seed population in the default output mode and one in mode 8. It must read every
-# record, count what the files hold, and refuse a line that lost a column; and the README must
-# name the columns the reader uses.
+# record, count what the files hold, and refuse a line that lost a column; and docs/records.md
+# must name the columns the reader uses.
 #   test_read_records.sh BINPOP_EXE SOURCE_DIR
 set -euo pipefail
 exe="$1"
@@ -36,13 +36,13 @@ grep -qx "data2.dat: $(wc -l <"$work/mode8/data2.dat") ended-system lines" <<<"$
 sed -i '1s/^[^ ]* //' "$work/mode8/data1.dat"
 if python3 "$reader" "$work/mode8" 8 >/dev/null 2>"$work/err"; then fail "a short data1.dat line was read"; fi
 grep -q "data1.dat:1:" "$work/err" || fail "$(cat "$work/err")"
-# The README names the columns the reader uses: every key (but the names the README gives as a
+# docs/records.md names the columns the reader uses: every key (but the names the page gives as a
 # pattern, such as a_snA_pre ... tperi_snB_post and tph0_A ... tph7_B) stands there in backticks.
-python3 - "$2" <<'PY' || fail "README and scripts/read_records.py name the columns differently"
+python3 - "$2" <<'PY' || fail "docs/records.md and scripts/read_records.py name the columns differently"
 import re, sys
 sys.path.insert(0, sys.argv[1] + "/scripts")
 import read_records as rr
-readme = open(sys.argv[1] + "/README.md", encoding="utf-8").read()
+page = open(sys.argv[1] + "/docs/records.md", encoding="utf-8").read()
 names = set()
 for layout in (rr.DCO_BLOCK, rr.DISRUPTED_BLOCK):
     for part, columns in layout:
@@ -51,9 +51,9 @@ for layout in (rr.DCO_BLOCK, rr.DISRUPTED_BLOCK):
 for columns in (rr.BH_LINE, rr.ENDED_LINE):
     names.update(n for n, _ in columns)
 pattern = re.compile(r"((a|e|inc|node|argp|tperi|ldir_[xyz])_sn[AB]_(pre|post)|tph[0-7]_[AB])$")
-missing = sorted(n for n in names if f"`{n}`" not in readme and not pattern.match(n))
+missing = sorted(n for n in names if f"`{n}`" not in page and not pattern.match(n))
 if missing:
-    print("not in the README:", " ".join(missing), file=sys.stderr)
+    print("not in docs/records.md:", " ".join(missing), file=sys.stderr)
     sys.exit(1)
 PY
 echo "PASS"

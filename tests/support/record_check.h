@@ -1,4 +1,4 @@
-// The record checker: reads every record of a run's directory as the README documents them
+// The record checker: reads every record of a run's directory as docs/records.md documents them
 // (the data files of the output mode that its "param.in" sets, and "error.dat") and reports
 // each value that no star or orbit can have. A value a test expects to be taken must give
 // records that pass it, not only exit status 0.
