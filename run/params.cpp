@@ -23,9 +23,9 @@
 #include "numerics/random.h"
 #include "run/log.h"
 
-#define INT_KEY(key, var, def, values, others, check, reads, what, meaning, why) int var = def;
-#define INT_REF(key, var, def_text, values, others, check, reads, what, meaning, why)
-#define DBL_KEY(key, var, def, lo, hi, check, reads, what, meaning, why) double var = def;
+#define INT_KEY(key, var, def, values, others, check, reads, group, unit, what, meaning, why) int var = def;
+#define INT_REF(key, var, def_text, values, others, check, reads, group, unit, what, meaning, why)
+#define DBL_KEY(key, var, def, lo, hi, check, reads, group, unit, what, meaning, why) double var = def;
 #include "run/param_table.h"
 #undef INT_KEY
 #undef INT_REF
@@ -42,12 +42,12 @@
 #define ONLY {"", "", "", false, 0}
 #define OTHERS(which, meaning, known) {which, meaning, known, false, 0}
 #define OTHERS_AS(which, meaning, known, v) {which, meaning, known, true, v}
-#define INT_KEY(key, var, def, values, others, check, reads, what, meaning, why) \
-  {key, P_INT, &var, true, def, "", values, others, NO_LIMIT, NO_LIMIT, check, reads, what, meaning, why},
-#define INT_REF(key, var, def_text, values, others, check, reads, what, meaning, why) \
-  {key, P_INT, &var, false, 0, def_text, values, others, NO_LIMIT, NO_LIMIT, check, reads, what, meaning, why},
-#define DBL_KEY(key, var, def, lo, hi, check, reads, what, meaning, why) \
-  {key, P_DOUBLE, &var, true, def, "", "", ONLY, lo, hi, check, reads, what, meaning, why},
+#define INT_KEY(key, var, def, values, others, check, reads, group, unit, what, meaning, why) \
+  {key, P_INT, &var, true, def, "", values, others, NO_LIMIT, NO_LIMIT, check, reads, group, unit, what, meaning, why},
+#define INT_REF(key, var, def_text, values, others, check, reads, group, unit, what, meaning, why) \
+  {key, P_INT, &var, false, 0, def_text, values, others, NO_LIMIT, NO_LIMIT, check, reads, group, unit, what, meaning, why},
+#define DBL_KEY(key, var, def, lo, hi, check, reads, group, unit, what, meaning, why) \
+  {key, P_DOUBLE, &var, true, def, "", "", ONLY, lo, hi, check, reads, group, unit, what, meaning, why},
 const param_def param_table[] = {
 #include "run/param_table.h"
 };
@@ -71,6 +71,34 @@ const param_def* param_row(const char* key) {
   for (const param_def& p : param_table)
     if (std::strcmp(key, p.key) == 0) return &p;
   return nullptr;
+}
+
+const char* param_reads_words(param_reads r) {
+  switch (r) {
+    case READ_EVOLVE: return "every mode but `calculateMass`";
+    case READ_DRAW: return "every mode";
+    case READ_SIZE: return "the population run and `calculateMass`";
+    case READ_COUNT: return "`calculateMass` only";
+    case READ_NONE: return "no mode; the reader checks it in every mode";
+    case READ_SEED: return "every mode checks it; the re-run draws with the seed of its command line instead";
+    case READ_SETS: return "every mode with `BINARY` 1; with `BINARY` 0 the modes that evolve systems, unchecked";
+    case READ_IMF:
+      return "`BINARY` 0, or `BINARY` 1 with `SS` 0, 1 or 6, in every mode but the one of four arguments; "
+             "`calculateMass` always";
+    case READ_COMPANION:
+      return "`BINARY` 1 with `SS` 0, 1 or 6, in every mode but the one of four arguments; `calculateMass` always";
+    case READ_SET0: return "`BINARY` 1 with `SS` 0, in every mode but the one of four arguments";
+    case READ_KICK_TWO: return "`kick` 1, 2 or 3";
+    case READ_KICK_MAXWELL: return "`kick` 6, 7 or 8";
+    case READ_FALLBACK: return "`kickback` 1";
+    case READ_SPIN1: return "`BHSPIN` 1";
+    case READ_QS: return "`QS_flag` 1";
+    case READ_LX1: return "`XEdd` 2 with `OUTPUT` 1 or 6";
+    case READ_LX2: return "`XEdd` 2 with `OUTPUT` 1 and `OUTPUT_WIND` 1";
+    case READ_CE_ENERGY: return "`CE` 1";
+    case READ_CE_GAMMA: return "`CE` 2 or 3";
+  }
+  return "";
 }
 
 namespace {

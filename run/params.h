@@ -1,16 +1,16 @@
 // The process-wide run parameters: one global per key of "param.in", set to its default by
 // set_defaults and then overridden by read_param; read-only for the rest of the run. Every key
 // is one row of run/param_table.h, from which the globals, the defaults, the reader, the
-// start-up check (run/validate.cpp) and the README's table follow.
+// start-up check (run/validate.cpp) and the tables of docs/parameters.md follow.
 #pragma once
 
 #include <string>
 
 // The seed and state word idum lives with the random stream (numerics/random.h).
 
-#define INT_KEY(key, var, def, values, others, check, reads, what, meaning, why) extern int var;
-#define INT_REF(key, var, def_text, values, others, check, reads, what, meaning, why)
-#define DBL_KEY(key, var, def, lo, hi, check, reads, what, meaning, why) extern double var;
+#define INT_KEY(key, var, def, values, others, check, reads, group, unit, what, meaning, why) extern int var;
+#define INT_REF(key, var, def_text, values, others, check, reads, group, unit, what, meaning, why)
+#define DBL_KEY(key, var, def, lo, hi, check, reads, group, unit, what, meaning, why) extern double var;
 #include "run/param_table.h"
 #undef INT_KEY
 #undef INT_REF
@@ -74,9 +74,12 @@ struct param_def {
   param_bound lo, hi;    // double keys: the legal range
   param_check check;
   param_reads reads;
+  // The fields marked docs serve docs/parameters.md only and never enter a message.
+  const char* group;     // docs: the physics group whose table holds the key
+  const char* unit;      // docs: its unit ("": none)
   const char* what;      // what names the value in a refusal
-  const char* meaning;   // a few words for the README's table
-  const char* why;       // why the values it refuses are refused, for the README ("": none beyond NaN)
+  const char* meaning;   // docs: a few words
+  const char* why;       // docs: why the values it refuses are refused ("": none beyond NaN)
 };
 
 extern const param_def param_table[];
@@ -123,7 +126,7 @@ std::string double_refusal_text(const param_def& p, double v);
 // A token of "param.in" as the log and the terminal show it: bytes that would not print and
 // the backslash escaped ("\x00", "\\"), everything else as it stands.
 std::string shown_token(const std::string& token);
-// What row p takes beyond its range, for the README ("below 0: as 0, above 1: as 1"); empty
+// What row p takes beyond its range, for docs/parameters.md ("below 0: as 0, above 1: as 1"); empty
 // when nothing.
 std::string double_beyond_text(const param_def& p);
 // What a checkpoint keeps of the run's configuration: the value of every key that shapes the

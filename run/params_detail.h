@@ -9,3 +9,6 @@
 std::string param_text(const std::string& key);
 // A double as short as it reads back, with the exponent written plainly (1e6, 2.5e-5).
 std::string short_number(double v);
+// When a run reads and checks a key of that kind, in the words of docs/parameters.md: the
+// configurations of run/paramuse.cpp's param_is_read and the checks of run/validate.cpp.
+const char* param_reads_words(param_reads r);

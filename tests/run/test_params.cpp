@@ -2,6 +2,7 @@
 // the globals it leaves and the log lines it writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -279,11 +280,20 @@ TEST(Params, SixtyOneKeysWithTheirTypes) {
 
 namespace {
 
-// The README's row of one key, made from its row of the parameter table.
-std::string readme_row(const param_def& p) {
-  std::string def = !p.has_default ? p.def_text
-                    : p.type == P_INT ? std::to_string(static_cast<int>(p.def))
-                                      : short_number(p.def);
+const char* const DOCS_PAGE = "docs/parameters.md";
+// A generated table of docs/parameters.md stands on the lines after its marker, up to the
+// first line that does not start with '|'.
+const std::string MARKER = "<!-- generated from run/param_table.h: ";
+const std::string REFUSALS = "refusals";
+const std::string TABLE_HEADER = "| key | default | unit | values taken | meaning | read and checked |";
+const std::string REFUSALS_HEADER = "| key | why other values are refused |";
+
+std::string default_text(const param_def& p) {
+  if (!p.has_default) return p.def_text;
+  return p.type == P_INT ? std::to_string(static_cast<int>(p.def)) : short_number(p.def);
+}
+
+std::string values_text(const param_def& p) {
   std::string legal;
   if (p.type == P_DOUBLE) {
     legal = double_refusal_text(p);
@@ -296,30 +306,86 @@ std::string readme_row(const param_def& p) {
   }
   if (p.check == SEED_RULE) legal += " (exit status 1 outside)";
   if (p.check == WHEN_READ) legal += " (exit status 10 outside)";
-  const std::string why = *p.why != '\0' ? p.why : "—";
-  return std::string("| `") + p.key + "` | " + def + " | " + legal + " | " + p.meaning + " | " + why + " |";
+  return legal;
+}
+
+// The row of one key in the table of its group.
+std::string docs_row(const param_def& p) {
+  const std::string unit = *p.unit != '\0' ? p.unit : "—";
+  return std::string("| `") + p.key + "` | " + default_text(p) + " | " + unit + " | " + values_text(p) + " | " +
+         p.meaning + " | " + param_reads_words(p.reads) + " |";
+}
+
+// The generated table of a group ("refusals": why each key that refuses values refuses them),
+// every key in the reader's order; empty for a group of no key.
+std::string docs_table(const std::string& group) {
+  std::string rows;
+  for (int i = 0; i < param_count; ++i) {
+    const param_def& p = param_table[i];
+    if (group == REFUSALS) {
+      if (*p.why != '\0') rows += std::string("| `") + p.key + "` | " + p.why + " |\n";
+    } else if (group == p.group) {
+      rows += docs_row(p) + "\n";
+    }
+  }
+  if (rows.empty()) return rows;
+  const std::string& header = group == REFUSALS ? REFUSALS_HEADER : TABLE_HEADER;
+  const std::string rule = group == REFUSALS ? "|---|---|" : "|---|---|---|---|---|---|";
+  return header + "\n" + rule + "\n" + rows;
 }
 
 }  // namespace
 
-// The README's parameter table is the parameter table: every key in the reader's order, with
-// its default, the values it takes (and what further ones mean), its meaning and why the values
-// it refuses are refused. BINPOP_README_UPDATE=1 rewrites it.
-TEST(Params, ReadmeTableIsTheParameterTable) {
-  const std::string header = "| key | default | values taken | meaning | why other values are refused |";
-  std::string want = header + "\n|---|---|---|---|---|\n";
-  for (int i = 0; i < param_count; ++i) want += readme_row(param_table[i]) + "\n";
-  const std::string path = std::string(BINPOP_SOURCE_DIR) + "/README.md";
-  const std::string readme = read_file(BINPOP_SOURCE_DIR, "README.md");
-  const size_t from = readme.find(header + "\n");
-  ASSERT_NE(from, std::string::npos) << "no parameter table in " << path;
-  size_t to = from;
-  while (to < readme.size() && readme[to] == '|') to = readme.find('\n', to) + 1;
-  const std::string got = readme.substr(from, to - from);
-  const char* update = std::getenv("BINPOP_README_UPDATE");
-  if (update != nullptr && *update == '1' && got != want) {
-    write_file(BINPOP_SOURCE_DIR, "README.md", readme.substr(0, from) + want + readme.substr(to));
-    return;
+// The tables of docs/parameters.md are the parameter table: one table a physics group, every
+// key of the group in the reader's order with its default, unit, the values it takes (and what
+// further ones mean), its meaning and when a run reads it; then why the values each key refuses
+// are refused. Each table follows its marker; every group has one, and the refusals one.
+// BINPOP_DOCS_UPDATE=1 rewrites them.
+TEST(Params, DocsTablesAreTheParameterTable) {
+  const std::string page = read_file(BINPOP_SOURCE_DIR, DOCS_PAGE);
+  ASSERT_FALSE(page.empty()) << "no " << DOCS_PAGE;
+  std::string updated;            // the page with every table as it should be
+  std::vector<std::string> seen;  // the groups of the markers
+  const char* update = std::getenv("BINPOP_DOCS_UPDATE");
+  const bool rewrite = update != nullptr && *update == '1';
+  size_t at = 0;
+  for (size_t m; (m = page.find(MARKER, at)) != std::string::npos;) {
+    const size_t close = page.find(" -->\n", m);
+    ASSERT_NE(close, std::string::npos) << "an unclosed marker in " << DOCS_PAGE;
+    const std::string group = page.substr(m + MARKER.size(), close - m - MARKER.size());
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), group), 0) << "two tables of group \"" << group << "\"";
+    seen.push_back(group);
+    const std::string want = docs_table(group);
+    EXPECT_FALSE(want.empty()) << "the marker of group \"" << group << "\" names no group of run/param_table.h";
+    const size_t from = close + 5;
+    size_t to = from;
+    while (to < page.size() && page[to] == '|') {
+      const size_t end = page.find('\n', to);
+      to = end == std::string::npos ? page.size() : end + 1;
+    }
+    if (!rewrite) {
+      EXPECT_EQ(page.substr(from, to - from), want)
+          << DOCS_PAGE << ": the table of group \"" << group << "\" differs from run/param_table.h (BINPOP_DOCS_UPDATE=1 rewrites it)";
+    }
+    updated += page.substr(at, from - at) + want;
+    at = to;
   }
-  EXPECT_EQ(got, want) << "README.md's parameter table differs from run/param_table.h";
+  updated += page.substr(at);
+  for (int i = 0; i < param_count; ++i)
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), std::string(param_table[i].group)), 1)
+        << DOCS_PAGE << " has no table of group \"" << param_table[i].group << "\" (key " << param_table[i].key << ")";
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), REFUSALS), 1) << DOCS_PAGE << " has no table of the refusals";
+  if (rewrite && updated != page) write_file(BINPOP_SOURCE_DIR, DOCS_PAGE, updated);
+}
+
+// A unit that a refusal names ("the evolution time (Myr)") is the unit the docs give the key.
+TEST(Params, UnitsAgreeWithTheRefusals) {
+  for (int i = 0; i < param_count; ++i) {
+    const param_def& p = param_table[i];
+    const std::string what = p.what;
+    if (what.empty() || what.back() != ')') continue;
+    const size_t open = what.rfind('(');
+    ASSERT_NE(open, std::string::npos) << p.key;
+    EXPECT_EQ(what.substr(open + 1, what.size() - open - 2), p.unit) << p.key;
+  }
 }
