@@ -501,8 +501,7 @@ TEST_F(Output, NullStreamsWriteNothingAnywhere) {
     OUTPUT = c.output;
     const Three open = capture3(c.write);
     EXPECT_NE(open.s0 + open.s1 + open.s2, "") << "OUTPUT " << c.output;
-    fp_data0 = fp_data1 = fp_data2 = nullptr;
-    c.write();
+    c.write();  // capture3 left the three streams null
   }
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(err.text(), "");
