@@ -177,7 +177,8 @@ bool parse_integer(const char* text, long long* v) {
   return end != text && *end == '\0';
 }
 
-// Command-line numbers of the single-system modes, checked before anything starts.
+}  // namespace
+
 int check_args(int argc, char** argv, long long* seed, long long* count) {
   if (argc == 3) {
     if (!parse_integer(argv[1], seed)) return bad_arg("idum", argv[1], "not an integer");
@@ -204,6 +205,8 @@ int check_args(int argc, char** argv, long long* seed, long long* count) {
   if (!(v[3] >= 0 && v[3] < 1)) return bad_arg("e", argv[4], "must be at least 0 and below 1");
   return 0;
 }
+
+namespace {
 
 // Integer part of part * 100 / whole, in 64 bits; 0 when whole is 0.
 int percent(long long part, long long whole) {

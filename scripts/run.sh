@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The main job: builds binpop and runs a default population run (no param.in, so every
 # parameter keeps its default) in a fresh working directory outside the source tree, with a
-# progress line at every tenth of the systems (the fraction done that binpop reports, read by
-# a preloaded library; the run's files are the same without it).
+# progress line at every tenth of the systems, the last "progress: 100% of the systems done" when
+# the run completes (the fraction done that binpop reports and its finish, read by a preloaded
+# library; the run's files are the same without it).
 #   --configure-only    configure the build directory and stop (tests/scripts uses it)
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"

@@ -64,10 +64,14 @@ TEST(KeplerE, BisectionFallbackWritesOneLine) {
   iidd_old = 0;
 }
 
-TEST(KeplerE, NotANumberReturnsWithoutLooping) {
-  (void)kepler_E(std::nan(""), 0.5);
-  (void)kepler_E(1.0, std::nan(""));
-  SUCCEED();
+TEST(KeplerE, NotANumberReturnsTheGridStartWithoutALine) {
+  // A NaN anomaly or eccentricity has no root to look for: the search ends at once, at the
+  // first point of its grid, with neither a Newton step (which would give NaN) nor the
+  // bisection's error line.
+  ErrFile ef;
+  EXPECT_EQ(kepler_E(std::nan(""), 0.5), 0.0);
+  EXPECT_EQ(kepler_E(1.0, std::nan("")), 0.0);
+  EXPECT_EQ(ef.text(), "");
 }
 
 TEST(GetAng, Quadrants) {

@@ -22,6 +22,40 @@ std::vector<float> draws(int seed, int n) {
   return v;
 }
 
+// The subtractive scheme written out in 64-bit arithmetic, as an oracle for the stream.
+struct Oracle {
+  long long ma[56];
+  int inext, inextp;
+  explicit Oracle(long long seed) {
+    const long long mag = seed < 0 ? -seed : seed;
+    long long mj = (161803398 - mag) % 1000000000;
+    ma[55] = mj;
+    long long mk = 1;
+    for (int i = 1; i <= 54; i++) {
+      const int ii = (21 * i) % 55;
+      ma[ii] = mk;
+      mk = mj - mk;
+      if (mk < 0) mk += 1000000000;
+      mj = ma[ii];
+    }
+    for (int k = 0; k < 4; k++)
+      for (int i = 1; i <= 55; i++) {
+        ma[i] -= ma[1 + (i + 30) % 55];
+        if (ma[i] < 0) ma[i] += 1000000000;
+      }
+    inext = 0;
+    inextp = 31;
+  }
+  float next() {
+    if (++inext == 56) inext = 1;
+    if (++inextp == 56) inextp = 1;
+    long long mj = ma[inext] - ma[inextp];
+    if (mj < 0) mj += 1000000000;
+    ma[inext] = mj;
+    return static_cast<float>(static_cast<double>(mj) * 1e-9);
+  }
+};
+
 TEST(RanSub, FirstCallWithMinusOneInitialisesAndCounts) {
   iidd = 0;
   int s = -1;
@@ -63,10 +97,14 @@ TEST(RanSubFresh, PositiveSeedInitialisesAtFirstCall) {
 
 TEST(RanSubFresh, SeedZeroInitialisesAtFirstCall) {
   if (!in_fresh_process()) GTEST_SKIP() << "runs in a fresh process";
+  // Zero is no negative seed: only the first call of a process initialises from it, and the
+  // stream is then the scheme's from magnitude 0.
+  iidd = 0;
   int s = 0;
-  ran_sub(&s);
+  Oracle o(0);
+  for (int i = 0; i < 100; i++) ASSERT_EQ(ran_sub(&s), o.next()) << "draw " << i + 1;
   EXPECT_EQ(s, 1);
-  EXPECT_EQ(draws(-0, 1).size(), 1u);
+  EXPECT_EQ(iidd, 100);
 }
 
 TEST(RanSubFresh, LargePositiveSeedEndsThroughSeedCheck) {
@@ -191,40 +229,6 @@ TEST(RanSub, DoubleProductRoundedOnceToSinglePrecision) {
   EXPECT_EQ(static_cast<float>(999999971 * 1e-9), 1.0f);
   EXPECT_LT(static_cast<float>(999999970 * 1e-9), 1.0f);
 }
-
-// The subtractive scheme written out in 64-bit arithmetic, as an oracle for the stream.
-struct Oracle {
-  long long ma[56];
-  int inext, inextp;
-  explicit Oracle(long long seed) {
-    const long long mag = seed < 0 ? -seed : seed;
-    long long mj = (161803398 - mag) % 1000000000;
-    ma[55] = mj;
-    long long mk = 1;
-    for (int i = 1; i <= 54; i++) {
-      const int ii = (21 * i) % 55;
-      ma[ii] = mk;
-      mk = mj - mk;
-      if (mk < 0) mk += 1000000000;
-      mj = ma[ii];
-    }
-    for (int k = 0; k < 4; k++)
-      for (int i = 1; i <= 55; i++) {
-        ma[i] -= ma[1 + (i + 30) % 55];
-        if (ma[i] < 0) ma[i] += 1000000000;
-      }
-    inext = 0;
-    inextp = 31;
-  }
-  float next() {
-    if (++inext == 56) inext = 1;
-    if (++inextp == 56) inextp = 1;
-    long long mj = ma[inext] - ma[inextp];
-    if (mj < 0) mj += 1000000000;
-    ma[inext] = mj;
-    return static_cast<float>(static_cast<double>(mj) * 1e-9);
-  }
-};
 
 TEST(RanSub, PopulationSeedsFollowTheSchemeExactly) {
   std::vector<int> seeds = {-1, -2, -999999, -1000000, -161803398};

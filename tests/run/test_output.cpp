@@ -1,6 +1,7 @@
 // Data-file records: each line and block of a crafted system against its literal text, the
 // history text as last field, the run identifier with a draw count above 2^31, the flushes of
-// the end-of-system writers, the top-of-pass hooks per OUTPUT, and null streams.
+// the end-of-system writers, the top-of-pass hooks per OUTPUT, and null streams, which get
+// nothing and send nothing elsewhere.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -454,29 +455,54 @@ TEST_F(Output, MsExitAndBhFormationHooks) {
             "   25.00  1234.50     1.38     2.00     1.88     1.50    13 0.25 25.23\n");
 }
 
-TEST_F(Output, NullStreamsWriteNothingAndDoNotCrash) {
+// A writer handed a null stream writes nothing, and to no other stream: not to the data files
+// the other writers use, nor to "error.dat" or the standard output. The writers that take the
+// run's data streams themselves (the OUTPUT 7 star lines and the hooks) write nothing while
+// those are null (OUTPUT 0), though each writes its line for the same system when they are open.
+TEST_F(Output, NullStreamsWriteNothingAnywhere) {
   const sys_rec S = crafted();
   sys_rec P = S;
-  P.A.K = 1;
-  P.B.K = 1;
+  P.A.K = K_MS;  // over the step star A became a black hole, star B a neutron star
+  P.B.K = K_MS;
+  sys_rec S904 = S;  // star A left the main sequence
+  S904.A.K = K_HG;
+  sys_rec P904 = S904;
+  P904.A.K = K_MS;
   const Snaps n = crafted_snaps();
-  fp_data0 = fp_data1 = fp_data2 = nullptr;
-  out_dco_block(nullptr, S, n.Apre, n.Apost, n.Bpre, n.Bpost);
-  out_merger_line(nullptr, S);
-  out_data0_stars(S);
-  out_track(nullptr, 1.0, S.A);
-  out_bh_line(nullptr, S);
-  out_nsns_line(nullptr, S);
-  out_remnant_line(nullptr, S.A, S, 0);
-  out_bh_formation_line(nullptr, S, P, 0);
-  out_stripped_bh_line(nullptr, S, P, -2, -1);
-  out_ms_exit_line(nullptr, S);
-  out_data2_line(nullptr, S);
-  out_data0_block(nullptr, S, n.Apost, n.Bpost);
-  for (int out : {9, 601, 901, 903, 904}) {
-    OUTPUT = out;
-    out_hooks_remnant(S, P);
-    out_hooks_step(S, P, -2, -1);
+  StreamCapture err;
+  testing::internal::CaptureStdout();
+  const Three given = capture3([&] {
+    out_dco_block(nullptr, S, n.Apre, n.Apost, n.Bpre, n.Bpost);
+    out_merger_line(nullptr, S);
+    out_track(nullptr, 1.0, S.A);
+    out_bh_line(nullptr, S);
+    out_nsns_line(nullptr, S);
+    out_remnant_line(nullptr, S.A, S, 0);
+    out_bh_formation_line(nullptr, S, P, 0);
+    out_stripped_bh_line(nullptr, S, P, -2, -1);
+    out_ms_exit_line(nullptr, S);
+    out_data2_line(nullptr, S);
+    out_data0_block(nullptr, S, n.Apost, n.Bpost);
+  });
+  EXPECT_EQ(given.s0 + given.s1 + given.s2, "");
+  struct Case {
+    int output;
+    std::function<void()> write;
+  };
+  const Case cases[] = {
+      {7, [&] { out_data0_stars(S); }},
+      {601, [&] { out_hooks_remnant(S, P); }},
+      {9, [&] { out_hooks_step(S, P, -2, -1); }},
+      {901, [&] { out_hooks_step(S, P, -2, -1); }},
+      {903, [&] { out_hooks_step(S, P, -2, -1); }},
+      {904, [&] { out_hooks_step(S904, P904, -2, -1); }},
+  };
+  for (const Case& c : cases) {
+    OUTPUT = c.output;
+    const Three open = capture3(c.write);
+    EXPECT_NE(open.s0 + open.s1 + open.s2, "") << "OUTPUT " << c.output;
+    c.write();  // capture3 left the three streams null
   }
-  SUCCEED();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(err.text(), "");
 }
