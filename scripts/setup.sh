@@ -5,7 +5,7 @@ need=()
 for pkg in cmake g++ make libboinc-app-dev libsleef-dev googletest libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev boinc-client; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")
 done
-# The reading example of the README (scripts/read_records.py) is tested with Debian's Python.
+# The reading script (scripts/read_records.py, docs/records.md) is tested with Debian's Python.
 dpkg-query -W -f='${Status}' python3 2>/dev/null | grep -q "install ok installed" || need+=(python3)
 if [ ${#need[@]} -gt 0 ]; then
   SUDO=""
