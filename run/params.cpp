@@ -421,6 +421,11 @@ double double_as_used(const param_def& p, double v) {
   return v;
 }
 
+std::string default_text(const param_def& p) {
+  if (!p.has_default) return p.def_text;
+  return p.type == P_INT ? std::to_string(static_cast<int>(p.def)) : short_number(p.def);
+}
+
 std::string double_refusal_text(const param_def& p) {
   if (!p.lo.takes && !p.hi.takes) return double_range_text(p);
   if (p.lo.takes && p.hi.takes) return "a number";

@@ -129,6 +129,9 @@ std::string shown_token(const std::string& token);
 // What row p takes beyond its range, for docs/parameters.md ("below 0: as 0, above 1: as 1"); empty
 // when nothing.
 std::string double_beyond_text(const param_def& p);
+// Row p's default as docs/parameters.md shows it: "%d" for an integer, the shortest text that
+// reads back for a double, and its words where the key has no default of its own ("clock").
+std::string default_text(const param_def& p);
 // What a checkpoint keeps of the run's configuration: the value of every key that shapes the
 // records (all but num_tested and idum, and of two keys that share one value the one with a
 // default), as words "key=value" joined by single blanks in the reader's order; an integer as

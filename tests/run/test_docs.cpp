@@ -413,12 +413,6 @@ bool table_row(const std::string& line) {
   return i != std::string::npos && line[i] == '|';
 }
 
-// A key's default as the program's parameter table gives it.
-std::string default_text(const param_def& p) {
-  if (!p.has_default) return p.def_text;
-  return p.type == P_INT ? std::to_string(static_cast<int>(p.def)) : short_number(p.def);
-}
-
 // Whether the cell shows row p's default: its words where the key has none of its own, else a
 // number of the same value.
 bool shows_default(const param_def& p, std::string cell) {

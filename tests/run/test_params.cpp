@@ -288,11 +288,6 @@ const std::string REFUSALS = "refusals";
 const std::string TABLE_HEADER = "| key | default | unit | values taken | meaning | read and checked |";
 const std::string REFUSALS_HEADER = "| key | why other values are refused |";
 
-std::string default_text(const param_def& p) {
-  if (!p.has_default) return p.def_text;
-  return p.type == P_INT ? std::to_string(static_cast<int>(p.def)) : short_number(p.def);
-}
-
 std::string values_text(const param_def& p) {
   std::string legal;
   if (p.type == P_DOUBLE) {
