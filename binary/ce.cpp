@@ -4,6 +4,7 @@
 #include "binary/ce.h"
 #include "binary/ce_detail.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "star/cheb.h"
 #include "star/giant.h"
 #include "star/hestar.h"
+#include "star/phasestep.h"
 #include "star/zconst.h"
 #include "numerics/elemfn.h"
 
@@ -150,7 +152,8 @@ void lost_env(double M0, double M, double Mc, double& McHe, double Mco, double& 
         K = K_HEMS;
         age = 0.0;
         age0 = 0.0;
-        dt = delms * themsf(Mc);
+        const double T = themsf(Mc);
+        dt = step_to_phase_end(delms * T, std::max(T, 1e-11), T);  // its helium main sequence at most
       } else {
         Kprev = K;
         K = K_REMNANT;
@@ -160,9 +163,12 @@ void lost_env(double M0, double M, double Mc, double& McHe, double Mco, double& 
     case K_CHEB:
       // the naked helium star starts at the fraction of its life the helium burning had reached
       K = K_HEMS;
-      age0 = (age - theif(M0)) * themsf(Mc) / thef(M0);
-      age = 0.0;
-      dt = delms * themsf(Mc);
+      {
+        const double T = themsf(Mc);
+        age0 = (age - theif(M0)) * T / thef(M0);
+        age = 0.0;
+        dt = step_to_phase_end(delms * T, std::max(T - age0, 1e-11), T);
+      }
       break;
     case K_EAGB:
       K = K_HEHG;

@@ -1,11 +1,14 @@
 // Making, copying and testing the shared records. A new star starts on the zero-age main
-// sequence with its first time step a fraction delms of its main-sequence lifetime.
+// sequence with its first time step a fraction delms of its main-sequence lifetime (the whole
+// lifetime at most).
 #include "run/records.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "run/params.h"
 #include "star/mainseq.h"
+#include "star/phasestep.h"
 
 star_rec init_star(double M, double R, double w) {
   star_rec s;
@@ -18,7 +21,8 @@ star_rec init_star(double M, double R, double w) {
   s.w = w;
   s.K = K_MS;
   s.Kprev = K_MS;
-  s.dt = delms * tmsf(M);
+  const double T = tmsf(M);
+  s.dt = step_to_phase_end(delms * T, std::max(T, 1e-11), T);  // the main sequence at most
   s.Mexpl = 100.0;
   s.MHeign = 100.0;
   s.fb = -1.0;

@@ -16,6 +16,7 @@
 #include "star/mainseq.h"
 #include "star/modstate.h"
 #include "star/perturb.h"
+#include "star/phasestep.h"
 #include "star/substep.h"
 #include "star/zconst.h"
 
@@ -50,7 +51,8 @@ int MSf(double& M, double& t, double& McHe, double& Mco, int& done) {
   };
   if (mainseq_step<tmsf, Lmsf, Rmsf>("MSf", Kown, M, t, McHe, Mco, done, mstate.age, rejuv)) return Kown;
   mstate.age = 0.0;
-  mstate.dt = delhg * thgf(M);
+  const double Tg = thgf(M);
+  mstate.dt = step_to_phase_end(delhg * Tg, std::max(Tg, 1e-11), Tg);
   return K_HG;
 }
 
@@ -72,13 +74,15 @@ int HGf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpre
   }
   int envlost = 0;
   double E = (mstate.flaghg == 1) ? tmsf(mstate.M0) + thgf(mstate.M0) : tmsf(M) + thgf(M);
-  // The first sub-step, like every later one, ends at the end of the gap at the latest (but in
-  // a probe, whose first sub-step is the whole interval).
-  const double to_end = mstate.probe ? mstate.tstar - t : std::max(E - s.age, 1e-11);
-  if (mstate.flaghg == 1)
-    h = std::min(std::min(delhg * thgf(mstate.M0), mstate.tstar - t), to_end);  // also in a probe
-  else
-    h = substep_first(std::min(delhg * thgf(M), to_end), t);
+  const double left = std::max(E - s.age, 1e-11);
+  if (mstate.flaghg == 1) {
+    const double T0 = thgf(mstate.M0);
+    h = std::min(delhg * T0, mstate.tstar - t);  // also in a probe
+    if (!mstate.probe) h = step_to_phase_end(h, left, T0);
+  } else {
+    const double Tg = thgf(M);
+    h = substep_first_to_end(delhg * Tg, t, left, Tg);
+  }
   double Tn = 0.0;
   int follows = 0;  // 1 when the trial moved M0 with the mass
 
@@ -143,7 +147,8 @@ int HGf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpre
     mstate.dt = std::min(delrg * (tinf - tB), theif(M0) - tB);
     return K_RGB;
   }
-  mstate.dt = delhe * thef(M0);
+  const double Th = thef(M0);
+  mstate.dt = step_to_phase_end(delhe * Th, std::max(Th, 1e-11), Th);
   return K_CHEB;
 }
 
@@ -194,8 +199,8 @@ int RGf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpre
   if (envlost) return envelope_lost(K_RGB, s.core, McHe, Mco, Kprev);
   mstate.age = 0.0;
   // Tip reached: helium ignites.
-  const double x = (M0 > MHeF) ? M0 : M;
-  mstate.dt = delhe * thef(x);
+  const double Th = thef((M0 > MHeF) ? M0 : M);  // a flash restarts the fits from the mass left
+  mstate.dt = step_to_phase_end(delhe * Th, std::max(Th, 1e-11), Th);
   return K_CHEB;
 }
 

@@ -5,6 +5,7 @@
 #include "star/evolve.h"
 #include "star/evolve_detail.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "numerics/powmemo.h"
@@ -14,6 +15,7 @@
 #include "star/hestar.h"
 #include "star/mainseq.h"
 #include "star/modstate.h"
+#include "star/phasestep.h"
 #include "star/remnant.h"
 #include "star/teff.h"
 #include "numerics/elemfn.h"
@@ -132,6 +134,12 @@ static void remnant_update(double& M, int& K, double& age0, int& flagqs, double&
   }
   mstate.L = 1e-50;
   mstate.dt = 1e50;
+  if (K == K_HEMS) {
+    // An ignited white dwarf lives on: its step is the first of its helium main sequence, as
+    // for a giant stripped to a helium star, not a remnant's.
+    const double T = themsf(M);
+    mstate.dt = step_to_phase_end(delms * T, std::max(T, 1e-11), T);
+  }
   mstate.Mc = 0.0;
   mstate.age = 0.0;
   mstate.Mpre = 0.0;

@@ -14,6 +14,7 @@
 #include "run/params.h"
 #include "star/modstate.h"
 #include "star/perturb.h"
+#include "star/phasestep.h"
 #include "star/wind.h"
 
 // One point of a phase: the accepted state of a phase step, or the trial of its next sub-step.
@@ -41,6 +42,13 @@ inline int substep_may_limit() { return (std::fabs(mstate.dMimp_yr) < 1e-10 && m
 inline double substep_first(double step, double t) {
   if (mstate.probe) return mstate.tstar - t;
   return std::min(step, mstate.tstar - t);
+}
+
+// The same in a phase of duration T whose clock has `left` to run to its end: outside a probe
+// the sub-step is cut at the end where it would pass it (star/phasestep.h).
+inline double substep_first_to_end(double step, double t, double left, double T) {
+  if (mstate.probe) return mstate.tstar - t;
+  return step_to_phase_end(std::min(step, mstate.tstar - t), left, T);
 }
 
 // Mass lost by a star of type K at p over the sub-step h (wind and imposed rate); cuts h so
@@ -171,9 +179,7 @@ int mainseq_step(const char* fn, int K, double& M, double& t, double& McHe, doub
                  Rejuv rejuv) {
   phase_pt s{M, age, 0.0, lum(M, age), rad(M, age)};
   double T = life(M);
-  // Like every later one, the first sub-step ends at the end of the main sequence at the latest:
-  // a step fraction above the lifetime's would take the fits far beyond it.
-  double h = substep_first(std::min(delms * T, std::max(T - age, 1e-11)), t);
+  double h = substep_first_to_end(delms * T, t, std::max(T - age, 1e-11), T);
   double Tn = T;
 
   substep_loop(

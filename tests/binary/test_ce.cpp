@@ -268,6 +268,38 @@ TEST_F(CommonEnvelope, CoreHeliumBurningDonorKeepsItsFractionOfLife) {
   EXPECT_EQ(Kprev, 3);
 }
 
+// The step a stripped giant suggests for its naked helium main sequence is delms of that phase,
+// and at most what is left of it: with a fraction far above 1 (up to 1e300, where delms times
+// the lifetime is infinite) the step ends at the phase end, and a merger product that takes it
+// no longer steps to a remnant's 1e50 Myr. A step that passes the end by rounding alone, or not
+// at all, is left as it is.
+TEST_F(CommonEnvelope, StrippedGiantStepEndsAtItsHeliumMainSequenceEnd) {
+  const double M0 = 6.0, Mc = 0.9, T = themsf(Mc);
+  struct Case {
+    int K;
+    double del;
+    double burnt;  // K 4: the fraction of core helium burning done, which the helium star keeps
+    double dt;     // the step as a fraction of the helium main sequence
+  };
+  const Case cases[] = {{2, 0.01, 0, 0.01}, {2, 1.0, 0, 1.0},     {2, 1.0 + 1e-12, 0, 1.0 + 1e-12},
+                        {2, 2.0, 0, 1.0},   {2, 1e300, 0, 1.0},   {3, 1e300, 0, 1.0},
+                        {4, 0.01, 0.5, 0.01}, {4, 0.01, 0.995, 0.005}, {4, 1e300, 0.5, 0.5}, {4, 0.6, 0.5, 0.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.K) + " delms " + std::to_string(c.del) + " burnt " + std::to_string(c.burnt));
+    delms = c.del;
+    double McHe = Mc, age = c.K == 4 ? theif(M0) + c.burnt * thef(M0) : 10.0, age0 = 0.0, dt = 1.0;
+    int K = c.K, Kprev = 1;
+    lost_env(M0, M0, Mc, McHe, 0.0, age, age0, dt, K, Kprev);
+    ASSERT_EQ(K, 7);
+    EXPECT_TRUE(std::isfinite(dt));
+    EXPECT_NEAR(dt, c.dt * T, 1e-12 * T);
+    EXPECT_LE(age0 + dt, T + 1e-9 * T);
+    if (c.dt == c.del) {
+      EXPECT_EQ(dt, c.del * T);  // the step as the fraction gives it, exactly
+    }
+  }
+}
+
 TEST_F(CommonEnvelope, EarlyAgbDonorBecomesHeliumGiant) {
   const double McHe = 1.6, Mco = 1.1;
   double McHe2 = McHe, age = 80.0, age0 = 0.0, dt = 1.0;

@@ -13,6 +13,7 @@
 #include "run/records.h"
 #include "star/agb.h"
 #include "star/cheb.h"
+#include "star/drivers.h"
 #include "star/evolve.h"
 #include "star/giant.h"
 #include "star/hestar.h"
@@ -182,6 +183,36 @@ TEST(Drivers, PhaseEndingAtTargetHandsOverWithItsStep) {
     if (c.K == 7) {
       EXPECT_EQ(o.age0, themsf(3.0));
     }
+  }
+}
+
+// With a step fraction far above 1 the step a phase suggests for the next one ends at the next
+// one's end, and so does a new star's first: not 1e300 phase lengths (an infinite step, which a
+// star alone then took). Just above 1 the step passes the end by no more than rounding: left.
+TEST(Drivers, SuggestedStepOfTheNextPhaseEndsAtItsEnd) {
+  reset_at_metallicity(0.02);
+  WIND1 = WIND2 = 0.0;
+  maxdR = 1e9;
+  struct Case { int K; double M, M0, span, del; int want; double dt; };
+  const Case cases[] = {
+      {1, 2.0, 2.0, tmsf(2.0), 1e300, 2, thgf(2.0)},
+      {1, 2.0, 2.0, tmsf(2.0), 3.0, 2, thgf(2.0)},
+      {1, 2.0, 2.0, tmsf(2.0), 1.0 + 1e-12, 2, (1.0 + 1e-12) * thgf(2.0)},
+      {2, 15.0, 15.0, thgf(15.0), 1e300, 4, thef(15.0)},
+      {3, 0.9, 1.0, theif(1.0) - tbgbf(1.0), 1e300, 4, thef(0.9)},
+      {3, 2.8, 3.0, theif(3.0) - tbgbf(3.0), 1e300, 4, thef(3.0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.K) + " " + std::to_string(c.M) + " del " + std::to_string(c.del));
+    delhg = delhe = c.del;
+    const star_rec s = phase_star(c.K, c.M, c.M0, 0.0);
+    const star_rec o = evolve_to(s, 10.0, 10.0 + c.span);
+    EXPECT_EQ(o.K, c.want);
+    EXPECT_EQ(o.dt, c.dt);
+  }
+  for (const double del : {0.01, 1e300}) {
+    delms = del;
+    EXPECT_EQ(init_star(5.0, Rzamsf(5.0), 0.0).dt, del < 1 ? del * tmsf(5.0) : tmsf(5.0)) << del;
   }
 }
 
@@ -416,10 +447,83 @@ TEST(Drivers, FirstSubStepEndsAtThePhaseEnd) {
   }
 }
 
-// Step fractions far above 1 (every step key at its bound) at the ends of the metallicity range:
-// a long first sub-step no longer takes a star's fits beyond its phase, where the naked helium
-// main sequence has radii below 0 and a main-sequence star of 40 Msun at ZZ 0.1 a radius of 0
-// (an infinite temperature).
+// The first sub-step of a phase step, driver by driver, started just before the phase end (a
+// thousandth of the phase left) and one rounding unit before it: over the time left to the end
+// as a step that was meant to land there would give it (passing the end by rounding), a little
+// past the end (a millionth of the phase) and far past it, with the step fraction at its
+// default, at 1 and at its bound, in a probe and not. Outside a probe the sub-step is min(del x
+// T, time left) itself wherever that passes the end by no more than 1e-9 of the phase (exactly,
+// at every fraction, over the time to the end), and else ends at the end; in a probe it is the
+// whole interval (the frozen gap's min(del x T, time left) also there). No wind and no radius
+// limit: the first sub-step is the one taken, and the time the driver reached shows it.
+TEST(Drivers, FirstSubStepPassesThePhaseEndByRoundingAtMost) {
+  reset_at_metallicity(0.02);
+  WIND1 = WIND2 = 0.0;
+  maxdR = 1e9;
+  enum { MS, HG_FOLLOWS, HG_FROZEN, HEMS };
+  const char* names[] = {"main sequence", "gap, M0 following", "gap, M0 frozen", "naked helium main sequence"};
+  const double t0 = 10.0;
+  for (int phase : {MS, HG_FOLLOWS, HG_FROZEN, HEMS}) {
+    const double M = phase == HEMS ? 3.0 : 5.0, M0 = phase == HG_FROZEN ? 5.1 : M;
+    // T: the duration the step fraction takes; E: the clock's end.
+    const double T = phase == MS ? tmsf(M) : phase == HEMS ? themsf(M) : thgf(M0);
+    const double E = phase == MS ? T : phase == HEMS ? T : tmsf(M0) + thgf(M0);
+    for (const double before : {1e-3 * T, E - std::nextafter(E, 0.0)}) {
+      const double age = E - before, left = std::max(E - age, 1e-11);
+      for (const double del : {0.01, 1.0, 1e300}) {
+        for (const int probe : {0, 1}) {
+          const double landing = std::nextafter(t0 + left, HUGE_VAL) - t0;
+          for (const double span : {landing, left + 1e-6 * T, 10.0 * T}) {
+            if (probe && span > T) continue;  // a probe over a whole phase: the fits far past it
+            SCOPED_TRACE(std::string(names[phase]) + ", " + std::to_string(before / T) + " of the phase left, del " +
+                         std::to_string(del) + (probe ? ", probe" : "") + ", interval " + std::to_string(span / T));
+            delms = delhg = del;
+            mstate.Mzams = M0;
+            mstate.M0 = M0;
+            mstate.t_from = t0;
+            mstate.tstar = t0 + span;
+            mstate.age = age;
+            mstate.Mc = phase == HG_FOLLOWS || phase == HG_FROZEN ? Mchgf(M0, age) : 0.0;
+            mstate.flaghg = phase == HG_FROZEN ? 1 : 0;
+            mstate.dt = 0.0;
+            mstate.Mpre = 0.0;
+            mstate.dMimp_yr = 0.0;
+            mstate.probe = probe;
+            mstate.count_sn = 0;
+            double m = M, t = t0, McHe = 0.0, Mco = 0.0, age0 = 0.0;
+            int Kprev = 1, done = 0;
+            if (phase == MS) MSf(m, t, McHe, Mco, done);
+            if (phase == HG_FOLLOWS || phase == HG_FROZEN) HGf(m, t, age0, McHe, Mco, Kprev, done);
+            if (phase == HEMS) HeMSf(m, t, age0, McHe, Mco, done);
+            // The Parts' first sub-step: the whole interval in a probe (but the frozen gap's).
+            const double parts = probe && phase != HG_FROZEN ? span : std::min(del * T, span);
+            const double want = !probe && parts > left + 1e-9 * T ? left : parts;
+            EXPECT_EQ(t, t0 + want);
+            if (!probe) {
+              EXPECT_LE(t - t0, left + 1e-9 * T);
+            }
+            if (span == landing) {
+              EXPECT_EQ(t, t0 + parts);
+            }
+            // And the star of that state through star_evol, into the next phase where it gets
+            // there: a positive radius and a finite temperature.
+            star_rec st = phase_star(phase == MS ? 1 : phase == HEMS ? 7 : 2, M, M0, age);
+            st.Mc = mstate.Mc = phase == HG_FOLLOWS || phase == HG_FROZEN ? Mchgf(M0, age) : 0.0;
+            st.flaghg = phase == HG_FROZEN ? 1 : 0;
+            const star_rec o = evolve_to(st, t0, t0 + span, probe);
+            EXPECT_GT(o.R, 0.0) << "type " << o.K;
+            EXPECT_TRUE(std::isfinite(Tefff(o.L, o.R))) << "type " << o.K;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Step fractions far above 1 (every step key at its bound) at the ends of the metallicity range
+// and beyond its top (0.1, where the fits were once taken): a long first sub-step no longer
+// takes a star's fits beyond its phase, where the naked helium main sequence has radii below 0
+// and a main-sequence star of 40 Msun at ZZ 0.1 a radius of 0 (an infinite temperature).
 TEST(Drivers, StepKeysAtTheirBoundsKeepRadiiPositive) {
   struct Case {
     double Z;
@@ -427,7 +531,8 @@ TEST(Drivers, StepKeysAtTheirBoundsKeepRadiiPositive) {
     double M, t;  // the interval of the call, from 0
   };
   const Case cases[] = {{0.0001, 7, 12.07, 100.0}, {0.0001, 7, 20.0, 100.0}, {0.1, 1, 40.6, 18.8},
-                        {0.1, 7, 12.07, 100.0},    {0.02, 7, 12.07, 100.0},  {0.0001, 1, 40.6, 18.8}};
+                        {0.1, 7, 12.07, 100.0},    {0.02, 7, 12.07, 100.0},  {0.0001, 1, 40.6, 18.8},
+                        {0.06, 1, 40.6, 18.8},     {0.06, 7, 12.07, 100.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.Z) + " " + std::to_string(c.K) + " " + std::to_string(c.M));
     reset_at_metallicity(c.Z);

@@ -250,7 +250,7 @@ TEST(RemnantUpdate, HeliumDwarfIgnites) {
     EXPECT_EQ(o.age, 0.0);
     EXPECT_EQ(o.age0, 0.0);
     EXPECT_EQ(o.L, 1e-50);
-    EXPECT_EQ(o.dt, 1e50);
+    EXPECT_EQ(o.dt, delms * themsf(o.M));  // a living star's step, not a remnant's
     EXPECT_NEAR(o.R, Rzhef(o.M), 1e-15);
     EXPECT_EQ(o.MHeign, 0.45);  // never written by star_evol
   }
@@ -374,10 +374,15 @@ TEST(StarEvol, NewRemnantNotUpdatedInSameCall) {
   EXPECT_EQ(o.K, 10);
   EXPECT_NEAR(o.M, 0.3, 1e-12);
   EXPECT_EQ(o.tstar, 1.0);
-  // The next call lets the imposed rate act and ignites it.
+  // The next call lets the imposed rate act and ignites it. The helium star lives on: its step
+  // is the first of its helium main sequence, not a remnant's 1e50 Myr (and at most that
+  // whole phase, however large delms).
   const star_rec p = evolve_to(o, 1.0, 2.0);
   EXPECT_EQ(p.K, 7);
   EXPECT_NEAR(p.M, 0.4, 1e-12);
+  EXPECT_EQ(p.dt, delms * themsf(p.M));
+  delms = 1e300;
+  EXPECT_EQ(evolve_to(o, 1.0, 2.0).dt, themsf(p.M));
 }
 
 namespace {
