@@ -1,7 +1,7 @@
 // Mergers and collisions: the product of two stars takes star A's slot with the type given by
 // the collision matrix and the mass left after half of the lighter star is lost (a compact
-// star keeps what falls on it; a neutron star above Mmaxns is a black hole); star B becomes a
-// massless remnant, emptied as every destroyed star is, and the orbit is gone.
+// star keeps what falls on it); star B becomes a massless remnant, emptied as every destroyed
+// star is, and the orbit is gone.
 #include "binary/merge.h"
 #include "binary/merge_detail.h"
 
@@ -10,7 +10,6 @@
 #include "binary/bookkeep.h"
 #include "run/history.h"
 #include "run/log.h"
-#include "run/params.h"
 
 // Type of the merger product of two stars of types 0 to 14 (rows and columns by type).
 static constexpr int NCOLL = 15;
@@ -64,9 +63,10 @@ sys_rec merge_stars(sys_rec S) {
   const int K = collision_matrix(S.A.K, S.B.K);
   S.A.M = merger_mass(S.A.M, S.B.M, S.A.K, S.B.K);
   S.A.age = 0;
-  // A neutron star heavier than the largest one is a black hole, from the merger on, as one
-  // that grows past it by accretion.
-  S.A.K = (K == K_NS && S.A.M > Mmaxns) ? K_BH : K;
+  // A neutron-star product above Mmaxns stays one here: the step that follows collapses it to a
+  // black hole before the time advances (the remnant update of the star's evolution), and the
+  // loop tells that collapse as every other.
+  S.A.K = K;
   S.A.flagsn = 0;
   S.B.K = K_MASSLESS;
   S.B.flagsn = 1;
@@ -76,8 +76,12 @@ sys_rec merge_stars(sys_rec S) {
   S.A.dMmt = S.B.dMmt = 0;
   S.A.dMimp = S.B.dMimp = 0;
   // The product's first step is the shorter of the two stars' own: a product that is no
-  // remnant may come from one (a white dwarf and a helium star), whose step is 1e50 Myr.
+  // remnant may come from one (a white dwarf and a helium star), whose step is 1e50 Myr. A
+  // product that is no remnant but came from two (two white dwarfs giving a helium giant) has no
+  // living star's step to take: it takes 1e-6 Myr, as a stripped star whose type changes, and
+  // its own evolution in that step suggests the next.
   S.A.dt = std::min(S.A.dt, S.B.dt);
+  if (S.A.K < K_HEWD && !(S.A.dt < 1e50)) S.A.dt = 1e-6;
   // Star B, and a product of type 15, are destroyed stars from now on: no mass, radius,
   // luminosity or spin, as every star that becomes massless. The loop's previous state is the
   // merged system, so its own massless stage never sees this change.

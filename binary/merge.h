@@ -1,6 +1,6 @@
 // Mergers and collisions of the two stars of a system: the product's type from the collision
 // matrix, its mass from a simple mass-loss rule, and the merged system with a massless
-// companion. Functions of the records handed in and of Mmaxns.
+// companion. Pure functions of the records handed in.
 #pragma once
 
 #include "run/records.h"

@@ -168,6 +168,42 @@ TEST_F(Loop, FlaggedMergerIsEvolvedOnWithMergers) {
   EXPECT_NEAR(R.current.A.M, 3.5, 1e-3);
 }
 
+// A neutron star and a giant of 10 Msun merge into a neutron star of M_NS + 5 Msun, above
+// Mmaxns: the merger gives it the collision matrix's type 13, the step that follows collapses it
+// to a black hole before the time advances, the loop adds "AICBH1", and the next pass writes its
+// formation line (from a neutron star of that mass at the start of the step).
+TEST_F(Loop, MergerNeutronStarAboveMmaxnsCollapsesInTheNextStep) {
+  sys_rec S = remnant_pair(K_NS, 1.4, K_MS, 10.0, 50.0);
+  S.B = init_star(10.0, Rzamsf(10.0), 0.0);
+  S.B.K = K_RGB;
+  S.t = 30.0;
+  S.flagmerge = 1;
+  MERGERS = 1;
+  OUTPUT = 901;
+  StreamCapture d2(&fp_data2);
+  testing::internal::CaptureStdout();
+  // A pair of remnants steps by 100 Myr: two passes.
+  const sys_pair R = evolve_system(S, S, 200.0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "MERGER: 13 3 -> 13\n");
+  EXPECT_EQ(R.current.A.K, K_BH);
+  EXPECT_EQ(std::strncmp(R.current.hist, "MERGER AICBH1 ", 14), 0) << R.current.hist;
+  // The merger line, then the formation line: Mzams, t, M now, then M, McHe, Mco, K at the
+  // start of the step of the collapse.
+  std::istringstream lines(d2.text());
+  std::string merger, formed, more;
+  ASSERT_TRUE(std::getline(lines, merger));
+  ASSERT_TRUE(std::getline(lines, formed));
+  EXPECT_FALSE(std::getline(lines, more)) << more;
+  double Mz, t, Mnow, Mbefore, McHe, Mco;
+  int K;
+  ASSERT_EQ(std::sscanf(formed.c_str(), "%lf %lf %lf %lf %lf %lf %d", &Mz, &t, &Mnow, &Mbefore, &McHe, &Mco, &K), 7)
+      << formed;
+  EXPECT_EQ(K, K_NS);
+  EXPECT_NEAR(Mbefore, 6.4, 0.005);
+  EXPECT_NEAR(Mnow, 6.4, 0.005);
+  EXPECT_GT(t, 30.0);
+}
+
 TEST_F(Loop, TwoMasslessStarsStopEvenWithMergers) {
   sys_rec S = zams_pair(3.0, 1.0, 1e50, 0.0, 0);
   S.A.K = S.B.K = K_MASSLESS;

@@ -1,9 +1,10 @@
 // Tests of mergers: the collision matrix against its rule by type ranges, the mass-loss rule,
-// and the merged system (product in star A's slot, a neutron star above Mmaxns a black hole,
-// an emptied massless companion, history token, no transfer marks of the pair).
+// and the merged system (product in star A's slot with the matrix's type, an emptied massless
+// companion, history token, no transfer marks of the pair, the product's first step).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -145,14 +146,16 @@ TEST(MergeStars, TwoMainSequenceStars) {
   EXPECT_EQ(R.A.M0, S.A.M0);
 }
 
-// A neutron star that takes half of a giant is a black hole once it is heavier than Mmaxns, as
-// one that accretes past it; either way the supernova stage still has it to handle (flagsn 0).
-// Two helium white dwarfs leave a massless remnant, which weighs nothing.
+// A neutron star and a 10 Msun giant give a neutron star of M_NS + 5 Msun, above Mmaxns or not:
+// the merger keeps the collision matrix's type, and the step that follows collapses it
+// (MergerNeutronStarAboveMmaxns in tests/binary/test_evolution_e2e.cpp). The supernova stage
+// still has the product to handle (flagsn 0). Two helium white dwarfs leave a massless
+// remnant, which weighs nothing.
 TEST(MergeStars, CompactProducts) {
   struct Case { double MA; int KA; double MB; int KB; double Mmaxns; int K; double M; int flagsn; };
-  const Case cases[] = {{1.4, 13, 10.0, 3, 2.5, 14, 6.4, 0},  {1.4, 13, 10.0, 3, 6.3, 14, 6.4, 0},
-                        {1.4, 13, 10.0, 3, 6.5, 13, 6.4, 0},  {10.0, 3, 1.4, 13, 2.5, 14, 6.4, 0},
-                        {2.0, 13, 1.3, 7, 2.5, 14, 2.65, 0},  {7.0, 14, 1.3, 13, 2.5, 14, 8.3, 0},
+  const Case cases[] = {{1.4, 13, 10.0, 3, 2.5, 13, 6.4, 0},  {1.4, 13, 10.0, 3, 6.3, 13, 6.4, 0},
+                        {1.4, 13, 10.0, 3, 6.5, 13, 6.4, 0},  {10.0, 3, 1.4, 13, 2.5, 13, 6.4, 0},
+                        {2.0, 13, 1.3, 7, 2.5, 13, 2.65, 0},  {7.0, 14, 1.3, 13, 2.5, 14, 8.3, 0},
                         {1.3, 13, 0.9, 11, 2.5, 13, 1.75, 0}, {0.3, 10, 0.2, 10, 2.5, 15, 0.0, 1}};
   const double keep = Mmaxns;
   for (const Case& c : cases) {
@@ -202,10 +205,15 @@ TEST(MergeStars, MasslessStarsAreEmptied) {
 
 // The product's first step is the shorter of the two stars' own: a white dwarf (whose step is
 // 1e50 Myr, that of every remnant) and a helium star leave a helium giant, which must not step
-// to a time of 1e50 Myr now that the merged-away star has no step of its own.
+// to a time of 1e50 Myr now that the merged-away star has no step of its own. Two white dwarfs
+// that leave a helium giant have no living star's step: the giant takes 1e-6 Myr, and so does
+// one whose partner's step is not a number of Myr at all; a remnant product keeps 1e50.
 TEST(MergeStars, ProductStepsNoLongerThanEitherStar) {
+  const double inf = HUGE_VAL;
   struct Case { int KA; double dtA; int KB; double dtB; int K; double dt; };
-  const Case cases[] = {{11, 1e50, 7, 0.031, 9, 0.031}, {7, 0.02, 11, 1e50, 9, 0.02}, {1, 0.5, 1, 2.0, 1, 0.5}};
+  const Case cases[] = {{11, 1e50, 7, 0.031, 9, 0.031}, {7, 0.02, 11, 1e50, 9, 0.02},   {1, 0.5, 1, 2.0, 1, 0.5},
+                        {10, 1e50, 11, 1e50, 9, 1e-6},  {11, 1e50, 7, inf, 9, 1e-6},    {11, 1e50, 12, 1e50, 12, 1e50},
+                        {13, 1e50, 3, 0.2, 13, 0.2},    {13, 1e50, 11, 1e50, 13, 1e50}};
   for (const Case& c : cases) {
     sys_rec S = pair_of(1.0, c.KA, 2.5, c.KB);
     S.A.dt = c.dtA;
@@ -238,6 +246,8 @@ TEST(MergeStars, NothingElseChanges) {
   S.B.dMmt = -5e-4;
   S.A.dMimp = 1e-3;
   S.B.dMimp = -5e-4;
+  S.A.dt = 0.25;  // the product keeps the shorter step, star A's
+  S.B.dt = 0.5;
   sys_rec want = add_hist(S, "MERGER ");
   want.mt = 0;  // the product starts without the pair's transfer
   want.A.dMmt = want.B.dMmt = 0;
