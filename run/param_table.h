@@ -82,9 +82,9 @@ INT_KEY("BINARY_FRACTION", BINARY_FRACTION, 0, "0 or 1",
         AT_START, READ_COUNT, "drawing", "", "a switch",
         "1: the single star drawn with each system is below 10 Msun, and drawn only beside a primary below 10 Msun",
         "")
-DBL_KEY("ZZ", ZZ, 0.02, NOT_BELOW(0.0001), AT_MOST(0.1), AT_START, READ_DRAW, "star", "", "the metallicity",
+DBL_KEY("ZZ", ZZ, 0.02, NOT_BELOW(0.0001), AT_MOST(0.06), AT_START, READ_DRAW, "star", "", "the metallicity",
         "metallicity Z (the fits are made for 0.0001 to 0.03; far below 0.0001 they give no numbers)",
-        "far below 0.0001 and above 0.1 the fits give values that are not numbers")
+        "far below 0.0001 the fits give values that are not numbers; from about 0.063 on the zero-age radius fit has poles for stars of 0.65 to 1.4 Msun (radii below 0, and without bound beside them), and the main-sequence luminosity is not a number at some masses")
 INT_KEY("REMNANT", remnant_choice, 5, "0 to 8", ONLY, AT_START, READ_EVOLVE, "remnants", "", "the remnant-mass prescription",
         "remnant-mass prescription",
         "no other prescription exists")

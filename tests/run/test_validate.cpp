@@ -25,12 +25,17 @@ TEST(Validate, Table) {
   const Case cases[] = {
       {[] {}, nullptr},
       {[] { ZZ = 0.0001; }, nullptr},
-      {[] { ZZ = 0; }, "ZZ = 0: the metallicity must be from 0.0001 to 0.1"},
-      {[] { ZZ = -0.02; }, "ZZ = -0.02: the metallicity must be from 0.0001 to 0.1"},
-      {[nan] { ZZ = nan; }, "ZZ = nan: the metallicity must be from 0.0001 to 0.1"},
+      {[] { ZZ = 0; }, "ZZ = 0: the metallicity must be from 0.0001 to 0.06"},
+      {[] { ZZ = -0.02; }, "ZZ = -0.02: the metallicity must be from 0.0001 to 0.06"},
+      {[nan] { ZZ = nan; }, "ZZ = nan: the metallicity must be from 0.0001 to 0.06"},
       // Far below the fits' range the masses and radii of the records turn NaN.
-      {[] { ZZ = 2e-5; }, "ZZ = 2e-5: the metallicity must be from 0.0001 to 0.1"},
-      {[] { ZZ = 1e-300; }, "ZZ = 1e-300: the metallicity must be from 0.0001 to 0.1"},
+      {[] { ZZ = 2e-5; }, "ZZ = 2e-5: the metallicity must be from 0.0001 to 0.06"},
+      {[] { ZZ = 1e-300; }, "ZZ = 1e-300: the metallicity must be from 0.0001 to 0.06"},
+      // From about 0.063 on the zero-age radius fit has poles at about 1 Msun: radii below 0
+      // and of thousands of Rsun, and values that are not numbers after them.
+      {[] { ZZ = 0.06; }, nullptr, false, "ZZ 0.06: above the metallicities the stellar fits are made for (0.0001 to 0.03)"},
+      {[] { ZZ = 0.07; }, "ZZ = 0.07: the metallicity must be from 0.0001 to 0.06"},
+      {[] { ZZ = 0.1; }, "ZZ = 0.1: the metallicity must be from 0.0001 to 0.06"},
       {[] { remnant_choice = 0; }, nullptr},
       {[] { remnant_choice = 8; }, nullptr},
       {[] { remnant_choice = 9; }, "REMNANT = 9: the remnant-mass prescription must be 0 to 8"},
@@ -325,7 +330,7 @@ TEST(Validate, EveryDoubleKey) {
   const double none = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const KeyRange keys[] = {
-      {"ZZ", &ZZ, 9.99e-5, 0.1001, 1e-4, 0.1},
+      {"ZZ", &ZZ, 9.99e-5, 0.06001, 1e-4, 0.06},
       // The mass bounds as legal as the default limits of the others allow (the mass limits).
       {"Sal", &Sal, none, none, -6, 50},
       {"Mmina", &Mmina, 0.07999999989, none, 0.0799999999, 130},
@@ -503,7 +508,7 @@ TEST(Validate, IntegerKeysAsRead) {
       {"SET REMNANT 9.5\n", "REMNANT = 9.5: the remnant-mass prescription must be 0 to 8"},
       // Doubles print as read too: 1000001 is not the bound 1e6.
       {"SET hub_val 1000001\n", "hub_val = 1000001: the evolution time (Myr) must be a number at most 1e6"},
-      {"SET ZZ 0.1000000001\n", "ZZ = 0.1000000001: the metallicity must be from 0.0001 to 0.1"},
+      {"SET ZZ 0.0600000001\n", "ZZ = 0.0600000001: the metallicity must be from 0.0001 to 0.06"},
       {"SET Mminb nan\n", "Mminb = nan: the smallest secondary mass (Msun) must be a number"},
       {"SET DDIcrit2 inf\n", nullptr, "DDIcrit2 inf: as the largest number (infinity acts as it)"},
       // A limit of the mass drawing is named as the file gives it, not rounded into the value
