@@ -60,6 +60,19 @@ std::string error_lines(int n, long long system) {
   return s;
 }
 
+// A floor line of each of n systems from `first` on: the giant-branch radius at Z = 0.05.
+std::string floors(int n, long long first) {
+  std::string s;
+  for (long long id = first; id < first + n; ++id)
+    s += "error: in Rgbf() radius -3.7e+04 not positive for M=5.4 L=711.354 Z=0.05: R_TMS used, iidd_old: " +
+         std::to_string(id) + "\n";
+  return s;
+}
+std::string other_floor(long long system) {
+  return "error: function LRchebf(): stretch of core helium burning of zero length, fraction taken as 1: M0 = 5.39982: "
+         "iidd: " + std::to_string(system) + "\n";
+}
+
 }  // namespace
 
 TEST(RecordCheck, EachImpossibleValueIsReported) {
@@ -100,6 +113,21 @@ TEST(RecordCheck, EachImpossibleValueIsReported) {
        "the system's mass 52.84 above its mass 52.71 in an earlier record (line 1)"},
       {"an eccentricity of 1 printed with two decimals", "data1.dat", 2, 8, "1.00", nullptr},
       {"a disrupted system's separation marker", "data2.dat", 2, 8, "1.0e+50", nullptr},
+      // With MERGERS 1 (seed -4242, system 12390) a neutron star and a helium star merge into a
+      // neutron star of 6.786 Msun, which collapses to a black hole in the next step: the state
+      // at the start of the step of a collapse shows the collapsing star.
+      {"a neutron star above Mmaxns as it collapses", "data0.dat", 2, 1, "6.786", nullptr},
+      // With the step keys at their bounds and MERGERS 1 (seed -1414, system 22994, hub_val
+      // 100) a merger product took a remnant's step and exploded at 1e50 Myr.
+      {"an explosion long after the run's end", "data0.dat", 2, 7, "1100000000000000000000.000",
+       "time 1.1e+21 Myr beyond the run's end (1000 Myr) by more than the longest step (100 Myr)"},
+      {"an explosion in the last step of the run", "data0.dat", 2, 7, "1099.000", nullptr},
+      {"a remnant's time beyond the run's end", "data0.dat", 1, 6, "1200.5", "time 1200.5 Myr beyond the run's end"},
+      {"a step's end beyond the run's end by more than the step", "data1.dat", 1, 1, "1000.5",
+       "time 1000.5 Myr beyond the run's end (1000 Myr) by more than its step (0.00079 Myr)"},
+      {"a step's end beyond the run's end by the step", "data1.dat", 1, 1, "1000.000700", nullptr},
+      {"a remnant's step for a main-sequence star", "data1.dat", 2, 2, "1.0e+50",
+       "a step of 1e+50 Myr, a remnant's, with a star of type 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -162,6 +190,7 @@ TEST(RecordCheck, TracksOfASystemThatGrowsAreReported) {
 
 // Error lines: a system may write up to 300 (ten times the worst of a default population), a
 // run up to 3 a system beyond them; a line that names no system belongs to the one before it.
+// A floor of the fits is written once per system and does not count among those.
 TEST(RecordCheck, FloodsOfErrorLinesAreReported) {
   struct Case {
     const char* what;
@@ -173,8 +202,14 @@ TEST(RecordCheck, FloodsOfErrorLinesAreReported) {
       {"301 lines of one system", error_lines(301, 17), "301 error lines of one system, more than 300"},
       {"301 lines, one naming no system", error_lines(150, 17) + "error: SN of unknown type!\n" + error_lines(150, 17),
        "301 error lines of one system"},
-      {"two systems of 200 each", error_lines(200, 17) + error_lines(200, 18), "400 error lines in 20 systems, more than 360"},
+      {"two systems of 200 each", error_lines(200, 17) + error_lines(200, 18), "400 error lines in 20 systems (floors of the fits not counted), more than 360"},
       {"two systems of 150 each", error_lines(150, 17) + error_lines(150, 18), nullptr},
+      // The floors of the fits, once per system each, are not held to the three lines a system.
+      {"two systems of 150 each and a floor of 100 others", error_lines(150, 17) + error_lines(150, 18) + floors(100, 20),
+       nullptr},
+      {"a floor twice for one system", floors(1, 20) + floors(1, 20),
+       "a floor of the fits written twice for one system: error: in Rgbf() radius # not positive"},
+      {"two floors for one system", floors(1, 20) + other_floor(20), nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

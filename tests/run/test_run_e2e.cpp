@@ -292,7 +292,7 @@ TEST(RunE2E, EarlyExits) {
       {"SET idum -5\n", {"99999999999999999999", "3"}, 1,
        "invalid argument: idum = 99999999999999999999: the seed of a re-run must be ", false},
       {"SET MERGERS_OUTPUT_num 4\n", {}, 10, "Wrong output file number for MERGERS_OUTPUT_num (4)!!!\n", false},
-      {"SET idum -5\nSET ZZ 0\n", {}, 2, "invalid parameter: ZZ = 0: the metallicity must be from 0.0001 to 0.1\n",
+      {"SET idum -5\nSET ZZ 0\n", {}, 2, "invalid parameter: ZZ = 0: the metallicity must be from 0.0001 to 0.06\n",
        false},
       // Values that used to hang the evolution: every radius trial rejected, the helium-giant
       // driver spinning on NaN masses, a wide double compact object stepped 100 Myr at a time
@@ -975,14 +975,14 @@ TEST(RunE2E, RefusalsAtStartReachTheTerminal) {
 }
 
 // Metallicities at the ends of the legal range: every record finite, and a floor of the fits
-// met at every step written once per system (ZZ 0.1 used to write some 8000 lines a system).
+// met at every step written once per system (ZZ 0.1, once taken, wrote some 8000 lines a system).
 // (Mode 8: the Teff of mode 9's step records at a star's first massless step is another matter.)
 TEST(RunE2E, MetallicityExtremesKeepRecordsFiniteAndErrorLinesFew) {
   struct Case {
     const char* ZZ;
     int max_lines;  // error lines for the 4 systems
   };
-  const Case cases[] = {{"0.0001", 40}, {"0.1", 40}};
+  const Case cases[] = {{"0.0001", 40}, {"0.06", 40}};
   std::vector<temp_dir> dirs;
   std::vector<run_job> jobs;
   dirs.reserve(2);
@@ -1221,18 +1221,41 @@ TEST(RunE2E, ValuesTakenAtTheirBounds) {
 // The step keys all at their bounds at the ends of the metallicity range (at the lowest, the
 // first sub-step of a naked helium star's main sequence ran far past its end, to radii below 0),
 // and MERGERS 1 at every metallicity (the merged-away star kept its mass, a neutron star took
-// the mass of a helium star far above Mmaxns): possible records, by the record checker.
+// the mass of a helium star far above Mmaxns; above 0.03 every floor of the fits once per
+// system), and both at once: possible records, by the record checker.
 TEST(RunE2E, ValuesTakenAtTheirBoundsAtEveryMetallicity) {
   const std::string step =
       "SET delms 1e300\nSET delhg 1e300\nSET delhe 1e300\nSET maxdR 1\nSET delrg 1\nSET delag 1\nSET maxdM 0.9\n";
-  const std::string low = step + "SET ZZ 0.0001\n", high = step + "SET ZZ 0.1\n";
+  const std::string low = step + "SET ZZ 0.0001\n", high = step + "SET ZZ 0.06\n";
+  const std::string merged = step + "SET MERGERS 1\nSET hub_val 100\n";
   expect_values({
       {B8, low.c_str(), TAKEN_AS, low.c_str(), "", nullptr},
       {B8, high.c_str(), TAKEN_AS, high.c_str(), "", nullptr},
       {B8, "SET MERGERS 1\n", TAKEN_AS, "SET MERGERS 1\n", "", nullptr},
       {B8, "SET MERGERS 1\nSET ZZ 0.0001\n", TAKEN_AS, "SET MERGERS 1\nSET ZZ 0.0001\n", "", nullptr},
-      {B8, "SET MERGERS 1\nSET ZZ 0.1\n", TAKEN_AS, "SET MERGERS 1\nSET ZZ 0.1\n", "", nullptr},
+      {B8, "SET MERGERS 1\nSET ZZ 0.06\n", TAKEN_AS, "SET MERGERS 1\nSET ZZ 0.06\n", "", nullptr},
+      {B8, merged.c_str(), TAKEN_AS, merged.c_str(), "", nullptr},
   });
+}
+
+// The step keys at their bounds with MERGERS 1 (seed -1414, hub_val 100): in system 22994 a
+// common envelope stripped a gap star to a naked helium star, whose first step, delms times its
+// lifetime, was infinite; the merger that followed ("MERGER: 11 7 -> 9") gave the product a
+// white dwarf's 1e50 Myr, and it exploded at t = 1e50 Myr. Re-run with its trace: that step now
+// ends at the end of the helium main sequence (and the system goes another way), no step is
+// 1e50 Myr, and every record lies within the run.
+TEST(RunE2E, ValuesTakenGiveNoRemnantStepToALivingStar) {
+  temp_dir d("e2e");
+  write_file(d.path, "param.in",
+             "SET OUTPUT 8\nSET hub_val 100\nSET MERGERS 1\nSET delms 1e300\nSET delhg 1e300\nSET delhe 1e300\n"
+             "SET maxdR 1\nSET delrg 1\nSET delag 1\nSET maxdM 0.9\n");
+  const run_result r = run_binpop(d.path, {"-1414", "22994"}, RUN_GUARD);
+  ASSERT_EQ(r.status, 0) << all_stderr(d.path, r);
+  EXPECT_NE(r.out.find("MERGER: "), std::string::npos);
+  EXPECT_EQ(r.out.find("dt: 1e+50"), std::string::npos);
+  const records_report check = check_records(d.path, 1);
+  EXPECT_GT(check.lines, 0);
+  EXPECT_TRUE(check.faults.empty()) << faults_text(check);
 }
 
 // The same in the other output modes and in calculateMass, and output modes that write no
@@ -1282,6 +1305,12 @@ TEST(RunE2E, ValuesTakenGiveNoMassFromNowhere) {
 // are refused at start with their reason.
 TEST(RunE2E, ValuesRefusedWithTheirReason) {
   expect_values({
+      // Above 0.06: at 0.07 a merger product of 1.23 Msun took a zero-age radius of -1.3 Rsun
+      // and then a mass that is not a number (seed -17, system 27281, MERGERS 1); at 0.1 a
+      // thermally pulsing giant of 1.39 Msun, its radius floored to 1.5 zero-age radii, took
+      // 1.4e6 Rsun beside a pole of the zero-age radius fit (seed -17, system 15464).
+      {B8, "SET ZZ 0.07\nSET MERGERS 1\n", REFUSED, nullptr, nullptr, "ZZ = 0.07: the metallicity must be from 0.0001 to 0.06"},
+      {B8, "SET ZZ 0.1\n", REFUSED, nullptr, nullptr, "ZZ = 0.1: the metallicity must be from 0.0001 to 0.06"},
       {B8, "SET REMNANT 9\n", REFUSED, nullptr, nullptr, "REMNANT = 9: the remnant-mass prescription must be 0 to 8"},
       {B8, "SET XEdd 0\n", REFUSED, nullptr, nullptr, "XEdd = 0: the Eddington-limit treatment must be 1 or 2"},
       {B8, "SET MB 4\n", REFUSED, nullptr, nullptr, "MB = 4: the magnetic-braking law must be 1, 2 or 3"},

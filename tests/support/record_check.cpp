@@ -1,6 +1,7 @@
 // The record checker: every record of a run read by its documented layout, each field held to
 // what a star, an orbit or a speed can be, and the states of one system to one another (a
-// system never gains mass, a remnant weighs no more than its star).
+// system never gains mass, a remnant weighs no more than its star), each time to the run's end
+// and each floor of the fits to one line a system.
 //
 // Where the two measured bounds come from. No law bounds a radius or the number of error lines
 // of a system, so they were measured on default populations (every parameter at its default):
@@ -12,7 +13,13 @@
 // some 30, 10 and 100 times those: 1e5 Rsun (about 460 AU), 300 lines of one system, and 3
 // lines a system over a run (beyond the 300 any run may have of one bad system). The settings
 // that broke runs left them far behind: radii of 1e14 to 1e178 Rsun, tens of error lines a
-// system throughout a run.
+// system throughout a run. The floors of the fits (above Z = 0.03 up to four of them a system)
+// are held to their own rule, once per system each, and not counted among those lines.
+//
+// A record's time may lie beyond the run's end by the last step, which no cap shortens: by the
+// step where the record names it, and else by at most 100 Myr, the longest step of a bound binary
+// and of a pair of remnants. In the populations above, and with MERGERS 1 and with single stars
+// (BINARY 0), no record that names no step lay beyond the end at all.
 #include "support/record_check.h"
 
 #include <algorithm>
@@ -20,6 +27,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,18 +49,24 @@ double mass_slack(double total) { return 0.15 + 1e-6 * total; }
 // which state of the system it shows within its block: the system mass of the latest state is
 // held to those of the earlier ones.
 enum { NO_STATE = 0, EARLIER_STATE = 1, LATEST_STATE = 2 };
+// A line that shows the system at the start of the step in which a star collapsed (the state
+// before an explosion, or before a black hole formed) shows the collapsing star as it stood: a
+// neutron star above Mmaxns there is one that collapses in that step, and the rule for neutron
+// stars reads the other lines alone.
+enum { AS_IT_IS = 0, BEFORE_COLLAPSE = 1 };
 struct line_spec {
   const char* name;
   const char* fields;
   int state = NO_STATE;
+  int when = AS_IT_IS;
 };
 
 const line_spec DCO[] = {
-    {"double-compact-object block, line 1", "t K1 K2 M1 M2 a e? n n bin", LATEST_STATE},
+    {"double-compact-object block, line 1", "t K1 K2 M1 M2 a e? t t bin", LATEST_STATE},
     {"double-compact-object block, line 2", "a e0 Z Z i i"},
     {"double-compact-object block, line 3", "n n v v v v v v"},
-    {"double-compact-object block, line 4", "M1 M2 K1 K2 a n t Mr1 M i", EARLIER_STATE},
-    {"double-compact-object block, line 5", "M1 M2 K1 K2 a n t Mr2 M i", EARLIER_STATE},
+    {"double-compact-object block, line 4", "M1 M2 K1 K2 a n t Mr1 M i", EARLIER_STATE, BEFORE_COLLAPSE},
+    {"double-compact-object block, line 5", "M1 M2 K1 K2 a n t Mr2 M i", EARLIER_STATE, BEFORE_COLLAPSE},
     {"double-compact-object block, line 6", "n n n n n n n M M"},
     {"double-compact-object block, line 7", "t n n m m t n n m m"},
     {"double-compact-object block, line 8",
@@ -61,9 +76,9 @@ const line_spec DCO[] = {
     {"double-compact-object block, line 11", ""},
 };
 const line_spec DISRUPTED[] = {
-    {"disrupted-system block, line 1", "K1 K2 M1 M2 n n n n Z Z a e0 i i", LATEST_STATE},
-    {"disrupted-system block, line 2", "M1 M2 K1 K2 a n t Mr1 M i i", EARLIER_STATE},
-    {"disrupted-system block, line 3", "M1 M2 K1 K2 a n t Mr2 M i i", EARLIER_STATE},
+    {"disrupted-system block, line 1", "K1 K2 M1 M2 t t n n Z Z a e0 i i", LATEST_STATE},
+    {"disrupted-system block, line 2", "M1 M2 K1 K2 a n t Mr1 M i i", EARLIER_STATE, BEFORE_COLLAPSE},
+    {"disrupted-system block, line 3", "M1 M2 K1 K2 a n t Mr2 M i i", EARLIER_STATE, BEFORE_COLLAPSE},
     {"disrupted-system block, line 4", "v v v"},
     {"disrupted-system block, line 5", "v v v"},
     {"disrupted-system block, line 6", "v v v"},
@@ -71,24 +86,24 @@ const line_spec DISRUPTED[] = {
     {"disrupted-system block, line 8", "h"},
     {"disrupted-system block, line 9", ""},
 };
-const line_spec BH_LINE = {"black-hole line", "t n M1 M2 K1 K2 a e R R n n n n i i n n v v v Z Z a e0 i id h"};
+const line_spec BH_LINE = {"black-hole line", "t dt M1 M2 K1 K2 a e R R n n n n i i n n v v v Z Z a e0 i id h"};
 const line_spec ENDED = {"ended-system line", "t n n K1 K2 M1 M2 a e? Z Z a e0 id i v v v R R t t h"};
 const line_spec MERGER = {"merger line", "t M1 M2 K1 K2 R R a e? Z Z a e0"};
-const line_spec STAR_A = {"star line of A", "Z R M1 R K1 n v v v i i t n"};
-const line_spec STAR_B = {"star line of B", "Z R M2 R K2 n v v v i i t n"};
+const line_spec STAR_A = {"star line of A", "Z R M1 R K1 n v v v i i t dt"};
+const line_spec STAR_B = {"star line of B", "Z R M2 R K2 n v v v i i t dt"};
 const line_spec TRACK = {"track line", "t M R n"};
-const line_spec BH_FORMED = {"black-hole formation line", "Z t Mr1 M1 M M K1 n kms"};
-const line_spec STRIPPED_BH = {"stripped-black-hole line", "m n Mr1 M1 M M K1 n kms"};
+const line_spec BH_FORMED = {"black-hole formation line", "Z t Mr1 M1 M M K1 n kms", NO_STATE, BEFORE_COLLAPSE};
+const line_spec STRIPPED_BH = {"stripped-black-hole line", "m n Mr1 M1 M M K1 n kms", NO_STATE, BEFORE_COLLAPSE};
 const line_spec MS_EXIT = {"main-sequence exit line", "Z M t"};
 const line_spec NSNS = {"double-neutron-star line", "t i i N1 N2 a e Z Z a e0 i id h"};
 const line_spec REMNANT = {"remnant line", "K1 M1 i t bin Z Z a e0 i i h"};
 const line_spec QS = {"quark-star line", "i bin t M M1 M M M2 K1 K2 a e? a n R n R n Z Z a e0 i i h"};
 const line_spec QS_BINARY = {"quark-star binary line", "i i t n M1 M2 a e K1 K2 Z Z a e0 i id h"};
-const line_spec ULX_RLOF = {"beamed overflow line", "t n M1 M2 K1 K2 a e? n n n i id i h"};
-const line_spec ULX_WIND = {"beamed wind line", "t n M1 M2 K1 K2 a e? n n n n i id i h"};
-const line_spec XRB_SHORT = {"short X-ray line", "M1 M2 a n t n i K1 n i id"};
+const line_spec ULX_RLOF = {"beamed overflow line", "t dt M1 M2 K1 K2 a e? n n n i id i h"};
+const line_spec ULX_WIND = {"beamed wind line", "t dt M1 M2 K1 K2 a e? n n n n i id i h"};
+const line_spec XRB_SHORT = {"short X-ray line", "M1 M2 a n t dt i K1 n i id"};
 const line_spec XRB_LONG = {"long X-ray line",
-                             "t n M1 M2 K1 K2 a e? R n n n n n n n i i i i i i i n n v v v M M M M Z Z a e0 n i i n i "
+                             "t dt M1 M2 K1 K2 a e? R n n n n n n n i i i i i i i n n v v v M M M M Z Z a e0 n i i n i "
                              "id i h"};
 
 std::vector<std::string> split(const std::string& s) {
@@ -153,6 +168,7 @@ struct checker {
   records_report report;
   std::string file;
   double mmaxns = 2.5;                     // the largest neutron-star mass of the run
+  double hub_val = 1000;                   // the end time of its systems (Myr)
   std::map<long long, mass_state> lightest;  // the lightest state so far of each system of the file
 
   void fault(int line, const std::string& what) {
@@ -227,7 +243,9 @@ struct checker {
       const field* rem[3] = {nullptr, nullptr, nullptr};
       double type[3] = {NAN, NAN, NAN};
       const field* id = nullptr;
+      const field* step = nullptr;
       for (const field& f : fs) {
+        if (f.kind == "dt") step = &f;
         if (f.kind == "bin") has_bin = true, bin = f.v;
         if (f.kind == "a" && std::isnan(a)) a = f.v;
         if (f.kind == "K1") k1 = f.v;
@@ -292,6 +310,23 @@ struct checker {
           }
         }
       }
+      // The run ends at hub_val, and its last step may take a record past it: by the step the
+      // record names, or else by at most the longest step a star of a default population takes.
+      const double beyond = step != nullptr && std::isfinite(step->v) ? step->v : RECORD_MAX_STEP;
+      for (const field& f : fs) {
+        if (f.kind != "t" || std::isnan(f.v)) continue;
+        if (step == nullptr) report.max_time_beyond = std::fmax(report.max_time_beyond, f.v - hub_val);
+        if (f.v > hub_val + beyond + f.res)
+          fault(f.line, std::string(f.name) + ", field " + std::to_string(f.index) + ": time " + num_text(f.v) +
+                            " Myr beyond the run's end (" + num_text(hub_val) + " Myr) by more than " +
+                            (step != nullptr ? "its step" : "the longest step") + " (" + num_text(beyond) + " Myr)");
+      }
+      // 1e50 Myr is the step of a remnant; a system that holds a star still alive never takes it.
+      if (step != nullptr && step->v >= 1e49)
+        for (int s = 1; s <= 2; ++s)
+          if (type[s] >= -1 && type[s] <= 9)
+            fault(step->line, std::string(step->name) + ", field " + std::to_string(step->index) + ": a step of " +
+                                  num_text(step->v) + " Myr, a remnant's, with a star of type " + num_text(type[s]));
       for (int s = 1; s <= 2; ++s) {
         const field* M = mass[s];
         if (M == nullptr || std::isnan(M->v)) continue;
@@ -299,7 +334,7 @@ struct checker {
         // A massless remnant has no mass, however it came to be one (destroyed, or merged away).
         if (type[s] == 15 && M->v > 0)
           fault(M->line, at + "a massless remnant (type 15) of mass " + num_text(M->v));
-        if (type[s] == 13 && M->v > mmaxns + M->res)
+        if (type[s] == 13 && block[l].spec->when == AS_IT_IS && M->v > mmaxns + M->res)
           fault(M->line, at + "a neutron star of " + num_text(M->v) + " Msun, above Mmaxns (" + num_text(mmaxns) + ")");
         // A remnant weighs no more than the star it formed from; a neutron star or black hole that
         // grows by accretion into a black hole is no star forming a remnant.
@@ -429,12 +464,26 @@ struct checker {
     return std::atoll(last.c_str());
   }
 
+  // Which floor of the fits an error line reports ("" when it reports none): a floor puts a
+  // value in place of one that a fit gives outside its range, and its line says what it used
+  // ("... used, iidd_old: N", "... dropped, iidd_old: N", "... taken as X: ...: iidd: N"). The
+  // message with its numbers taken out names the floor.
+  static std::string floor_of(const std::string& line) {
+    static const std::regex floor_line(
+        R"(error: (in \w+\(\) .* (used|dropped), iidd_old: |function \w+\(\): .* taken as [^:]*: .*iidd: ).*)");
+    static const std::regex number(R"([-+]?[0-9][0-9.e+-]*)");
+    std::smatch m;
+    if (!std::regex_search(line, m, floor_line)) return "";
+    return std::regex_replace(m.str(0), number, "#");
+  }
+
   // The error lines of each system (lines are written system after system; a line that names
-  // no system belongs to the one before it).
+  // no system belongs to the one before it). A floor of the fits is written once per system.
   void check_errors(const std::string& text) {
     file = "error.dat";
     long long current = -1;
     int count = 0, first = 0;
+    std::set<std::string> floors;  // of the current system
     const std::vector<std::string> lines = lines_of(text);
     auto close = [&] {
       if (count > report.max_error_lines) report.max_error_lines = count;
@@ -448,11 +497,17 @@ struct checker {
       if (count > 0 && id >= 0 && current >= 0 && id != current) {
         close();
         count = 0;
+        floors.clear();
       }
       if (count == 0) first = static_cast<int>(i) + 1;
       if (id >= 0) current = id;
       ++count;
       ++report.error_lines;
+      const std::string floor = floor_of(lines[i]);
+      if (floor.empty()) continue;
+      ++report.floor_lines;
+      if (!floors.insert(floor).second)
+        fault(static_cast<int>(i) + 1, "a floor of the fits written twice for one system: " + floor);
     }
     if (count > 0) close();
   }
@@ -489,6 +544,7 @@ records_report check_records(const std::string& dir, long systems) {
   if (systems == 0) systems = param_int(param, "num_tested", 1000);
   const int mode = param_int(param, "OUTPUT", 3), xedd = param_int(param, "XEdd", 2);
   c.mmaxns = param_double(param, "Mmaxns", 2.5);
+  c.hub_val = std::max(param_double(param, "hub_val", 1000), 0.0);
   const std::string d0 = read_file(dir, "data0.dat"), d1 = read_file(dir, "data1.dat"),
                     d2 = read_file(dir, "data2.dat");
   // Merger lines (MERGERS 1) stand in "data2.dat" beside the records of the mode.
@@ -567,11 +623,13 @@ records_report check_records(const std::string& dir, long systems) {
       break;
   }
   c.check_errors(read_file(dir, "error.dat"));
+  // The floors, once per system each, are held to that rule alone.
   const double flood =
       RECORD_MAX_ERROR_LINES + RECORD_ERROR_LINES_PER_SYSTEM * static_cast<double>(std::max(systems, 0L));
-  if (c.report.error_lines > flood)
-    c.report.faults.push_back("error.dat: " + std::to_string(c.report.error_lines) + " error lines in " +
-                              std::to_string(systems) + " systems, more than " + num_text(flood));
+  const long others = c.report.error_lines - c.report.floor_lines;
+  if (others > flood)
+    c.report.faults.push_back("error.dat: " + std::to_string(others) + " error lines in " + std::to_string(systems) +
+                              " systems (floors of the fits not counted), more than " + num_text(flood));
   return c.report;
 }
 

@@ -13,7 +13,9 @@ struct records_report {
   double max_radius = 0;            // the largest stellar radius of the records (Rsun)
   int max_error_lines = 0;          // the most "error.dat" lines of one system
   long error_lines = 0;             // all of them
+  long floor_lines = 0;             // those of them that report a floor of the fits
   long lines = 0;                   // record lines read (error lines not counted)
+  double max_time_beyond = -1e300;  // the most a record's time lies beyond the run's end (Myr)
 };
 
 // Bounds the checker holds a run to where no law gives one: measured on default populations
@@ -21,6 +23,7 @@ struct records_report {
 constexpr double RECORD_MAX_RADIUS = 1e5;   // Rsun
 constexpr int RECORD_MAX_ERROR_LINES = 300;      // of one system
 constexpr double RECORD_ERROR_LINES_PER_SYSTEM = 3;  // of a run, on average (beyond the 300 above)
+constexpr double RECORD_MAX_STEP = 100;  // Myr: how far beyond the run's end a record that names no step may lie
 
 // Checks the records of the run in dir, a run of that many systems (0: num_tested). The output
 // mode, the Eddington treatment and num_tested come from dir/"param.in" (the defaults without
