@@ -8,4 +8,7 @@
 // Version 1 is that of the release before the version was kept: its records name none.
 // Version 3: merged-away stars massless, merger neutron stars above Mmaxns black holes, the
 // first sub-step of a phase ended at its end.
-constexpr int RECORDS_VERSION = 3;
+// Version 4: the first sub-step of a phase, and the step suggested for it, cut at the phase end
+// only where it passes the end by more than rounding; a merger's neutron star above Mmaxns
+// collapses in the step after the merger; no living star takes a remnant's step.
+constexpr int RECORDS_VERSION = 4;
