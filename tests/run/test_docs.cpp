@@ -2,7 +2,9 @@
 // link to a page, a source file or a heading resolves (the anchors GitHub makes of headings);
 // every row of a parameter table (header "| key | default |") names a key of "param.in" with its
 // default, and a page's tables hold every key once; every binpop command shown in a code block
-// is one of the program's modes with arguments it takes. Crafted pages show each fault caught.
+// or a code span is one of the program's modes with arguments it takes; and what the pages claim
+// the program writes and does holds (tests/run/docs_claims.cpp: quoted texts, example
+// parameters, record columns, exit statuses). Crafted pages show each fault caught.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -19,117 +21,16 @@
 #include <string>
 #include <vector>
 
+#include "docs_pages.h"
 #include "numerics/random.h"
 #include "run/params.h"
 #include "run/params_detail.h"
 #include "run/runctl_detail.h"
 #include "support/e2e.h"
 
+namespace docs {
+
 namespace {
-
-// ---- Lines of a page as Markdown reads them.
-
-enum line_kind { PROSE, CODE, FENCE };  // FENCE: a line that opens or closes a fenced block
-
-struct md_line {
-  int no;
-  std::string text;
-  line_kind kind;
-};
-
-bool is_blank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
-
-size_t indent_of(const std::string& s) {
-  size_t n = 0;
-  for (char c : s) {
-    if (c == ' ')
-      n += 1;
-    else if (c == '\t')
-      n += 4 - n % 4;
-    else
-      break;
-  }
-  return n;
-}
-
-// The run of three or more backticks or tildes a line starts with (after any indentation).
-std::string fence_of(const std::string& s) {
-  const size_t i = s.find_first_not_of(" \t");
-  if (i == std::string::npos || (s[i] != '`' && s[i] != '~')) return "";
-  const size_t j = s.find_first_not_of(s[i], i);
-  const size_t n = (j == std::string::npos ? s.size() : j) - i;
-  return n >= 3 ? std::string(n, s[i]) : "";
-}
-
-// The column where a list item's content starts ("- x", "1. x"); npos for no list item.
-size_t list_content(const std::string& s) {
-  static const std::regex item(R"(^( {0,3}([-*+]|[0-9]{1,9}[.)]) +)\S)");
-  std::smatch m;
-  return std::regex_search(s, m, item) ? static_cast<size_t>(m.length(1)) : std::string::npos;
-}
-
-// Fenced blocks (any info string), indented blocks (four spaces more than the list item they
-// stand in, after a blank line), and prose.
-std::vector<md_line> md_lines(const std::string& text) {
-  std::vector<md_line> out;
-  std::istringstream in(text);
-  std::string line, fence;
-  bool prev_blank = true, prev_code = false;
-  size_t list = std::string::npos;  // content column of the list the prose is in
-  for (int no = 1; std::getline(in, line); ++no) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    line_kind kind = PROSE;
-    const std::string f = fence_of(line);
-    if (!fence.empty()) {
-      const bool closes = !f.empty() && f[0] == fence[0] && f.size() >= fence.size() &&
-                          is_blank(line.substr(line.find(f) + f.size()));
-      kind = closes ? FENCE : CODE;
-      if (closes) fence.clear();
-    } else if (!f.empty()) {
-      kind = FENCE;
-      fence = f;
-    } else if (!is_blank(line)) {
-      const size_t base = list == std::string::npos ? 0 : list;
-      if (indent_of(line) >= base + 4 && (prev_blank || prev_code)) kind = CODE;
-      if (kind == PROSE) {
-        const size_t item = list_content(line);
-        static const std::regex heading(R"(^ {0,3}#{1,6}([ \t]|$))");
-        if (item != std::string::npos)
-          list = item;
-        else if ((prev_blank && indent_of(line) < base) || std::regex_search(line, heading))
-          list = std::string::npos;
-      }
-    }
-    prev_code = kind == CODE && !is_blank(line);
-    prev_blank = is_blank(line);
-    out.push_back({no, line, kind});
-  }
-  return out;
-}
-
-// The line with its inline code spans blanked out (a link shown as code is no link).
-std::string without_code_spans(const std::string& s) {
-  std::string out = s;
-  for (size_t i = 0; i < out.size();) {
-    if (out[i] != '`') {
-      ++i;
-      continue;
-    }
-    const size_t run = out.find_first_not_of('`', i) == std::string::npos ? out.size() - i
-                                                                            : out.find_first_not_of('`', i) - i;
-    const std::string ticks(run, '`');
-    size_t close = out.find(ticks, i + run);
-    while (close != std::string::npos && close + run < out.size() && out[close + run] == '`')
-      close = out.find(ticks, out.find_first_not_of('`', close));
-    if (close == std::string::npos) {
-      i += run;
-      continue;
-    }
-    std::fill(out.begin() + static_cast<long>(i), out.begin() + static_cast<long>(close + run), ' ');
-    i = close + run;
-  }
-  return out;
-}
 
 // ---- Anchors, as GitHub makes them of headings.
 
@@ -254,24 +155,17 @@ std::set<std::string> anchors_of(const std::vector<md_line>& lines) {
   return anchors;
 }
 
+}  // namespace
+
 // ---- The checks. Each fault is "page:line: what is wrong".
 
-struct docs_check {
-  std::string root;
-  std::vector<std::string> faults;
-  std::map<std::string, std::set<std::string>> anchor_cache;
+const std::set<std::string>& docs_check::anchors(const std::string& page) {
+  auto it = anchor_cache.find(page);
+  if (it == anchor_cache.end()) it = anchor_cache.emplace(page, anchors_of(md_lines(read_file(root, page)))).first;
+  return it->second;
+}
 
-  // no 0: the page as a whole.
-  void fault(const std::string& page, int no, const std::string& what) {
-    faults.push_back(page + (no > 0 ? ":" + std::to_string(no) : "") + ": " + what);
-  }
-  const std::set<std::string>& anchors(const std::string& page) {
-    auto it = anchor_cache.find(page);
-    if (it == anchor_cache.end())
-      it = anchor_cache.emplace(page, anchors_of(md_lines(read_file(root, page)))).first;
-    return it->second;
-  }
-};
+namespace {
 
 std::string percent_decoded(const std::string& s) {
   std::string out;
@@ -383,35 +277,10 @@ void check_links(docs_check& c, const std::string& page, const std::vector<md_li
   }
 }
 
-// The cells of a table row, split at the pipes outside code spans ("\|" is a pipe in a cell).
-std::vector<std::string> row_cells(const std::string& row) {
-  const std::string masked = without_code_spans(row);
-  std::vector<std::string> cells;
-  std::string cell;
-  size_t i = row.find('|') + 1;
-  for (; i < row.size(); ++i) {
-    if (masked[i] == '\\' && i + 1 < row.size() && row[i + 1] == '|') {
-      cell += '|';
-      ++i;
-    } else if (masked[i] == '|') {
-      cells.push_back(cell);
-      cell.clear();
-    } else {
-      cell += row[i];
-    }
-  }
-  if (!is_blank(cell)) cells.push_back(cell);
-  for (std::string& s : cells) {
-    const size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
-    s = a == std::string::npos ? "" : s.substr(a, b - a + 1);
-  }
-  return cells;
-}
+}  // namespace
 
-bool table_row(const std::string& line) {
-  const size_t i = line.find_first_not_of(" \t");
-  return i != std::string::npos && line[i] == '|';
-}
+
+namespace {
 
 // Whether the cell shows row p's default: its words where the key has none of its own, else a
 // number of the same value.
@@ -471,72 +340,9 @@ bool check_param_tables(docs_check& c, const std::string& page, const std::vecto
 
 // ---- Commands.
 
-// The simple commands of a shell line (split at |, &, ;, parentheses and their doubles), each as
-// its words without redirections ("> f", "2>&1", "<f"); "<NAME>" stays a word (a placeholder,
-// which no mode takes).
-std::vector<std::vector<std::string>> simple_commands(const std::string& line) {
-  static const std::regex placeholder(R"(^<[A-Za-z_][A-Za-z0-9_]*>)");
-  std::vector<std::vector<std::string>> cmds(1);
-  std::string word;
-  bool in_word = false;  // a word is being read (it may be empty: "")
-  bool target = false;   // the word being read, or the next one, is a redirection's target
-  auto end_word = [&] {
-    if (in_word && !target) cmds.back().push_back(word);
-    if (in_word) target = false;
-    word.clear();
-    in_word = false;
-  };
-  auto is_digit = [](char d) { return std::isdigit(static_cast<unsigned char>(d)) != 0; };
-  for (size_t i = 0; i < line.size(); ++i) {
-    const char ch = line[i];
-    const char next = i + 1 < line.size() ? line[i + 1] : '\0';
-    std::smatch m;
-    if (ch == '\'' || ch == '"') {
-      const size_t close = std::min(line.find(ch, i + 1), line.size());
-      word += line.substr(i + 1, close - i - 1);
-      in_word = true;
-      i = close;
-    } else if (ch == '\\' && i + 1 < line.size()) {
-      word += line[++i];
-      in_word = true;
-    } else if (ch == ' ' || ch == '\t') {
-      end_word();
-    } else if (ch == '#' && !in_word) {
-      break;
-    } else if (ch == '<' && !in_word && std::regex_search(line.begin() + static_cast<long>(i), line.end(), m,
-                                                          placeholder)) {
-      word = m[0].str();
-      in_word = true;
-      i += static_cast<size_t>(m.length(0)) - 1;
-    } else if (((ch == '>' || ch == '<') && std::all_of(word.begin(), word.end(), is_digit)) ||
-               (ch == '&' && next == '>')) {
-      // A redirection ([n]>, >>, <, &>); its target is attached or the next word, unless it
-      // duplicates a descriptor (2>&1).
-      word.clear();
-      in_word = false;
-      size_t j = i + (ch == '&' ? 2 : 1);
-      while (j < line.size() && (line[j] == '>' || line[j] == '<')) ++j;
-      bool dup = false;
-      if (j < line.size() && line[j] == '&') {
-        const size_t k = ++j;
-        while (j < line.size() && (is_digit(line[j]) || line[j] == '-')) ++j;
-        dup = j > k;
-      }
-      target = !dup;
-      i = j - 1;
-    } else if (ch == '|' || ch == '&' || ch == ';' || ch == '(' || ch == ')') {
-      end_word();
-      target = false;
-      if (!cmds.back().empty()) cmds.emplace_back();
-    } else {
-      word += ch;
-      in_word = true;
-    }
-  }
-  end_word();
-  if (cmds.back().empty()) cmds.pop_back();
-  return cmds;
-}
+}  // namespace
+
+namespace {
 
 bool names_binpop(const std::string& w) {
   return w == "binpop" || (w.size() > 7 && w.compare(w.size() - 7, 7, "/binpop") == 0);
@@ -565,32 +371,50 @@ std::string mode_problem(const std::vector<std::string>& args) {
   return "";
 }
 
-// Every line of a code block (continued by a final backslash) whose simple command starts with
-// binpop or a path ending in /binpop, after any VAR=value words, a "$ " prompt and a time,
-// nohup, exec or env before it.
-void check_commands(docs_check& c, const std::string& page, const std::vector<md_line>& lines) {
+// A placeholder of a command shown in a code span: a word in capitals (IDUM, IIDD, MA), which
+// stands for any value the mode takes.
+bool is_placeholder(const std::string& w) {
+  static const std::regex caps(R"(^[A-Z][A-Z0-9_]*$)");
+  return std::regex_match(w, caps);
+}
+
+// The simple commands of a command line that start with binpop or a path ending in /binpop, after
+// any VAR=value words, a "$ " prompt and a time, nohup, exec or env before it; those of a code
+// block take real values, those of a code span may show placeholders.
+void check_command_line(docs_check& c, const std::string& page, int no, std::string cmd, bool placeholders) {
   static const std::regex assignment(R"(^[A-Za-z_][A-Za-z0-9_]*=)");
+  const size_t first = cmd.find_first_not_of(" \t");
+  if (first == std::string::npos) return;
+  cmd = cmd.substr(first);
+  const std::string shown = cmd;
+  if (cmd.compare(0, 2, "$ ") == 0) cmd = cmd.substr(2);
+  for (const std::vector<std::string>& words : simple_commands(cmd)) {
+    size_t w = 0;
+    while (w < words.size() && (std::regex_search(words[w], assignment) || words[w] == "time" ||
+                                words[w] == "nohup" || words[w] == "exec" || words[w] == "env"))
+      ++w;
+    if (w == words.size() || !names_binpop(words[w])) continue;
+    const std::vector<std::string> args(words.begin() + static_cast<long>(w) + 1, words.end());
+    // The form of a mode shown with placeholders: only its number of arguments is checked.
+    const bool form = placeholders && std::any_of(args.begin(), args.end(), is_placeholder);
+    const std::string why = form && (args.size() == 2 || args.size() == 4) ? "" : mode_problem(args);
+    if (!why.empty()) c.fault(page, no, "command \"" + shown + "\" names no mode of binpop: " + why);
+  }
+}
+
+// Every line of a code block (continued by a final backslash), and every code span of the prose.
+void check_commands(docs_check& c, const std::string& page, const std::vector<md_line>& lines) {
   for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].kind == PROSE) {
+      for (const std::string& span : code_spans(lines[i].text)) check_command_line(c, page, lines[i].no, span, true);
+      continue;
+    }
     if (lines[i].kind != CODE) continue;
     const int no = lines[i].no;
     std::string cmd = lines[i].text;
     while (!cmd.empty() && cmd.back() == '\\' && i + 1 < lines.size() && lines[i + 1].kind == CODE)
       cmd = cmd.substr(0, cmd.size() - 1) + " " + lines[++i].text;
-    const size_t first = cmd.find_first_not_of(" \t");
-    if (first == std::string::npos) continue;
-    cmd = cmd.substr(first);
-    const std::string shown = cmd;
-    if (cmd.compare(0, 2, "$ ") == 0) cmd = cmd.substr(2);
-    for (const std::vector<std::string>& words : simple_commands(cmd)) {
-      size_t w = 0;
-      while (w < words.size() && (std::regex_search(words[w], assignment) || words[w] == "time" ||
-                                  words[w] == "nohup" || words[w] == "exec" || words[w] == "env"))
-        ++w;
-      if (w == words.size() || !names_binpop(words[w])) continue;
-      const std::vector<std::string> args(words.begin() + static_cast<long>(w) + 1, words.end());
-      const std::string why = mode_problem(args);
-      if (!why.empty()) c.fault(page, no, "command \"" + shown + "\" names no mode of binpop: " + why);
-    }
+    check_command_line(c, page, no, cmd, false);
   }
 }
 
@@ -615,7 +439,11 @@ std::vector<std::string> docs_faults(const std::string& root) {
     check_links(c, page, lines);
     tables = check_param_tables(c, page, lines) || tables;
     check_commands(c, page, lines);
+    check_quotes(c, page, lines);
+    check_settings(c, page, lines);
   }
+  check_columns(c);
+  check_exit_statuses(c);
   if (!tables) c.fault("docs", 0, "no parameter table (a table whose header starts \"| key | default |\")");
   return c.faults;
 }
@@ -638,7 +466,11 @@ namespace {
 // A small tree that holds none of the faults: links to a page, its headings (a repeated one,
 // one of code and punctuation), a source file, a line of it, a folder and the web; links shown
 // as code; the parameter tables in two groups, with a column of their own; a command of each
-// mode, with redirections, pipes, a prompt, a continued line and a path.
+// mode, with redirections, pipes, a prompt, a continued line and a path; quotes of a source's
+// message, of one with a printed value, of the BOINC library and of a system error text, and a
+// quoted file name; commands and settings in code spans, a form with placeholders, and a
+// "param.in" written by printf; the column tables of a block and a line of its reading script;
+// and the exit-status table of its run/runctl.h.
 std::map<std::string, std::string> sound_tree() {
   std::string table = "| key | default | meaning |\n|---|---|---|\n";
   std::string drawing = table, rest = table;
@@ -655,7 +487,15 @@ std::map<std::string, std::string> sound_tree() {
        "```sh\nbuild/binpop\ncd run && ../build/binpop -5 19462 > trace.txt 2>&1\n"
        "binpop calculateMass | tail -2\n$ /path/to/binpop/build/binpop 5 4 100 0\n"
        "build/binpop \\\n  -7 3\nSET idum -5\n```\n\n"
-       "Indented:\n\n    binpop -123456 4711\n"},
+       "Indented:\n\n    binpop -123456 4711\n"
+       "\n## Exit status\n\n| status | meaning |\n|---|---|\n| 0 | done |\n| 2 | refused |\n| none | a signal |\n\n"
+       "A finished run says \"invalid start: no record was changed; remove \"finished.dat\" to start a new run\n"
+       "here\", a missing file \"file error: cannot open \"data0.dat\": No such file or directory\", the library\n"
+       "\"Can't acquire lockfile (-154) - waiting 35s\" and the log \"idum: -5; num_tested: 20\" (a word in\n"
+       "quotes, \"param.in\", is no message).\n\n"
+       "Run `binpop 10 8 20 0.3` or `binpop IDUM IIDD` with `SET ZZ 0.001`, `SET kick 7x` and `SET key value`;\n"
+       "`SET Mmina` names a key.\n\n"
+       "    printf 'SET idum -5\\nSET ZZ 0.001\\n' > param.in\n"},
       {"docs/other.md",
        "# Other\n\n## Example\n\n## Example\n\n### \"error.dat\" and `OUTPUT` 8 — the end\n\n"
        "[back](../README.md#tiny), [here](#errordat-and-output-8--the-end), [table](parameters.md#run_control)\n\n"
@@ -664,6 +504,24 @@ std::map<std::string, std::string> sound_tree() {
       {"docs/parameters.md",
        "# Parameters\n\n## Drawing the systems\n\n" + drawing + "\n## run_control\n\n" + rest},
       {"run/x.h", "// one\n// two\n"},
+      {"run/x.cpp",
+       "#include <cstdio>\n// \"a comment is no message\"\n"
+       "const char* done = \"invalid start: no record was changed; remove \\\"finished.dat\\\" to start a new run here\";\n"
+       "void f(const char* name, const char* why, int i, int n) {\n"
+       "  std::printf(\"file error: cannot open \\\"%s\\\": %s\\n\", name, why);\n"
+       "  std::printf(\"idum: %d; num_tested: %d\\n\", i, n);\n}\n"},
+      {"run/runctl.h", "// Exit statuses:\n//   0    done\n//   2    refused\n//   none a signal\n"},
+      {"scripts/read_records.py",
+       "FIRST = [(\"t\", float), (\"K_A\", int)]\nSECOND = [(\"a\", float), (\"hist\", str)]\n"
+       "BLOCK = [(\"first\", FIRST), (\"second\", SECOND)]\n"
+       "LINE = [(\"t\", float), (\"M_A\", float), (\"hist\", str)]\n"},
+      {"docs/records.md",
+       "# Records\n\n<!-- columns of scripts/read_records.py: BLOCK -->\n\n"
+       "| line (part) | columns | names | content |\n|---|---|---|---|\n"
+       "| 1 (`first`) | 1 | `t` | time |\n| | 2 | `K_A` | type |\n"
+       "| 2 (`second`) | 1 | `a` | separation |\n| | 2 | `hist` | history |\n| 3 | | | empty |\n\n"
+       "<!-- columns of scripts/read_records.py: LINE -->\n\n"
+       "| columns | names | content |\n|---|---|---|\n| 1–2 | `t`, `M_A` | time, mass |\n| 3 | `hist` | history |\n"},
   };
 }
 
@@ -722,6 +580,49 @@ TEST(Docs, CraftedPagesShowEachFault) {
         "generator does not take"}},
       {"placeholders", "README.md", "-123456 4711", "<IDUM> <IIDD>",
        {"invalid argument: idum = <IDUM>: not an integer"}},
+      {"a word of a message changed", "README.md", "no record was changed", "no record was kept",
+       {"README.md:32: quoted text \"invalid start: no record was kept; remove \"finished.dat\" to start a new run "
+        "here\" is written by no source of the program or its scripts"}},
+      {"a line of the library changed", "README.md", "- waiting 35s", "- pausing 35s",
+       {"quoted text \"Can't acquire lockfile (-154) - pausing 35s\" is written by no source"}},
+      {"a system error text changed", "README.md", "No such file or directory", "No such folder or directory",
+       {"quoted text \"file error: cannot open \"data0.dat\": No such folder or directory\""}},
+      {"a message the program no longer writes", "run/x.cpp", "num_tested: %d", "systems: %d",
+       {"quoted text \"idum: -5; num_tested: 20\""}},
+      {"an inline command refused", "README.md", "`binpop 10 8 20 0.3`", "`binpop 10 8 20 1`",
+       {"README.md:37: command \"binpop 10 8 20 1\" names no mode of binpop: the program refuses it: invalid "
+        "argument: e = 1"}},
+      {"an inline form without its draw count", "README.md", "`binpop IDUM IIDD`", "`binpop IDUM`",
+       {"command \"binpop IDUM\" names no mode of binpop: one argument other than calculateMass"}},
+      {"a setting refused", "README.md", "`SET ZZ 0.001`", "`SET ZZ 1`",
+       {"README.md:37: \"param.in\" of `SET ZZ 1`: invalid parameter: ZZ = 1"}},
+      {"an unknown key set", "README.md", "`SET kick 7x`", "`SET Kick 7x`",
+       {"\"param.in\" of `SET Kick 7x`: Kick is not a key of \"param.in\""}},
+      {"an unknown key named", "README.md", "`SET Mmina`", "`SET Mmin`", {"Mmin is not a key of \"param.in\""}},
+      {"a seed refused in a file written by printf", "README.md", "printf 'SET idum -5", "printf 'SET idum 5",
+       {"README.md:40: \"param.in\" of \"printf 'SET idum 5\\nSET ZZ 0.001\\n' > param.in\": invalid parameter: "
+        "idum = 5: the seed must be from -1000000 to -1"}},
+      {"a column dropped", "docs/records.md", "| | 2 | `K_A` | type |\n", "",
+       {"docs/records.md:3: BLOCK `first`: column 2 is nothing where scripts/read_records.py has `K_A`"}},
+      {"names out of order", "docs/records.md", "| 1–2 | `t`, `M_A` |", "| 1–2 | `M_A`, `t` |",
+       {"docs/records.md:13: LINE: column 1 is `M_A` where scripts/read_records.py has `t`"}},
+      {"a gap in the numbering", "docs/records.md", "| 3 | `hist` |", "| 4 | `hist` |",
+       {"docs/records.md:18: columns 4 follow column 2"}},
+      {"more columns than names", "docs/records.md", "| 1–2 | `t`, `M_A` |", "| 1–3 | `t`, `M_A` |",
+       {"columns 1–3 with 2 names: `t`, `M_A`", "columns 3 follow column 3"}},
+      {"a part renamed", "docs/records.md", "2 (`second`)", "2 (`other`)",
+       {"BLOCK: part 2 is `other` where scripts/read_records.py has `second`"}},
+      {"a layout without its table", "docs/records.md", "<!-- columns of scripts/read_records.py: LINE -->",
+       "<!-- the columns of LINE -->", {"docs/records.md: no column table of LINE (scripts/read_records.py)"}},
+      {"a marker of no layout", "docs/records.md", "read_records.py: LINE -->", "read_records.py: LINES -->",
+       {"the marker names LINES, which is no layout of scripts/read_records.py", "no column table of LINE"}},
+      {"a column the script no longer reads", "scripts/read_records.py", "(\"M_A\", float), ", "",
+       {"LINE: column 2 is `M_A` where scripts/read_records.py has `hist`"}},
+      {"an exit status left out", "README.md", "| 2 | refused |\n", "",
+       {"README.md:26: the exit-status table lists 0 none, but run/runctl.h 0 2 none"}},
+      {"an exit status the program lacks", "run/runctl.h", "//   2    refused\n", "",
+       {"the exit-status table lists 0 2 none, but run/runctl.h 0 none"}},
+      {"no exit-status table", "README.md", "| status | meaning |", "| code | meaning |", {"no exit-status table"}},
   };
   const std::string root = make_temp_dir("docs");
   ASSERT_FALSE(root.empty());
@@ -747,3 +648,5 @@ TEST(Docs, CraftedPagesShowEachFault) {
   }
   remove_dir(root);
 }
+
+}  // namespace docs

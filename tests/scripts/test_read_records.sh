@@ -36,10 +36,10 @@ grep -qx "data2.dat: $(wc -l <"$work/mode8/data2.dat") ended-system lines" <<<"$
 sed -i '1s/^[^ ]* //' "$work/mode8/data1.dat"
 if python3 "$reader" "$work/mode8" 8 >/dev/null 2>"$work/err"; then fail "a short data1.dat line was read"; fi
 grep -q "data1.dat:1:" "$work/err" || fail "$(cat "$work/err")"
-# docs/records.md names the columns the reader uses: every key (but the names the page gives as a
-# pattern, such as a_snA_pre ... tperi_snB_post and tph0_A ... tph7_B) stands there in backticks.
+# docs/records.md names the columns the reader uses: every key stands there in backticks (the
+# docs test holds the page's column tables against the layouts, in order).
 python3 - "$2" <<'PY' || fail "docs/records.md and scripts/read_records.py name the columns differently"
-import re, sys
+import sys
 sys.path.insert(0, sys.argv[1] + "/scripts")
 import read_records as rr
 page = open(sys.argv[1] + "/docs/records.md", encoding="utf-8").read()
@@ -50,8 +50,7 @@ for layout in (rr.DCO_BLOCK, rr.DISRUPTED_BLOCK):
         names.update(n for n, _ in columns)
 for columns in (rr.BH_LINE, rr.ENDED_LINE):
     names.update(n for n, _ in columns)
-pattern = re.compile(r"((a|e|inc|node|argp|tperi|ldir_[xyz])_sn[AB]_(pre|post)|tph[0-7]_[AB])$")
-missing = sorted(n for n in names if f"`{n}`" not in page and not pattern.match(n))
+missing = sorted(n for n in names if f"`{n}`" not in page)
 if missing:
     print("not in docs/records.md:", " ".join(missing), file=sys.stderr)
     sys.exit(1)
