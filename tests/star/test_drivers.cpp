@@ -495,15 +495,15 @@ TEST(Drivers, FirstSubStepPassesThePhaseEndByRoundingAtMost) {
             if (phase == MS) MSf(m, t, McHe, Mco, done);
             if (phase == HG_FOLLOWS || phase == HG_FROZEN) HGf(m, t, age0, McHe, Mco, Kprev, done);
             if (phase == HEMS) HeMSf(m, t, age0, McHe, Mco, done);
-            // The Parts' first sub-step: the whole interval in a probe (but the frozen gap's).
-            const double parts = probe && phase != HG_FROZEN ? span : std::min(del * T, span);
-            const double want = !probe && parts > left + 1e-9 * T ? left : parts;
+            // The uncut first sub-step: the whole interval in a probe (but the frozen gap's).
+            const double uncut = probe && phase != HG_FROZEN ? span : std::min(del * T, span);
+            const double want = !probe && uncut > left + 1e-9 * T ? left : uncut;
             EXPECT_EQ(t, t0 + want);
             if (!probe) {
               EXPECT_LE(t - t0, left + 1e-9 * T);
             }
             if (span == landing) {
-              EXPECT_EQ(t, t0 + parts);
+              EXPECT_EQ(t, t0 + uncut);
             }
             // And the star of that state through star_evol, into the next phase where it gets
             // there: a positive radius and a finite temperature.
