@@ -152,8 +152,7 @@ void lost_env(double M0, double M, double Mc, double& McHe, double Mco, double& 
         K = K_HEMS;
         age = 0.0;
         age0 = 0.0;
-        const double T = themsf(Mc);
-        dt = step_to_phase_end(delms * T, std::max(T, 1e-11), T);  // its helium main sequence at most
+        dt = phase_first_step(delms, themsf(Mc));
       } else {
         Kprev = K;
         K = K_REMNANT;

@@ -3,7 +3,6 @@
 // lifetime at most).
 #include "run/records.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "run/params.h"
@@ -21,8 +20,7 @@ star_rec init_star(double M, double R, double w) {
   s.w = w;
   s.K = K_MS;
   s.Kprev = K_MS;
-  const double T = tmsf(M);
-  s.dt = step_to_phase_end(delms * T, std::max(T, 1e-11), T);  // the main sequence at most
+  s.dt = phase_first_step(delms, tmsf(M));
   s.Mexpl = 100.0;
   s.MHeign = 100.0;
   s.fb = -1.0;

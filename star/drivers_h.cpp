@@ -51,8 +51,7 @@ int MSf(double& M, double& t, double& McHe, double& Mco, int& done) {
   };
   if (mainseq_step<tmsf, Lmsf, Rmsf>("MSf", Kown, M, t, McHe, Mco, done, mstate.age, rejuv)) return Kown;
   mstate.age = 0.0;
-  const double Tg = thgf(M);
-  mstate.dt = step_to_phase_end(delhg * Tg, std::max(Tg, 1e-11), Tg);
+  mstate.dt = phase_first_step(delhg, thgf(M));
   return K_HG;
 }
 
@@ -73,14 +72,14 @@ int HGf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpre
     perturbf(M, s.core, s.L, s.R, s.age, K_HG);
   }
   int envlost = 0;
-  double E = (mstate.flaghg == 1) ? tmsf(mstate.M0) + thgf(mstate.M0) : tmsf(M) + thgf(M);
+  const double Mg = (mstate.flaghg == 1) ? mstate.M0 : M;  // the mass the gap's clock runs on
+  const double Tg = thgf(Mg);
+  double E = tmsf(Mg) + Tg;
   const double left = std::max(E - s.age, 1e-11);
   if (mstate.flaghg == 1) {
-    const double T0 = thgf(mstate.M0);
-    h = std::min(delhg * T0, mstate.tstar - t);  // also in a probe
-    if (!mstate.probe) h = step_to_phase_end(h, left, T0);
+    h = std::min(delhg * Tg, mstate.tstar - t);  // also in a probe
+    if (!mstate.probe) h = step_to_phase_end(h, left, Tg);
   } else {
-    const double Tg = thgf(M);
     h = substep_first_to_end(delhg * Tg, t, left, Tg);
   }
   double Tn = 0.0;
@@ -147,8 +146,7 @@ int HGf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpre
     mstate.dt = std::min(delrg * (tinf - tB), theif(M0) - tB);
     return K_RGB;
   }
-  const double Th = thef(M0);
-  mstate.dt = step_to_phase_end(delhe * Th, std::max(Th, 1e-11), Th);
+  mstate.dt = phase_first_step(delhe, thef(M0));
   return K_CHEB;
 }
 
@@ -199,8 +197,7 @@ int RGf(double& M, double& t, double& age0, double& McHe, double& Mco, int& Kpre
   if (envlost) return envelope_lost(K_RGB, s.core, McHe, Mco, Kprev);
   mstate.age = 0.0;
   // Tip reached: helium ignites.
-  const double Th = thef((M0 > MHeF) ? M0 : M);  // a flash restarts the fits from the mass left
-  mstate.dt = step_to_phase_end(delhe * Th, std::max(Th, 1e-11), Th);
+  mstate.dt = phase_first_step(delhe, thef((M0 > MHeF) ? M0 : M));  // a flash restarts from the mass left
   return K_CHEB;
 }
 

@@ -5,7 +5,6 @@
 #include "star/evolve.h"
 #include "star/evolve_detail.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "numerics/powmemo.h"
@@ -137,8 +136,7 @@ static void remnant_update(double& M, int& K, double& age0, int& flagqs, double&
   if (K == K_HEMS) {
     // An ignited white dwarf lives on: its step is the first of its helium main sequence, as
     // for a giant stripped to a helium star, not a remnant's.
-    const double T = themsf(M);
-    mstate.dt = step_to_phase_end(delms * T, std::max(T, 1e-11), T);
+    mstate.dt = phase_first_step(delms, themsf(M));
   }
   mstate.Mc = 0.0;
   mstate.age = 0.0;

@@ -1,8 +1,10 @@
 // The first step of a phase that ends on its clock (main sequence, Hertzsprung gap, core helium
 // burning, naked helium main sequence), cut at the phase end where it would run past it. Used by
 // the phase drivers (their first sub-step and the step they suggest for the next phase), the
-// stripped-giant rule and the new star. A pure function of its arguments.
+// stripped-giant rule and the new star. Pure functions of their arguments.
 #pragma once
+
+#include <algorithm>
 
 // Step fractions above 1 (delms, delhg and delhe have no upper bound) make a phase's first step
 // run past its end, to times where the phase's fits give negative radii and infinite
@@ -17,4 +19,10 @@ constexpr double PHASE_END_TOL = 1e-9;
 // `left` where h would pass the end by more than the tolerance.
 inline double step_to_phase_end(double h, double left, double T) {
   return (h > left + PHASE_END_TOL * T) ? left : h;
+}
+
+// The first step of a phase of duration T entered at its start: the fraction del of it, the
+// whole phase at most.
+inline double phase_first_step(double del, double T) {
+  return step_to_phase_end(del * T, std::max(T, 1e-11), T);
 }

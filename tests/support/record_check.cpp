@@ -315,7 +315,6 @@ struct checker {
       const double beyond = step != nullptr && std::isfinite(step->v) ? step->v : RECORD_MAX_STEP;
       for (const field& f : fs) {
         if (f.kind != "t" || std::isnan(f.v)) continue;
-        if (step == nullptr) report.max_time_beyond = std::fmax(report.max_time_beyond, f.v - hub_val);
         if (f.v > hub_val + beyond + f.res)
           fault(f.line, std::string(f.name) + ", field " + std::to_string(f.index) + ": time " + num_text(f.v) +
                             " Myr beyond the run's end (" + num_text(hub_val) + " Myr) by more than " +

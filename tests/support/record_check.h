@@ -15,7 +15,6 @@ struct records_report {
   long error_lines = 0;             // all of them
   long floor_lines = 0;             // those of them that report a floor of the fits
   long lines = 0;                   // record lines read (error lines not counted)
-  double max_time_beyond = -1e300;  // the most a record's time lies beyond the run's end (Myr)
 };
 
 // Bounds the checker holds a run to where no law gives one: measured on default populations
